@@ -1,0 +1,54 @@
+#include "base/arena.h"
+
+#include <cstdlib>  // std::malloc, std::free
+#include <cstring>  // std::memcpy
+#include <new>      // std::bad_alloc
+
+#include "base/check.h"
+
+namespace torvane::base {
+
+struct Arena::Chunk {
+  Chunk* next;
+  char* Data() { return reinterpret_cast<char*>(this + 1); }
+};
+
+namespace {
+constexpr size_t kChunkSize = 16 * 1024;
+thread_local Arena* current_arena = nullptr;
+}  // namespace
+
+Arena::~Arena() {
+  while (head_ != nullptr) {
+    Chunk* next = head_->next;
+    std::free(head_);
+    head_ = next;
+  }
+}
+
+std::string_view Arena::Intern(std::string_view text) {
+  if (text.empty()) return {};
+  if (capacity_ - used_ < text.size()) {
+    size_t size = text.size() > kChunkSize ? text.size() : kChunkSize;
+    auto* chunk = static_cast<Chunk*>(std::malloc(sizeof(Chunk) + size));
+    if (chunk == nullptr) throw std::bad_alloc();
+    chunk->next = head_;
+    head_ = chunk;
+    used_ = 0;
+    capacity_ = size;
+  }
+  char* out = head_->Data() + used_;
+  std::memcpy(out, text.data(), text.size());
+  used_ += text.size();
+  return {out, text.size()};
+}
+
+Arena& Arena::Current() {
+  CHECK(current_arena != nullptr);
+  return *current_arena;
+}
+
+ArenaScope::ArenaScope(Arena& arena) : previous_(current_arena) { current_arena = &arena; }
+ArenaScope::~ArenaScope() { current_arena = previous_; }
+
+}  // namespace torvane::base

@@ -1,0 +1,23 @@
+// The expansion driver: parse, build the model, validate, generate; on failure the
+// compile errors followed by placeholder implementations.
+#pragma once
+
+#include "error/error.h"
+#include "token/token.h"
+
+namespace torvane::derive {
+
+struct Options {
+  // The compiler accepts `error_generic_member_access`: generate `provide` methods.
+  bool provide = false;
+};
+
+// The whole answer for one `#[derive(Error)]` input. Never fails.
+token::TokenStream DeriveError(const token::TokenStream& input, Options options);
+
+// The errors of the same input, or its generated tokens: for tests, which compare the
+// messages and spans themselves.
+error::Result<token::TokenStream> TryDeriveError(const token::TokenStream& input,
+                                                 Options options);
+
+}  // namespace torvane::derive

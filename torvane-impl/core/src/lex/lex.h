@@ -1,0 +1,40 @@
+// Rust source text to tokens, with line:col spans, for the tests, the fuzz target and
+// the torvane-expand tool. The product build leaves this layer out: inside rustc the
+// tokens come from the bridge.
+#pragma once
+
+#include <cstdint>      // uint32_t
+#include <optional>     // std::optional
+#include <string>       // std::string
+#include <string_view>  // std::string_view
+#include <vector>       // std::vector
+
+#include "error/error.h"
+#include "token/token.h"
+
+namespace torvane::lex {
+
+// A source range: 1-based lines, 1-based columns counted in characters (as rustc counts
+// them), the end column just past the last character.
+struct SourceSpan {
+  uint32_t line_lo = 0, col_lo = 0, line_hi = 0, col_hi = 0;
+};
+
+struct Lexed {
+  token::TokenStream tokens;
+  // Indexed by SpanId; entry 0 is the call site (all zero). A group's Open takes three
+  // consecutive ids: whole group, opening delimiter, closing delimiter.
+  std::vector<SourceSpan> spans;
+  // Set when the text is not valid Rust tokens; `tokens` is then unusable.
+  std::optional<error::Error> error;
+};
+
+// Lexes `source`. Doc comments become `#[doc = "..."]` attributes as rustc makes them;
+// nesting deeper than `kMaxDepth` groups is an error, not a crash.
+inline constexpr uint32_t kMaxDepth = 256;
+Lexed Lex(std::string_view source);
+
+// "line:col-line:col" of the range from the start of `first` to the end of `last`.
+std::string FormatRange(const Lexed& lexed, token::SpanId first, token::SpanId last);
+
+}  // namespace torvane::lex

@@ -1,0 +1,162 @@
+// The syntax tree of a derive input. Nodes live in the flat arrays of a `Tree` and refer
+// to each other and to the input tokens by 32-bit index; a node's tokens are a `Range` of
+// the input stream, so printing a node back is copying that range.
+#pragma once
+
+#include <cstdint>  // uint32_t, uint8_t
+#include <vector>   // std::vector
+
+#include "token/token.h"
+
+namespace torvane::syntax {
+
+using token::kNone;
+using token::Range;
+
+// `#[path ...]`: `tokens` runs from the `#` to the closing `]`.
+struct Attribute {
+  enum class Style : uint8_t { Path, List, NameValue };
+  Range tokens;
+  Range path;           // the path inside the brackets
+  bool path_is_ident;   // one segment, no leading `::`, no generic arguments
+  Style style;
+  uint32_t args;        // List: index of the argument group's Open; NameValue: the `=`
+};
+
+// A run of attributes in `Tree::attributes`.
+struct AttrList {
+  uint32_t first = 0;
+  uint32_t count = 0;
+};
+
+using TypeId = uint32_t;
+
+enum class TypeKind : uint8_t {
+  Path,         // a::b<T>, <T as Tr>::X, also `Self`
+  Reference,    // &'a mut T
+  Pointer,      // *const T
+  Slice,        // [T]
+  Array,        // [T; N]
+  Tuple,        // (A, B), ()
+  FnPtr,        // unsafe extern "C" fn(A) -> B, for<'a> fn(&'a u8)
+  TraitObject,  // dyn A + 'a, also a bare bound list such as `Tr + Send`
+  ImplTrait,    // impl A + B
+  Never,        // !
+  Infer,        // _
+  Paren,        // (T)
+  Macro,        // m!(...)
+  Group,        // an invisible group holding a type
+};
+
+// One segment of a path; its generic arguments are `Tree::args[first_arg ..+ arg_count]`.
+struct Segment {
+  enum class Args : uint8_t { None, Angle, Paren };
+  uint32_t ident;  // token index of the segment's identifier
+  Args args;
+  uint32_t first_arg;
+  uint32_t arg_count;
+};
+
+struct GenericArg {
+  enum class Kind : uint8_t { Lifetime, Type, Const, AssocType, Constraint };
+  Kind kind;
+  Range tokens;
+  TypeId type;  // Type: the type; AssocType: the bound type (`Item = T`); else kNone
+};
+
+struct Type {
+  TypeKind kind;
+  Range tokens;
+  // Path: segments are `Tree::segments[first ..+ count]`; `qself` is the type inside
+  // `<T as Tr>::` (kNone without one); `leading_colon` for `::a::b`.
+  uint32_t first = 0;
+  uint32_t count = 0;
+  TypeId qself = kNone;
+  bool leading_colon = false;
+  // Reference: `lifetime` is the token index of its `'` (kNone when elided).
+  uint32_t lifetime = kNone;
+  // Reference, Pointer, Slice, Array, Paren, Group: the inner type.
+  TypeId elem = kNone;
+};
+
+struct GenericParam {
+  enum class Kind : uint8_t { Lifetime, Type, Const };
+  Kind kind;
+  Range tokens;      // attributes, name, bounds and default
+  Range no_default;  // `tokens` without `= default`
+  Range name;        // `'a` (two tokens), `T` or `N`
+};
+
+struct WhereClause {
+  uint32_t where_token = kNone;  // kNone when the item has no where clause
+  Range predicates;              // after `where`, trailing comma included
+  uint32_t predicate_count = 0;
+  bool trailing_comma = false;
+};
+
+struct Generics {
+  Range params_tokens;  // from `<` to `>`; empty without a parameter list
+  uint32_t first_param = 0;
+  uint32_t param_count = 0;
+  WhereClause where_clause;
+};
+
+struct Field {
+  AttrList attrs;
+  Range tokens;          // attributes to the end of the type
+  Range vis;
+  uint32_t ident = kNone;  // token index of the name; kNone for a positional field
+  TypeId ty = kNone;
+};
+
+struct Fields {
+  enum class Kind : uint8_t { Named, Unnamed, Unit };
+  Kind kind = Kind::Unit;
+  uint32_t first = 0;  // in `Tree::fields`
+  uint32_t count = 0;
+};
+
+struct Variant {
+  AttrList attrs;
+  Range tokens;          // attributes to the end of the discriminant
+  uint32_t ident = 0;
+  Fields fields;
+  Range discriminant;    // the expression after `=`; empty without one
+};
+
+struct DeriveInput {
+  enum class Data : uint8_t { Struct, Enum, Union };
+  AttrList attrs;
+  Range tokens;          // the whole item
+  Range vis;
+  Data data = Data::Struct;
+  uint32_t ident = 0;
+  Generics generics;
+  Fields fields;         // struct and union
+  uint32_t first_variant = 0;
+  uint32_t variant_count = 0;
+};
+
+// Owns every node of one parsed input and refers to its token stream.
+struct Tree {
+  explicit Tree(const token::TokenStream& tokens) : tokens(tokens) {}
+  const token::TokenStream& tokens;
+  std::vector<Attribute> attributes;
+  std::vector<Type> types;
+  std::vector<Segment> segments;
+  std::vector<GenericArg> args;
+  std::vector<GenericParam> params;
+  std::vector<Field> fields;
+  std::vector<Variant> variants;
+
+  const Attribute& attr(AttrList list, uint32_t i) const { return attributes[list.first + i]; }
+  const Type& type(TypeId id) const { return types[id]; }
+  const Field& field(const Fields& f, uint32_t i) const { return fields[f.first + i]; }
+  const Segment& segment(const Type& t, uint32_t i) const { return segments[t.first + i]; }
+  const GenericArg& arg(const Segment& s, uint32_t i) const { return args[s.first_arg + i]; }
+  const GenericParam& param(const Generics& g, uint32_t i) const {
+    return params[g.first_param + i];
+  }
+};
+
+}  // namespace torvane::syntax

@@ -1,0 +1,54 @@
+// Assembles output token sequences piece by piece. Every token the builder creates
+// carries the builder's current span; copied tokens keep their own.
+#pragma once
+
+#include <string_view>  // std::string_view
+#include <vector>       // std::vector
+
+#include "token/token.h"
+
+namespace torvane::token {
+
+class Builder {
+ public:
+  explicit Builder(SpanId span = kCallSite) : span_(span) {}
+
+  // The span given to created tokens from now on.
+  Builder& Span(SpanId span) {
+    span_ = span;
+    return *this;
+  }
+  SpanId span() const { return span_; }
+
+  // A space-separated list of words and punctuation written as Rust source, such as
+  // "::core::fmt::Display" or "impl std::error::Error for". Identifiers, lifetimes
+  // ('a becomes a joint ' and an identifier) and operator characters only; text must be
+  // static. Operator characters written together become joint punctuation.
+  Builder& Code(std::string_view code);
+  Builder& Ident(std::string_view name, bool raw = false);
+  // A punctuation sequence, joint inside (as "::" or "->"), alone at the end.
+  Builder& Punct(std::string_view ops);
+  // A literal whose text the engine made itself (validated by construction).
+  Builder& Literal(std::string_view text, LitKind kind);
+  Builder& StringLiteral(std::string_view value);
+  Builder& UnsuffixedInt(uint32_t value);
+
+  Builder& Open(Delim delim);
+  Builder& Close();
+
+  // Copies input tokens (whole groups included) unchanged.
+  Builder& Append(const TokenStream& from, Range range);
+  Builder& Append(const TokenStream& from);
+  Builder& Append(const Token& token);
+
+  bool empty() const { return out_.empty(); }
+  const TokenStream& stream() const { return out_; }
+  TokenStream Take();
+
+ private:
+  TokenStream out_;
+  std::vector<uint32_t> open_;
+  SpanId span_;
+};
+
+}  // namespace torvane::token

@@ -1,0 +1,108 @@
+#include "token/token.h"
+
+namespace torvane::token {
+
+SpanId FirstSpan(const TokenStream& ts, Range r) {
+  return r.empty() ? kCallSite : ts[r.begin].span;
+}
+
+SpanId LastSpan(const TokenStream& ts, Range r) {
+  return r.empty() ? kCallSite : ts[r.end - 1].span;
+}
+
+bool IsKeyword(std::string_view text) {
+  static constexpr std::string_view kKeywords[] = {
+      "Self",  "abstract", "as",     "async",    "await", "become",  "box",    "break",
+      "const", "continue", "crate",  "do",       "dyn",   "else",    "enum",   "extern",
+      "false", "final",    "fn",     "for",      "if",    "impl",    "in",     "let",
+      "loop",  "macro",    "match",  "mod",      "move",  "mut",     "override", "priv",
+      "pub",   "ref",      "return", "self",     "static", "struct", "super",  "trait",
+      "true",  "try",      "type",   "typeof",   "unsafe", "unsized", "use",   "virtual",
+      "where", "while",    "yield",  "gen"};
+  for (std::string_view k : kKeywords) {
+    if (k == text) return true;
+  }
+  return false;
+}
+
+namespace {
+
+bool IsIdentContinue(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+         c == '_' || static_cast<unsigned char>(c) >= 0x80;
+}
+
+// Position just past the closing quote of a (raw) string or char body starting at `i`.
+size_t SkipQuoted(std::string_view t, size_t i) {
+  size_t hashes = 0;
+  if (t[i] == 'r') {
+    ++i;
+    while (i < t.size() && t[i] == '#') ++hashes, ++i;
+    // i now at the opening quote; the literal's end is the last quote + hashes
+    size_t end = t.size();
+    while (end > i && t[end - 1] != '"') --end;
+    return end;
+  }
+  char quote = t[i];
+  for (++i; i < t.size(); ++i) {
+    if (t[i] == '\\') {
+      ++i;
+    } else if (t[i] == quote) {
+      return i + 1;
+    }
+  }
+  return t.size();
+}
+
+}  // namespace
+
+LitKind ClassifyLiteral(std::string_view t, std::string_view* suffix) {
+  LitKind kind;
+  size_t end;
+  if (t.empty()) return LitKind::Int;
+  size_t body = 0;
+  if (t[0] == 'b' && t.size() > 1 && t[1] == '\'') {
+    kind = LitKind::Byte, body = 1;
+  } else if (t[0] == 'b' || t[0] == 'c') {
+    kind = t[0] == 'b' ? LitKind::ByteStr : LitKind::CStr, body = 1;
+  } else if (t[0] == '\'') {
+    kind = LitKind::Char;
+  } else if (t[0] == '"' || t[0] == 'r') {
+    kind = LitKind::Str;
+  } else {
+    // Numbers: the value runs over digits, letters of hex/exponent, '.', '_' and a sign
+    // after an exponent; the suffix starts at the first letter that cannot belong to it.
+    bool hex = t.size() > 1 && t[0] == '0' && (t[1] == 'x' || t[1] == 'X');
+    bool radix = t.size() > 1 && t[0] == '0' && (t[1] == 'x' || t[1] == 'o' || t[1] == 'b');
+    bool is_float = false;
+    size_t i = radix ? 2 : 0;
+    for (; i < t.size(); ++i) {
+      char c = t[i];
+      if ((c >= '0' && c <= '9') || c == '_') continue;
+      if (hex && ((c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'))) continue;
+      if (!radix && c == '.') {
+        is_float = true;
+        continue;
+      }
+      if (!radix && (c == 'e' || c == 'E') && i + 1 < t.size() &&
+          ((t[i + 1] >= '0' && t[i + 1] <= '9') || t[i + 1] == '+' || t[i + 1] == '-' ||
+           t[i + 1] == '_')) {
+        is_float = true;
+        ++i;
+        continue;
+      }
+      break;
+    }
+    std::string_view sfx = t.substr(i);
+    if (sfx == "f32" || sfx == "f64" || sfx == "f16" || sfx == "f128") is_float = true;
+    if (suffix != nullptr) *suffix = sfx;
+    return is_float ? LitKind::Float : LitKind::Int;
+  }
+  end = SkipQuoted(t, body);
+  size_t s = end;
+  while (s < t.size() && IsIdentContinue(t[s])) ++s;
+  if (suffix != nullptr) *suffix = t.substr(end, s - end);
+  return kind;
+}
+
+}  // namespace torvane::token

@@ -1,0 +1,90 @@
+// The token model: a flat array of tokens in which every group is an `Open` entry and a
+// matching `Close` entry that know each other, so skipping a group is O(1).
+#pragma once
+
+#include <cstdint>      // uint8_t, uint32_t
+#include <string_view>  // std::string_view
+#include <vector>       // std::vector
+
+namespace torvane::token {
+
+// Index into the span table of the expansion's input; 0 is the call site. A span never
+// crosses as a location: the bridge and the lexer keep the table, the engine passes ids.
+using SpanId = uint32_t;
+inline constexpr SpanId kCallSite = 0;
+
+enum class Kind : uint8_t { Ident, Punct, Literal, Open, Close };
+
+enum class Delim : uint8_t { Paren, Brace, Bracket, None };
+
+enum class LitKind : uint8_t {
+  Str,         // "..." and r#"..."#
+  ByteStr,     // b"..." and br"..."
+  CStr,        // c"..." and cr"..."
+  Char,        // 'x'
+  Byte,        // b'x'
+  Int,         // 1, 0x1f, 1u8
+  Float,       // 1.0, 1e5, 1f32
+};
+
+// A token. Text points at the input (for input tokens) or at static or arena storage;
+// it lives as long as the expansion.
+//  - Ident: `text` is the name without any `r#`; `flag` is 1 for a raw identifier.
+//  - Punct: `text` is one character; `flag` is 1 when joint with the next punctuation.
+//  - Literal: `text` is the literal's source text; `flag` is its `LitKind`; `origin` is
+//    the 1-based index of the input literal it came from (0 for a literal the engine made).
+//  - Open/Close: `flag` is the `Delim`; `partner` is the distance between the two ends.
+//    `span` of Open is the whole group, `open_span` its opening delimiter; `span` of
+//    Close is the closing delimiter.
+struct Token {
+  std::string_view text;
+  SpanId span = kCallSite;
+  SpanId open_span = kCallSite;
+  uint32_t partner = 0;
+  uint32_t origin = 0;
+  Kind kind = Kind::Ident;
+  uint8_t flag = 0;
+
+  bool IsIdent(std::string_view name) const {
+    return kind == Kind::Ident && flag == 0 && text == name;
+  }
+  bool IsPunct(char c) const {
+    return kind == Kind::Punct && text.size() == 1 && text[0] == c;
+  }
+  bool IsJoint() const { return kind == Kind::Punct && flag != 0; }
+  bool IsOpen(Delim d) const { return kind == Kind::Open && flag == static_cast<uint8_t>(d); }
+  bool IsRaw() const { return kind == Kind::Ident && flag != 0; }
+  Delim delim() const { return static_cast<Delim>(flag); }
+  LitKind lit_kind() const { return static_cast<LitKind>(flag); }
+};
+static_assert(sizeof(Token) <= 40, "tokens are copied freely; keep them small");
+
+using TokenStream = std::vector<Token>;
+
+// A half-open range of token indices into one stream.
+struct Range {
+  uint32_t begin = 0;
+  uint32_t end = 0;
+  bool empty() const { return begin >= end; }
+  uint32_t size() const { return end - begin; }
+};
+
+inline constexpr uint32_t kNone = 0xFFFFFFFFu;
+
+// Index just past the token at `i` (past its whole group for an Open).
+inline uint32_t Next(const TokenStream& ts, uint32_t i) {
+  return ts[i].kind == Kind::Open ? i + ts[i].partner + 1 : i + 1;
+}
+
+// The first and last spans of a range, as compile errors use them.
+SpanId FirstSpan(const TokenStream& ts, Range r);
+SpanId LastSpan(const TokenStream& ts, Range r);
+
+// The Rust keywords that can never be field names (strict and reserved).
+bool IsKeyword(std::string_view text);
+
+// Classifies literal text that is known to be a valid literal; `suffix` receives the
+// suffix (after the value), or stays empty.
+LitKind ClassifyLiteral(std::string_view text, std::string_view* suffix = nullptr);
+
+}  // namespace torvane::token

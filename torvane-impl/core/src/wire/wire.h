@@ -1,0 +1,27 @@
+// The bridge buffer (the format is described in include/torvane/wire_tags.def).
+#pragma once
+
+#include <cstddef>  // size_t
+#include <cstdint>  // uint8_t
+#include <vector>   // std::vector
+
+#include "error/error.h"
+#include "token/token.h"
+
+namespace torvane::wire {
+
+enum class Tag : uint8_t {
+#define TORVANE_WIRE_TAG(name, value) name = value,
+#include "torvane/wire_tags.def"
+#undef TORVANE_WIRE_TAG
+};
+
+// Decodes an input buffer. Any malformed buffer (truncated, unbalanced, bad tag or
+// delimiter, groups nested deeper than `kMaxDepth`) is an error at the call site.
+inline constexpr uint32_t kMaxDepth = 1024;
+error::Result<token::TokenStream> Decode(const uint8_t* data, size_t len);
+
+// Encodes an output stream; literals copied unchanged from the input go back by number.
+std::vector<uint8_t> Encode(const token::TokenStream& tokens);
+
+}  // namespace torvane::wire
