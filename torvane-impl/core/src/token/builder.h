@@ -51,4 +51,19 @@ class Builder {
   SpanId span_;
 };
 
+// Sets a builder's span for a scope and restores the previous one after.
+class SpanScope {
+ public:
+  SpanScope(Builder& builder, SpanId span) : builder_(builder), saved_(builder.span()) {
+    builder.Span(span);
+  }
+  ~SpanScope() { builder_.Span(saved_); }
+  SpanScope(const SpanScope&) = delete;
+  SpanScope& operator=(const SpanScope&) = delete;
+
+ private:
+  Builder& builder_;
+  SpanId saved_;
+};
+
 }  // namespace torvane::token

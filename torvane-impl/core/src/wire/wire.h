@@ -25,3 +25,11 @@ error::Result<token::TokenStream> Decode(const uint8_t* data, size_t len);
 std::vector<uint8_t> Encode(const token::TokenStream& tokens);
 
 }  // namespace torvane::wire
+
+namespace torvane::wire {
+
+// Encodes a stream in the input format, as the bridge would send it (for tests, fuzzing
+// and tools, which have no rustc).
+std::vector<uint8_t> EncodeInput(const token::TokenStream& tokens);
+
+}  // namespace torvane::wire

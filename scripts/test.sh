@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# Every test suite: the engine's C++ unit tests, the Rust tests on stable (behaviour and
+# compile-fail cases) and, where a nightly toolchain is installed, the same on nightly
+# (which adds the `provide` tests). Fails when any suite fails.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/setup.sh
+export CARGO_NET_OFFLINE=true
+
+jobs=$(nproc 2>/dev/null || echo 2)
+echo "== C++ engine: build and unit tests"
+cmake -S torvane-impl/core -B build/core -G Ninja -DCMAKE_BUILD_TYPE=Debug >/dev/null
+ninja -C build/core -j"$jobs"
+(cd build/core && ctest --output-on-failure -j"$jobs")
+
+echo "== Rust (stable)"
+cargo test --workspace
+
+if rustup toolchain list 2>/dev/null | grep -q '^nightly'; then
+  echo "== Rust (nightly)"
+  cargo +nightly test --workspace --target-dir target/nightly
+else
+  echo "== Rust (nightly): skipped, no nightly toolchain installed"
+fi

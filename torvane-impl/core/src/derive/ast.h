@@ -1,0 +1,85 @@
+// The input model: the error type as the generators see it, built from the syntax tree
+// (which it points back into) with every helper attribute parsed.
+#pragma once
+
+#include <cstdint>  // uint32_t
+#include <vector>   // std::vector
+
+#include "derive/attr.h"
+#include "error/error.h"
+#include "syntax/tree.h"
+
+namespace torvane::derive {
+
+class ParamsInScope;
+
+// How generated code names a field: its identifier, or its position with a span.
+struct Member {
+  bool named = false;
+  token::Token ident;  // named: a copy of the field's identifier
+  uint32_t index = 0;  // positional
+  token::SpanId span = token::kCallSite;
+
+  bool operator==(const Member& other) const;
+};
+
+struct Field {
+  const syntax::Field* node = nullptr;
+  Attrs attrs;
+  Member member;
+  syntax::TypeId ty = syntax::kNone;
+  bool mentions_type_param = false;
+
+  static error::Result<Field> from_syntax(const syntax::Tree& tree, uint32_t position,
+                                          const syntax::Field& node,
+                                          const ParamsInScope& scope, token::SpanId span);
+  static error::Result<std::vector<Field>> multiple_from_syntax(
+      const syntax::Tree& tree, const syntax::Fields& fields, const ParamsInScope& scope,
+      token::SpanId span);
+};
+
+struct Variant {
+  const syntax::Variant* node = nullptr;
+  Attrs attrs;
+  token::Token ident;
+  std::vector<Field> fields;
+
+  static error::Result<Variant> from_syntax(const syntax::Tree& tree,
+                                            const syntax::Variant& node,
+                                            const ParamsInScope& scope,
+                                            token::SpanId fallback_span);
+};
+
+struct Struct {
+  const syntax::Tree* tree = nullptr;
+  Attrs attrs;
+  token::Token ident;
+  const syntax::Generics* generics = nullptr;
+  std::vector<Field> fields;
+
+  static error::Result<Struct> from_syntax(const syntax::Tree& tree,
+                                           const syntax::DeriveInput& input);
+};
+
+struct Enum {
+  const syntax::Tree* tree = nullptr;
+  Attrs attrs;
+  token::Token ident;
+  const syntax::Generics* generics = nullptr;
+  std::vector<Variant> variants;
+
+  static error::Result<Enum> from_syntax(const syntax::Tree& tree,
+                                         const syntax::DeriveInput& input);
+};
+
+struct Input {
+  enum class Kind : uint8_t { Struct, Enum };
+  Kind kind = Kind::Struct;
+  Struct struct_;
+  Enum enum_;
+
+  static error::Result<Input> from_syntax(const syntax::Tree& tree,
+                                          const syntax::DeriveInput& input);
+};
+
+}  // namespace torvane::derive

@@ -1,0 +1,291 @@
+#include "derive/attr.h"
+
+#include "base/arena.h"
+#include "error/messages.h"
+
+namespace torvane::derive {
+
+namespace {
+
+using error::Error;
+using syntax::Attribute;
+using token::Kind;
+using token::Range;
+using token::Token;
+using token::TokenStream;
+
+Error AtAttribute(std::string_view text, const syntax::Tree& tree, const Attribute& a) {
+  return Error(text, tree.tokens, a.tokens);
+}
+
+// `#[source]` and `#[backtrace]` take no arguments.
+error::Status check_bare(const syntax::Tree& tree, const Attribute& a) {
+  if (a.style == Attribute::Style::Path) return std::nullopt;
+  const Token& t = tree.tokens[a.args];
+  return Error(error::msg::UnexpectedTokenInAttribute,
+               a.style == Attribute::Style::List ? t.open_span : t.span);
+}
+
+error::Status set_marker(const syntax::Tree& tree, const Attribute& a,
+                         const Attribute*& slot, std::string_view duplicate) {
+  TORVANE_RETURN_IF_ERROR(check_bare(tree, a));
+  if (slot != nullptr) return AtAttribute(duplicate, tree, a);
+  slot = &a;
+  return std::nullopt;
+}
+
+// The string literal at `i`, looking through invisible groups that hold only it (a
+// `$fmt:literal` passed on by a declarative macro).
+const Token* string_literal_at(const TokenStream& ts, uint32_t i) {
+  while (ts[i].IsOpen(token::Delim::None) && ts[i].partner == 2) ++i;
+  const Token& t = ts[i];
+  return t.kind == Kind::Literal && t.lit_kind() == token::LitKind::Str ? &t : nullptr;
+}
+
+error::Status parse_transparent(const syntax::Tree& tree, Attrs& attrs, const Attribute& a,
+                                uint32_t keyword, uint32_t end) {
+  if (attrs.transparent) return AtAttribute(error::msg::DuplicateTransparent, tree, a);
+  attrs.transparent = TransparentAttr{&a, tree.tokens[keyword].span};
+  uint32_t next = keyword + 1;
+  if (next < end) {
+    const Token& extra = tree.tokens[next];
+    return Error(error::msg::UnexpectedToken,
+                 extra.kind == Kind::Open ? extra.open_span : extra.span);
+  }
+  return std::nullopt;
+}
+
+error::Status parse_format(const syntax::Tree& tree, Attrs& attrs, const Attribute& a,
+                           const Token& literal, uint32_t after, uint32_t end) {
+  const TokenStream& ts = tree.tokens;
+  Display display;
+  display.attribute = &a;
+  display.format = literal;
+  bool only_comma = after + 1 == end && ts[after].IsPunct(',');
+  if (after < end && !only_comma) {
+    TORVANE_ASSIGN_OR_RETURN(args, parse_token_expr(ts, Range{after, end}, false));
+    display.args = std::move(args);
+  }
+  display.needs_formatting = !display.args.empty();
+  if (attrs.display) return AtAttribute(error::msg::DuplicateDisplay, tree, a);
+  attrs.display = std::move(display);
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<token::SpanId> Attrs::span() const {
+  if (display) return display->format.span;
+  if (transparent) return transparent->keyword_span;
+  return std::nullopt;
+}
+
+error::Status parse_error_attribute(const syntax::Tree& tree, Attrs& attrs,
+                                    const Attribute& a) {
+  const TokenStream& ts = tree.tokens;
+  if (a.style == Attribute::Style::Path) {
+    return Error(error::msg::ErrorNeedsArguments, ts, a.path);
+  }
+  const Token& args = ts[a.args];
+  if (a.style == Attribute::Style::NameValue || !args.IsOpen(token::Delim::Paren)) {
+    return Error(error::msg::ErrorNeedsParentheses,
+                 args.kind == Kind::Open ? args.open_span : args.span);
+  }
+  uint32_t first = a.args + 1;
+  uint32_t end = a.args + args.partner;
+  if (first == end) return Error(error::msg::ErrorArgumentsEmpty, ts[end].span);
+  if (const Token* literal = string_literal_at(ts, first)) {
+    return parse_format(tree, attrs, a, *literal, token::Next(ts, first), end);
+  }
+  if (ts[first].IsIdent("transparent")) return parse_transparent(tree, attrs, a, first, end);
+  const Token& bad = ts[first];
+  return Error(error::msg::ErrorArgumentKind, bad.kind == Kind::Open ? bad.open_span : bad.span);
+}
+
+namespace attr {
+
+error::Result<Attrs> get(const syntax::Tree& tree, syntax::AttrList list) {
+  Attrs attrs;
+  for (uint32_t i = 0; i < list.count; ++i) {
+    const Attribute& a = tree.attr(list, i);
+    if (!a.path_is_ident) continue;
+    const Token& name = tree.tokens[a.path.begin];
+    if (name.IsIdent("error")) {
+      TORVANE_RETURN_IF_ERROR(parse_error_attribute(tree, attrs, a));
+    } else if (name.IsIdent("source")) {
+      TORVANE_RETURN_IF_ERROR(set_marker(tree, a, attrs.source, error::msg::DuplicateSource));
+    } else if (name.IsIdent("backtrace")) {
+      TORVANE_RETURN_IF_ERROR(
+          set_marker(tree, a, attrs.backtrace, error::msg::DuplicateBacktrace));
+    } else if (name.IsIdent("from") && a.style == Attribute::Style::Path) {
+      if (attrs.from != nullptr) return AtAttribute(error::msg::DuplicateFrom, tree, a);
+      attrs.from = &a;
+    }
+  }
+  return attrs;
+}
+
+}  // namespace attr
+
+// Display argument tokens.
+
+namespace {
+
+// Where an expression can begin after this token.
+bool starts_expression(const Token& t) {
+  if (t.kind == Kind::Ident) {
+    static constexpr std::string_view kKeywords[] = {"break", "continue", "if",     "in",
+                                                     "match", "mut",      "return", "while"};
+    for (std::string_view k : kKeywords) {
+      if (t.IsIdent(k)) return true;
+    }
+    return false;
+  }
+  return t.kind == Kind::Punct &&
+         std::string_view("+&!^,/=><|%;*-").find(t.text[0]) != std::string_view::npos;
+}
+
+// Reads a field index: decimal digits (underscores allowed, as in any integer literal)
+// that fit in 32 bits. False when the text is no index at all.
+enum class IndexRead { Ok, NotIndex, Suffixed, TooLarge };
+IndexRead read_index(std::string_view text, uint32_t& value) {
+  uint64_t v = 0;
+  size_t i = 0;
+  bool digits = false;
+  for (; i < text.size(); ++i) {
+    char c = text[i];
+    if (c == '_') continue;
+    if (c < '0' || c > '9') break;
+    digits = true;
+    v = v * 10 + static_cast<uint64_t>(c - '0');
+    if (v > 0xFFFFFFFFull) v = 0x100000000ull;
+  }
+  if (!digits || (text[0] < '0' || text[0] > '9')) return IndexRead::NotIndex;
+  if (i != text.size()) return IndexRead::Suffixed;
+  if (v > 0xFFFFFFFFull) return IndexRead::TooLarge;
+  value = static_cast<uint32_t>(v);
+  return IndexRead::Ok;
+}
+
+std::string_view binding_name(uint32_t index) {
+  char buf[16];
+  int n = 0;
+  do {
+    buf[15 - n++] = static_cast<char>('0' + index % 10);
+    index /= 10;
+  } while (index != 0);
+  buf[15 - n++] = '_';
+  return base::Arena::Current().Intern({buf + 16 - n, static_cast<size_t>(n)});
+}
+
+// `.0` at an expression start: the binding `_0`, or the index's error.
+error::Status rewrite_index(const Token& literal, token::Builder& out) {
+  std::string_view suffix;
+  token::ClassifyLiteral(literal.text, &suffix);
+  uint32_t index = 0;
+  IndexRead read = read_index(literal.text, index);
+  if (!suffix.empty() || read == IndexRead::Suffixed) {
+    return Error(error::msg::SuffixedIndex, literal.span);
+  }
+  if (read == IndexRead::TooLarge) return Error(error::msg::IndexTooLarge, literal.span);
+  out.Span(literal.span).Ident(binding_name(index));
+  return std::nullopt;
+}
+
+// `.0.1` at an expression start, lexed as `.` and the float `0.1`: `_0.1`. False when
+// the literal is not two indices joined by a dot.
+bool rewrite_nested_index(const Token& literal, token::Builder& out) {
+  size_t dot = literal.text.find('.');
+  if (dot == std::string_view::npos) return false;
+  std::string_view first = literal.text.substr(0, dot);
+  std::string_view second = literal.text.substr(dot + 1);
+  uint32_t a = 0, b = 0;
+  auto plain = [](std::string_view s) {
+    return !s.empty() && s.find_first_not_of("0123456789") == std::string_view::npos;
+  };
+  if (!plain(first) || !plain(second) || read_index(first, a) != IndexRead::Ok ||
+      read_index(second, b) != IndexRead::Ok) {
+    return false;
+  }
+  out.Span(literal.span).Ident(binding_name(a)).Punct(".").UnsuffixedInt(b);
+  return true;
+}
+
+}  // namespace
+
+error::Result<TokenStream> parse_token_expr(const TokenStream& ts, Range range,
+                                            bool begin_expr) {
+  token::Builder out;
+  // The flat stream is walked in order: entering a group turns the state on, leaving it
+  // leaves the state off, so no stack is needed; the builder rebuilds each group around
+  // its rewritten contents.
+  for (uint32_t i = range.begin; i < range.end;) {
+    const Token& t = ts[i];
+    if (t.kind == Kind::Close) {
+      out.Close();
+      begin_expr = false;
+      ++i;
+      continue;
+    }
+    if (t.IsOpen(token::Delim::None)) {
+      out.Append(ts, Range{i, token::Next(ts, i)});
+      begin_expr = false;
+      i = token::Next(ts, i);
+      continue;
+    }
+    if (begin_expr && t.IsPunct('.') && i + 1 < range.end) {
+      const Token& next = ts[i + 1];
+      if (next.kind == Kind::Ident && (next.IsRaw() || !token::IsKeyword(next.text))) {
+        begin_expr = false;
+        ++i;
+        continue;
+      }
+      if (next.kind == Kind::Literal && next.lit_kind() == token::LitKind::Int) {
+        TORVANE_RETURN_IF_ERROR(rewrite_index(next, out));
+        begin_expr = false;
+        i += 2;
+        continue;
+      }
+      if (next.kind == Kind::Literal && next.lit_kind() == token::LitKind::Float &&
+          rewrite_nested_index(next, out)) {
+        begin_expr = false;
+        i += 2;
+        continue;
+      }
+    }
+    if (t.kind == Kind::Open) {
+      out.Span(t.span).Open(t.delim());
+      begin_expr = true;
+      ++i;
+      continue;
+    }
+    begin_expr = starts_expression(t);
+    out.Append(t);
+    ++i;
+  }
+  return out.Take();
+}
+
+void render_display(const Display& display, token::Builder& out) {
+  if (display.needs_formatting) {
+    out.Span(token::kCallSite).Code("::core::write!(__formatter,").Append(display.format).Append(display.args);
+    out.Close();
+  } else {
+    out.Span(token::kCallSite).Code("__formatter.write_str(").Append(display.format).Close();
+  }
+}
+
+void render_trait(Trait trait, token::Builder& out) {
+  static constexpr std::string_view kNames[] = {"Debug",    "Display",  "Octal",
+                                                "LowerHex", "UpperHex", "Pointer",
+                                                "Binary",   "LowerExp", "UpperExp"};
+  out.Span(token::kCallSite).Code("::core::fmt::").Ident(kNames[static_cast<uint8_t>(trait)]);
+}
+
+TokenStream render_trait(Trait trait) {
+  token::Builder b;
+  render_trait(trait, b);
+  return b.Take();
+}
+
+}  // namespace torvane::derive

@@ -1,0 +1,72 @@
+// The helper attributes of one node (`#[error(...)]`, `#[source]`, `#[from]`,
+// `#[backtrace]`), the display argument tokens, and the rendering of a display and of a
+// formatting trait.
+#pragma once
+
+#include <cstdint>   // uint32_t
+#include <optional>  // std::optional
+#include <utility>   // std::pair
+#include <vector>    // std::vector
+
+#include "error/error.h"
+#include "syntax/tree.h"
+#include "token/builder.h"
+
+namespace torvane::derive {
+
+// The formatting trait a placeholder selects; the order is the sort order.
+enum class Trait : uint8_t {
+  Debug, Display, Octal, LowerHex, UpperHex, Pointer, Binary, LowerExp, UpperExp
+};
+
+// A parsed `#[error("format", args...)]`. Copies are independent.
+struct Display {
+  const syntax::Attribute* attribute = nullptr;
+  token::Token format;      // the string literal
+  token::TokenStream args;  // from the separating comma on; empty for none
+  bool needs_formatting = false;
+  bool uses_as_display = false;
+  // (field position, trait), kept sorted and free of duplicates.
+  std::vector<std::pair<uint32_t, Trait>> field_traits;
+};
+
+// A parsed `#[error(transparent)]`.
+struct TransparentAttr {
+  const syntax::Attribute* attribute = nullptr;
+  token::SpanId keyword_span = token::kCallSite;
+};
+
+struct Attrs {
+  std::optional<Display> display;
+  const syntax::Attribute* source = nullptr;
+  const syntax::Attribute* backtrace = nullptr;
+  const syntax::Attribute* from = nullptr;
+  std::optional<TransparentAttr> transparent;
+
+  // The span positional members take: the format literal's, else the `transparent`
+  // keyword's, else none.
+  std::optional<token::SpanId> span() const;
+};
+
+namespace attr {
+
+// Parses the helper attributes among `list`, in source order.
+error::Result<Attrs> get(const syntax::Tree& tree, syntax::AttrList list);
+
+}  // namespace attr
+
+error::Status parse_error_attribute(const syntax::Tree& tree, Attrs& attrs,
+                                    const syntax::Attribute& attribute);
+
+// Copies the tokens of `range`, rewriting `.name`, `.0` and `.0.1` where an expression
+// can begin into the field bindings `name`, `_0` and `_0.1`.
+error::Result<token::TokenStream> parse_token_expr(const token::TokenStream& ts,
+                                                   token::Range range, bool begin_expr);
+
+// `::core::write!(__formatter, «format»«args»)` or `__formatter.write_str(«format»)`.
+void render_display(const Display& display, token::Builder& out);
+// `::core::fmt::«Trait»`.
+void render_trait(Trait trait, token::Builder& out);
+token::TokenStream render_trait(Trait trait);
+
+}  // namespace torvane::derive

@@ -1,0 +1,71 @@
+#include "derive/expand.h"
+
+#include "derive/ast.h"
+#include "derive/generics.h"
+#include "derive/helpers.h"
+#include "derive/impl.h"
+#include "derive/valid.h"
+#include "syntax/parse.h"
+#include "token/builder.h"
+
+namespace torvane::derive {
+
+namespace {
+
+using token::Builder;
+using token::TokenStream;
+
+error::Result<TokenStream> try_expand(const syntax::Tree& tree,
+                                      const syntax::DeriveInput& input, const Options& options) {
+  TORVANE_ASSIGN_OR_RETURN(model, Input::from_syntax(tree, input));
+  TORVANE_RETURN_IF_ERROR(validate(model));
+  if (model.kind == Input::Kind::Struct) return impl_struct(std::move(model.struct_), options);
+  return impl_enum(std::move(model.enum_), options);
+}
+
+// The placeholder `std::error::Error` and `Display` implementations after the errors, so
+// that code using the type as an error reports nothing further.
+TokenStream fallback(const syntax::Tree& tree, const syntax::DeriveInput& input,
+                     const error::Error& error) {
+  Builder b;
+  b.Append(error.ToTokens());
+  SplitGenerics g = split_for_impl(tree, input.generics);
+  const token::Token& ident = tree.tokens[input.ident];
+
+  impl_attributes(b);
+  b.Ident("impl").Append(g.impl_generics).Code("std::error::Error for");
+  b.Append(ident).Append(g.type_generics).Ident("where");
+  const syntax::WhereClause& w = input.generics.where_clause;
+  if (w.predicate_count > 0) {
+    b.Append(tree.tokens, w.predicates);
+    if (!w.trailing_comma) b.Punct(",");
+  }
+  b.Code("for<'workaround>").Append(ident).Append(g.type_generics);
+  b.Code(": ::core::fmt::Debug, {}");
+
+  impl_attributes(b);
+  b.Ident("impl").Append(g.impl_generics).Code("::core::fmt::Display for");
+  b.Append(ident).Append(g.type_generics).Append(g.where_clause);
+  b.Code("{ fn fmt(&self, __formatter: &mut ::core::fmt::Formatter) -> ::core::fmt::Result");
+  b.Code("{ ::core::unreachable!() } }");
+  return b.Take();
+}
+
+}  // namespace
+
+error::Result<TokenStream> TryDeriveError(const TokenStream& input, Options options) {
+  syntax::Tree tree(input);
+  TORVANE_ASSIGN_OR_RETURN(parsed, syntax::ParseDeriveInput(tree));
+  return try_expand(tree, parsed, options);
+}
+
+TokenStream DeriveError(const TokenStream& input, Options options) {
+  syntax::Tree tree(input);
+  auto parsed = syntax::ParseDeriveInput(tree);
+  if (!parsed.ok()) return parsed.error().ToTokens();
+  auto expanded = try_expand(tree, parsed.value(), options);
+  if (expanded.ok()) return std::move(expanded.value());
+  return fallback(tree, parsed.value(), expanded.error());
+}
+
+}  // namespace torvane::derive

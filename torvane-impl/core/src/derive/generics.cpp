@@ -1,0 +1,127 @@
+#include "derive/generics.h"
+
+#include "token/print.h"
+
+namespace torvane::derive {
+
+using syntax::GenericParam;
+using syntax::Type;
+using syntax::TypeKind;
+using token::Builder;
+using token::TokenStream;
+
+ParamsInScope::ParamsInScope(const syntax::Tree& tree, const syntax::Generics& generics)
+    : tree_(tree) {
+  for (uint32_t i = 0; i < generics.param_count; ++i) {
+    const GenericParam& p = tree.param(generics, i);
+    if (p.kind == GenericParam::Kind::Type) names_.push_back(tree.tokens[p.name.begin].text);
+  }
+}
+
+bool ParamsInScope::intersects(syntax::TypeId ty) const {
+  bool found = false;
+  crawl(ty, found);
+  return found;
+}
+
+// Only path types are looked into; nesting depth is bounded by the parser's type limit.
+void ParamsInScope::crawl(syntax::TypeId id, bool& found) const {
+  const Type& ty = tree_.type(id);
+  if (ty.kind != TypeKind::Path) return;
+  if (ty.qself == syntax::kNone && !ty.leading_colon && ty.count == 1) {
+    const syntax::Segment& only = tree_.segment(ty, 0);
+    const token::Token& ident = tree_.tokens[only.ident];
+    if (only.args == syntax::Segment::Args::None && !ident.IsRaw()) {
+      for (std::string_view name : names_) {
+        if (name == ident.text) found = true;
+      }
+    }
+  }
+  for (uint32_t s = 0; s < ty.count; ++s) {
+    const syntax::Segment& seg = tree_.segment(ty, s);
+    if (seg.args != syntax::Segment::Args::Angle) continue;
+    for (uint32_t a = 0; a < seg.arg_count; ++a) {
+      const syntax::GenericArg& arg = tree_.arg(seg, a);
+      if (arg.kind == syntax::GenericArg::Kind::Type) crawl(arg.type, found);
+    }
+  }
+}
+
+void InferredBounds::insert(TokenStream ty, TokenStream bound) {
+  std::string key = token::Print(ty);
+  Entry* entry = nullptr;
+  for (Entry& e : entries_) {
+    if (e.key == key) entry = &e;
+  }
+  if (entry == nullptr) {
+    entries_.push_back(Entry{std::move(key), std::move(ty), {}, {}});
+    entry = &entries_.back();
+  }
+  std::string bound_key = token::Print(bound);
+  for (const std::string& k : entry->bound_keys) {
+    if (k == bound_key) return;
+  }
+  entry->bound_keys.push_back(std::move(bound_key));
+  if (!entry->bounds.empty()) {
+    Builder plus;
+    plus.Punct("+");
+    entry->bounds.push_back(plus.stream()[0]);
+  }
+  entry->bounds.insert(entry->bounds.end(), bound.begin(), bound.end());
+}
+
+TokenStream InferredBounds::augment_where_clause(const syntax::Tree& tree,
+                                                 const syntax::Generics& generics) const {
+  const syntax::WhereClause& w = generics.where_clause;
+  bool has_user = w.predicate_count > 0;
+  if (!has_user && entries_.empty()) return {};
+  Builder b;
+  if (w.where_token != syntax::kNone) {
+    b.Append(tree.tokens[w.where_token]);
+  } else {
+    b.Ident("where");
+  }
+  b.Append(tree.tokens, w.predicates);
+  bool needs_comma = has_user && !w.trailing_comma;
+  for (const Entry& e : entries_) {
+    if (needs_comma) b.Span(token::kCallSite).Punct(",");
+    b.Append(e.ty).Span(token::kCallSite).Punct(":").Append(e.bounds);
+    needs_comma = true;
+  }
+  return b.Take();
+}
+
+SplitGenerics split_for_impl(const syntax::Tree& tree, const syntax::Generics& generics) {
+  SplitGenerics out;
+  if (generics.param_count > 0) {
+    Builder impl, type;
+    impl.Punct("<");
+    type.Punct("<");
+    for (uint32_t i = 0; i < generics.param_count; ++i) {
+      const GenericParam& p = tree.param(generics, i);
+      if (i > 0) impl.Punct(","), type.Punct(",");
+      impl.Append(tree.tokens, p.no_default);
+      type.Append(tree.tokens, p.name);
+    }
+    impl.Punct(">");
+    type.Punct(">");
+    out.impl_generics = impl.Take();
+    out.type_generics = type.Take();
+  }
+  const syntax::WhereClause& w = generics.where_clause;
+  if (w.predicate_count > 0) {
+    Builder where;
+    where.Append(tree.tokens[w.where_token]).Append(tree.tokens, w.predicates);
+    out.where_clause = where.Take();
+  }
+  return out;
+}
+
+bool has_type_param(const syntax::Tree& tree, const syntax::Generics& generics) {
+  for (uint32_t i = 0; i < generics.param_count; ++i) {
+    if (tree.param(generics, i).kind == GenericParam::Kind::Type) return true;
+  }
+  return false;
+}
+
+}  // namespace torvane::derive

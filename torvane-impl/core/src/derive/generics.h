@@ -1,0 +1,57 @@
+// Which field types mention a type parameter, and the where-clause bounds a generated
+// implementation infers from what it does with such fields.
+#pragma once
+
+#include <string>       // std::string
+#include <string_view>  // std::string_view
+#include <vector>       // std::vector
+
+#include "derive/attr.h"
+#include "syntax/tree.h"
+#include "token/builder.h"
+
+namespace torvane::derive {
+
+class ParamsInScope {
+ public:
+  ParamsInScope(const syntax::Tree& tree, const syntax::Generics& generics);
+  bool intersects(syntax::TypeId ty) const;
+
+ private:
+  void crawl(syntax::TypeId ty, bool& found) const;
+  const syntax::Tree& tree_;
+  std::vector<std::string_view> names_;
+};
+
+class InferredBounds {
+ public:
+  void insert(token::TokenStream ty, token::TokenStream bound);
+  void insert(token::TokenStream ty, Trait bound) { insert(std::move(ty), render_trait(bound)); }
+
+  // The item's where clause with the inferred predicates after the user's; the `where`
+  // keyword and predicates, or nothing when there is no predicate at all.
+  token::TokenStream augment_where_clause(const syntax::Tree& tree,
+                                          const syntax::Generics& generics) const;
+
+ private:
+  struct Entry {
+    std::string key;
+    token::TokenStream ty;
+    std::vector<std::string> bound_keys;
+    token::TokenStream bounds;  // joined by `+`
+  };
+  std::vector<Entry> entries_;  // in order of first insertion
+};
+
+// The pieces of an item's generics for an implementation header.
+struct SplitGenerics {
+  token::TokenStream impl_generics;  // `<'a, T: Bound, const N: usize>`, no defaults
+  token::TokenStream type_generics;  // `<'a, T, N>`
+  token::TokenStream where_clause;   // as written; empty without predicates
+};
+SplitGenerics split_for_impl(const syntax::Tree& tree, const syntax::Generics& generics);
+
+// Whether the item declares a type parameter (lifetimes and constants do not count).
+bool has_type_param(const syntax::Tree& tree, const syntax::Generics& generics);
+
+}  // namespace torvane::derive

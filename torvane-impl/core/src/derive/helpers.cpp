@@ -1,0 +1,153 @@
+#include "derive/helpers.h"
+
+#include "base/arena.h"
+#include "derive/span.h"
+
+namespace torvane::derive {
+
+using token::Builder;
+using token::Delim;
+using token::kCallSite;
+
+syntax::TypeId type_parameter_of_option(const syntax::Tree& tree, syntax::TypeId id) {
+  const syntax::Type& ty = tree.type(id);
+  if (ty.kind != syntax::TypeKind::Path || ty.count == 0) return syntax::kNone;
+  const syntax::Segment& last = tree.segment(ty, ty.count - 1);
+  if (!tree.tokens[last.ident].IsIdent("Option")) return syntax::kNone;
+  if (last.args != syntax::Segment::Args::Angle || last.arg_count != 1) return syntax::kNone;
+  const syntax::GenericArg& arg = tree.arg(last, 0);
+  return arg.kind == syntax::GenericArg::Kind::Type ? arg.type : syntax::kNone;
+}
+
+bool type_is_option(const syntax::Tree& tree, syntax::TypeId ty) {
+  return type_parameter_of_option(tree, ty) != syntax::kNone;
+}
+
+token::TokenStream type_tokens(const syntax::Tree& tree, syntax::TypeId ty) {
+  token::Range r = tree.type(ty).tokens;
+  return token::TokenStream(tree.tokens.begin() + r.begin, tree.tokens.begin() + r.end);
+}
+
+token::TokenStream unoptional_type(const syntax::Tree& tree, syntax::TypeId ty) {
+  syntax::TypeId inner = type_parameter_of_option(tree, ty);
+  return type_tokens(tree, inner != syntax::kNone ? inner : ty);
+}
+
+void positional_binding(const Member& member, Builder& out) {
+  char buf[16];
+  int n = 0;
+  uint32_t index = member.index;
+  do {
+    buf[15 - n++] = static_cast<char>('0' + index % 10);
+    index /= 10;
+  } while (index != 0);
+  buf[15 - n++] = '_';
+  token::SpanScope keep(out, member.span);
+  out.Ident(base::Arena::Current().Intern({buf + 16 - n, static_cast<size_t>(n)}));
+}
+
+void member_tokens(const Member& member, Builder& out) {
+  if (member.named) {
+    out.Append(member.ident);
+  } else {
+    token::SpanScope keep(out, member.span);
+    out.UnsuffixedInt(member.index);
+  }
+}
+
+void fields_pat(const std::vector<Field>& fields, Builder& out) {
+  bool positional = !fields.empty() && !fields[0].member.named;
+  out.Open(positional ? Delim::Paren : Delim::Brace);
+  for (size_t i = 0; i < fields.size(); ++i) {
+    if (i > 0) out.Punct(",");
+    if (positional) {
+      positional_binding(fields[i].member, out);
+    } else {
+      out.Append(fields[i].member.ident);
+    }
+  }
+  out.Close();
+}
+
+void from_initializer(const syntax::Tree& tree, const Field& from, const Field* backtrace,
+                      Builder& out) {
+  out.Open(Delim::Brace);
+  member_tokens(from.member, out);
+  out.Punct(":");
+  if (type_is_option(tree, from.ty)) {
+    out.Code("::core::option::Option::Some(source)");
+  } else {
+    out.Ident("source");
+  }
+  out.Punct(",");
+  if (backtrace != nullptr) {
+    member_tokens(backtrace->member, out);
+    out.Punct(":");
+    if (type_is_option(tree, backtrace->ty)) {
+      out.Code("::core::option::Option::Some(std::backtrace::Backtrace::capture()),");
+    } else {
+      out.Code("::core::convert::From::from(std::backtrace::Backtrace::capture()),");
+    }
+  }
+  out.Close();
+}
+
+void use_as_display(bool uses_as_display, Builder& out) {
+  if (uses_as_display) out.Code("use torvane::__private::AsDisplay as _;");
+}
+
+void impl_attributes(Builder& out) {
+  out.Code("#[allow(unused_qualifications)] #[automatically_derived]");
+}
+
+}  // namespace torvane::derive
+
+#include "derive/generics.h"
+
+namespace torvane::derive {
+
+void emit_impl(Builder& out, const SplitGenerics& generics, std::string_view trait,
+               const token::TokenStream& trait_args, const token::Token& ident,
+               const token::TokenStream& where_clause, const token::TokenStream& body) {
+  out.Span(kCallSite);
+  impl_attributes(out);
+  out.Ident("impl").Append(generics.impl_generics).Code(trait).Append(trait_args).Ident("for");
+  out.Append(ident).Append(generics.type_generics).Append(where_clause);
+  out.Open(Delim::Brace).Append(body).Close();
+}
+
+void emit_from_impl(Builder& out, const syntax::Tree& tree, const SplitGenerics& generics,
+                    const token::Token& ident, const token::TokenStream& path,
+                    const Field& from, const Field* backtrace) {
+  token::TokenStream from_type = unoptional_type(tree, from.ty);
+  Builder args;
+  args.Punct("<").Append(from_type).Punct(">");
+  Builder body;
+  body.Code("#[allow(deprecated)] fn from(source:").Append(from_type).Close();
+  body.Code("-> Self").Open(Delim::Brace).Append(path);
+  from_initializer(tree, from, backtrace, body);
+  body.Close();
+  emit_impl(out, generics, "::core::convert::From", args.Take(), ident,
+            generics.where_clause, body.Take());
+}
+
+void fmt_signature(Builder& out) {
+  out.Code("fn fmt(&self, __formatter: &mut ::core::fmt::Formatter) -> ::core::fmt::Result");
+}
+
+void source_signature(Builder& out) {
+  out.Code(
+      "fn source(&self) -> ::core::option::Option<&(dyn std::error::Error + 'static)>");
+}
+
+void provide_signature(Builder& out) {
+  out.Code(
+      "fn provide<'_request>(&'_request self, request: &mut std::error::Request<'_request>)");
+}
+
+void provide_backtrace(Builder& out, const token::TokenStream& value) {
+  out.Span(kCallSite).Code("request.provide_ref::<std::backtrace::Backtrace>(");
+  out.Append(value).Close().Punct(";");
+}
+
+}  // namespace torvane::derive

@@ -1,0 +1,62 @@
+// Small pieces both generators share: field patterns, optional types, the `From`
+// initializer and the display-adapter import.
+#pragma once
+
+#include <vector>  // std::vector
+
+#include "derive/ast.h"
+#include "token/builder.h"
+
+namespace torvane::derive {
+
+// The `T` of `Option<T>` (any path prefix), or kNone.
+syntax::TypeId type_parameter_of_option(const syntax::Tree& tree, syntax::TypeId ty);
+bool type_is_option(const syntax::Tree& tree, syntax::TypeId ty);
+// The `Option` argument's tokens when there is one, else the type's own.
+token::TokenStream unoptional_type(const syntax::Tree& tree, syntax::TypeId ty);
+token::TokenStream type_tokens(const syntax::Tree& tree, syntax::TypeId ty);
+
+// `{}`, `{ a, b }` or `(_0, _1)`: binds every field by reference under the names the
+// display arguments use.
+void fields_pat(const std::vector<Field>& fields, token::Builder& out);
+// `_N` with the index's span, the binding of a positional field.
+void positional_binding(const Member& member, token::Builder& out);
+// A member as written after `self.` or before `:` in a struct expression.
+void member_tokens(const Member& member, token::Builder& out);
+
+// `{ «from»: source, «backtrace»: ...capture(), }` (the backtrace entry only when given).
+void from_initializer(const syntax::Tree& tree, const Field& from, const Field* backtrace,
+                      token::Builder& out);
+
+// `use torvane::__private::AsDisplay as _;` when `uses_as_display`, else nothing.
+void use_as_display(bool uses_as_display, token::Builder& out);
+
+// `#[allow(unused_qualifications)] #[automatically_derived]`, opening every implementation.
+void impl_attributes(token::Builder& out);
+
+}  // namespace torvane::derive
+
+namespace torvane::derive {
+
+struct SplitGenerics;
+
+// `«attributes» impl «impl generics» «trait» for «ident» «type generics» «where» { «body» }`.
+void emit_impl(token::Builder& out, const SplitGenerics& generics, std::string_view trait,
+               const token::TokenStream& trait_args, const token::Token& ident,
+               const token::TokenStream& where_clause, const token::TokenStream& body);
+
+// The `From` implementation that builds «path» from the from field.
+void emit_from_impl(token::Builder& out, const syntax::Tree& tree, const SplitGenerics& generics,
+                    const token::Token& ident, const token::TokenStream& path,
+                    const Field& from, const Field* backtrace);
+
+// `fn fmt(&self, __formatter: &mut ::core::fmt::Formatter) -> ::core::fmt::Result`.
+void fmt_signature(token::Builder& out);
+// `fn source(&self) -> ...` and `fn provide<'_request>(...)` signatures.
+void source_signature(token::Builder& out);
+void provide_signature(token::Builder& out);
+// `request.provide_ref::<std::backtrace::Backtrace>(«value»);` where the value is
+// `&self.«member»` or the binding `backtrace`.
+void provide_backtrace(token::Builder& out, const token::TokenStream& value);
+
+}  // namespace torvane::derive

@@ -1,0 +1,217 @@
+// The implementations for an enum: every method is a `match self` with one arm per
+// variant, and each variant with a `#[from]` field gets its own `From` implementation.
+#include "derive/generics.h"
+#include "derive/helpers.h"
+#include "derive/impl.h"
+#include "derive/prop.h"
+#include "derive/span.h"
+
+namespace torvane::derive {
+
+namespace {
+
+using token::Builder;
+using token::Delim;
+using token::kCallSite;
+using token::SpanScope;
+using token::TokenStream;
+
+// `«Enum»::«Variant»`.
+TokenStream variant_path(const Enum& e, const Variant& v) {
+  Builder b;
+  b.Append(e.ident).Punct("::").Append(v.ident);
+  return b.Take();
+}
+
+// `«Enum»::«Variant» {«member»: «binding», ..}` for the given (member, binding) pairs.
+void binding_pattern(const Enum& e, const Variant& v,
+                     std::initializer_list<std::pair<const Member*, std::string_view>> binds,
+                     Builder& out) {
+  out.Span(kCallSite).Append(variant_path(e, v)).Open(Delim::Brace);
+  for (const auto& [member, name] : binds) {
+    member_tokens(*member, out);
+    out.Punct(":").Ident(name).Punct(",");
+  }
+  out.Punct("..").Close();
+}
+
+void source_arm(const Enum& e, const Variant& v, InferredBounds& bounds, Builder& out) {
+  const syntax::Tree& tree = *e.tree;
+  if (v.attrs.transparent) {
+    const Field& f = v.fields[0];
+    if (f.mentions_type_param) {
+      bounds.insert(type_tokens(tree, f.ty), Builder().Code("std::error::Error").Take());
+    }
+    out.Append(variant_path(e, v)).Open(Delim::Brace);
+    member_tokens(f.member, out);
+    out.Code(": transparent } =>");
+    SpanScope keep(out, v.attrs.transparent->keyword_span);
+    out.Code("std::error::Error::source(transparent.as_dyn_error())");
+    out.Span(kCallSite).Punct(",");
+    return;
+  }
+  const Field* src = source_field(v.fields);
+  if (src == nullptr) {
+    out.Append(variant_path(e, v)).Code("{..} => ::core::option::Option::None,");
+    return;
+  }
+  if (src->mentions_type_param) {
+    bounds.insert(unoptional_type(tree, src->ty),
+                  Builder().Code("std::error::Error + 'static").Take());
+  }
+  binding_pattern(e, v, {{&src->member, "source"}}, out);
+  out.Code("=> ::core::option::Option::Some(source");
+  if (type_is_option(tree, src->ty)) {
+    SpanScope keep(out, member_span(src->member));
+    out.Code(".as_ref()?");
+  }
+  {
+    SpanScope keep(out, source_span(tree, *src));
+    out.Code(".as_dyn_error()");
+  }
+  out.Close().Punct(",");
+}
+
+void source_method(const Enum& e, InferredBounds& bounds, Builder& out) {
+  source_signature(out);
+  out.Code("{ use torvane::__private::AsDynError as _; #[allow(deprecated)] match self {");
+  for (const Variant& v : e.variants) source_arm(e, v, bounds, out);
+  out.Code("} }");
+}
+
+// The request offered to the source binding `source`, spanned at its member.
+void forward_to_source(const syntax::Tree& tree, const Field& src, Builder& out) {
+  SpanScope keep(out, member_span(src.member));
+  if (type_is_option(tree, src.ty)) {
+    out.Code("if let ::core::option::Option::Some(source) =");
+    out.Span(kCallSite).Ident("source").Span(member_span(src.member));
+    out.Code("{ source.torvane_provide(");
+    out.Span(kCallSite).Ident("request").Span(member_span(src.member));
+    out.Code(") ; }");
+  } else {
+    out.Span(kCallSite).Ident("source").Span(member_span(src.member));
+    out.Code(".torvane_provide(");
+    out.Span(kCallSite).Ident("request").Span(member_span(src.member));
+    out.Code(") ;");
+  }
+}
+
+void provide_own_backtrace(const syntax::Tree& tree, const Field& bt, Builder& out) {
+  TokenStream binding = Builder().Ident("backtrace").Take();
+  out.Span(kCallSite);
+  if (type_is_option(tree, bt.ty)) {
+    out.Code("if let ::core::option::Option::Some(backtrace) = backtrace {");
+    provide_backtrace(out, binding);
+    out.Close();
+  } else {
+    provide_backtrace(out, binding);
+  }
+}
+
+void provide_arm(const Enum& e, const Variant& v, Builder& out) {
+  const syntax::Tree& tree = *e.tree;
+  const Field* bt = backtrace_field(tree, v.fields);
+  const Field* src = source_field(v.fields);
+  if (bt == nullptr) {
+    out.Append(variant_path(e, v)).Code("{..} => {}");
+    return;
+  }
+  if (src != nullptr && src->member == bt->member) {
+    binding_pattern(e, v, {{&bt->member, "source"}}, out);
+    out.Code("=> { use torvane::__private::TorvaneProvide as _;");
+    forward_to_source(tree, *src, out);
+  } else if (src != nullptr && bt->attrs.backtrace == nullptr) {
+    binding_pattern(e, v, {{&bt->member, "backtrace"}, {&src->member, "source"}}, out);
+    out.Code("=> { use torvane::__private::TorvaneProvide as _;");
+    forward_to_source(tree, *src, out);
+    provide_own_backtrace(tree, *bt, out);
+  } else {
+    binding_pattern(e, v, {{&bt->member, "backtrace"}}, out);
+    out.Code("=> {");
+    provide_own_backtrace(tree, *bt, out);
+  }
+  out.Span(kCallSite).Close();
+}
+
+void provide_method(const Enum& e, Builder& out) {
+  provide_signature(out);
+  out.Code("{ #[allow(deprecated)] match self {");
+  for (const Variant& v : e.variants) provide_arm(e, v, out);
+  out.Code("} }");
+}
+
+// One display arm; its bounds go into `bounds`.
+void display_arm(const Enum& e, const Variant& v, InferredBounds& bounds, Builder& out) {
+  std::vector<std::pair<uint32_t, Trait>> traits;
+  Builder value;
+  if (v.attrs.display) {
+    traits = v.attrs.display->field_traits;
+    render_display(*v.attrs.display, value);
+  } else {
+    traits.push_back({0, Trait::Display});
+    value.Code("::core::fmt::Display::fmt(");
+    const Member& m = v.fields[0].member;
+    if (m.named) {
+      value.Append(m.ident);
+    } else {
+      positional_binding(m, value);
+    }
+    value.Span(kCallSite).Code(", __formatter)");
+  }
+  for (const auto& [position, trait] : traits) {
+    const Field& f = v.fields[position];
+    if (f.mentions_type_param) bounds.insert(type_tokens(*e.tree, f.ty), trait);
+  }
+  out.Span(kCallSite).Append(variant_path(e, v));
+  fields_pat(v.fields, out);
+  out.Code("=>").Append(value.Take()).Punct(",");
+}
+
+void display_impl(const Enum& e, const SplitGenerics& g, Builder& out) {
+  InferredBounds bounds;
+  bool uses_as_display = false;
+  for (const Variant& v : e.variants) {
+    if (v.attrs.display && v.attrs.display->uses_as_display) uses_as_display = true;
+  }
+  Builder arms;
+  for (const Variant& v : e.variants) display_arm(e, v, bounds, arms);
+  Builder method;
+  fmt_signature(method);
+  method.Open(Delim::Brace);
+  use_as_display(uses_as_display, method);
+  method.Code("#[allow(unused_variables, deprecated, clippy::used_underscore_binding)] match");
+  if (e.variants.empty()) method.Punct("*");
+  method.Code("self {").Append(arms.Take()).Code("} }");
+  emit_impl(out, g, "::core::fmt::Display", {}, e.ident,
+            bounds.augment_where_clause(*e.tree, *e.generics), method.Take());
+}
+
+}  // namespace
+
+TokenStream impl_enum(Enum e, const Options& options) {
+  const syntax::Tree& tree = *e.tree;
+  SplitGenerics g = split_for_impl(tree, *e.generics);
+  InferredBounds error_bounds;
+  Builder methods;
+  if (has_source(e)) source_method(e, error_bounds, methods);
+  if (options.provide && has_backtrace(e)) provide_method(e, methods);
+  Builder display;
+  if (has_display(e)) display_impl(e, g, display);
+  if (has_type_param(tree, *e.generics)) {
+    error_bounds.insert(Builder().Ident("Self").Take(), Trait::Debug);
+    error_bounds.insert(Builder().Ident("Self").Take(), Trait::Display);
+  }
+  Builder out;
+  emit_impl(out, g, "std::error::Error", {}, e.ident,
+            error_bounds.augment_where_clause(tree, *e.generics), methods.Take());
+  out.Append(display.Take());
+  for (const Variant& v : e.variants) {
+    if (const Field* from = from_field(v.fields)) {
+      emit_from_impl(out, tree, g, e.ident, variant_path(e, v), *from,
+                     distinct_backtrace_field(tree, v.fields));
+    }
+  }
+  return out.Take();
+}
+
+}  // namespace torvane::derive

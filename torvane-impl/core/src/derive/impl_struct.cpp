@@ -1,0 +1,178 @@
+// The implementations for a struct: `std::error::Error` with `source` and `provide`,
+// `Display` from a format string or by forwarding, and `From` for a `#[from]` field.
+#include "derive/generics.h"
+#include "derive/helpers.h"
+#include "derive/impl.h"
+#include "derive/prop.h"
+#include "derive/span.h"
+
+namespace torvane::derive {
+
+namespace {
+
+using token::Builder;
+using token::Delim;
+using token::kCallSite;
+using token::SpanScope;
+using token::TokenStream;
+
+// `self.«member»` with the builder's span on `self` and the dot.
+void self_member(Builder& out, const Member& member) {
+  out.Ident("self").Punct(".");
+  member_tokens(member, out);
+}
+
+// The body of `source`, or nothing when the struct has no source.
+bool source_body(const Struct& s, InferredBounds& bounds, Builder& out) {
+  const syntax::Tree& tree = *s.tree;
+  if (s.attrs.transparent) {
+    const Field& f = s.fields[0];
+    if (f.mentions_type_param) {
+      bounds.insert(type_tokens(tree, f.ty), Builder().Code("std::error::Error").Take());
+    }
+    SpanScope keep(out, s.attrs.transparent->keyword_span);
+    out.Code("std::error::Error::source(");
+    self_member(out, f.member);
+    out.Code(".as_dyn_error()").Close();
+    return true;
+  }
+  const Field* src = source_field(s.fields);
+  if (src == nullptr) return false;
+  if (src->mentions_type_param) {
+    bounds.insert(unoptional_type(tree, src->ty),
+                  Builder().Code("std::error::Error + 'static").Take());
+  }
+  out.Code("::core::option::Option::Some(");
+  {
+    SpanScope keep(out, source_span(tree, *src));
+    self_member(out, src->member);
+    if (type_is_option(tree, src->ty)) {
+      SpanScope member(out, member_span(src->member));
+      out.Code(".as_ref()?");
+    }
+    out.Code(".as_dyn_error()");
+  }
+  out.Close();
+  return true;
+}
+
+// Offers the request to the source: `self.«member».torvane_provide(request);`, through an
+// `if let` for an optional source. Spanned at the source member.
+void forward_to_source(const syntax::Tree& tree, const Field& src, Builder& out) {
+  SpanScope keep(out, member_span(src.member));
+  if (type_is_option(tree, src.ty)) {
+    out.Code("if let ::core::option::Option::Some(source) = &");
+    self_member(out, src.member);
+    out.Open(Delim::Brace).Code("source.torvane_provide(");
+    out.Span(kCallSite).Ident("request").Span(member_span(src.member));
+    out.Close().Punct(";").Close();
+  } else {
+    self_member(out, src.member);
+    out.Code(".torvane_provide(");
+    out.Span(kCallSite).Ident("request").Span(member_span(src.member));
+    out.Close().Punct(";");
+  }
+}
+
+void provide_own_backtrace(const syntax::Tree& tree, const Field& bt, Builder& out) {
+  out.Span(kCallSite);
+  if (type_is_option(tree, bt.ty)) {
+    out.Code("if let ::core::option::Option::Some(backtrace) = &");
+    self_member(out, bt.member);
+    out.Open(Delim::Brace);
+    provide_backtrace(out, Builder().Ident("backtrace").Take());
+    out.Close();
+  } else {
+    Builder value;
+    value.Punct("&");
+    self_member(value, bt.member);
+    provide_backtrace(out, value.Take());
+  }
+}
+
+// The `provide` method, when the struct has a backtrace. A transparent struct forwards
+// the request to its one field, which is an error, not a backtrace.
+void provide_method(const Struct& s, Builder& out) {
+  const syntax::Tree& tree = *s.tree;
+  const Field* bt = backtrace_field(tree, s.fields);
+  if (bt == nullptr) return;
+  const Field* src = s.attrs.transparent ? &s.fields[0] : source_field(s.fields);
+  provide_signature(out);
+  out.Open(Delim::Brace);
+  if (src != nullptr) {
+    out.Code("use torvane::__private::TorvaneProvide as _;");
+    forward_to_source(tree, *src, out);
+  }
+  if (src == nullptr || !(src->member == bt->member)) provide_own_backtrace(tree, *bt, out);
+  out.Span(kCallSite).Close();
+}
+
+// The body of `fmt` and the traits it formats fields with; false when the struct has no
+// display of its own.
+bool display_body(const Struct& s, std::vector<std::pair<uint32_t, Trait>>& traits,
+                  Builder& out) {
+  if (s.attrs.transparent) {
+    traits.push_back({0, Trait::Display});
+    out.Code("::core::fmt::Display::fmt(&");
+    self_member(out, s.fields[0].member);
+    out.Code(", __formatter)");
+    return true;
+  }
+  if (!s.attrs.display) return false;
+  const Display& d = *s.attrs.display;
+  traits = d.field_traits;
+  use_as_display(d.uses_as_display, out);
+  out.Code("#[allow(unused_variables, deprecated)] let Self");
+  fields_pat(s.fields, out);
+  out.Code("= self;");
+  render_display(d, out);
+  return true;
+}
+
+void display_impl(const Struct& s, const SplitGenerics& g, Builder& out) {
+  std::vector<std::pair<uint32_t, Trait>> traits;
+  Builder body;
+  if (!display_body(s, traits, body)) return;
+  InferredBounds bounds;
+  for (const auto& [position, trait] : traits) {
+    const Field& f = s.fields[position];
+    if (f.mentions_type_param) bounds.insert(type_tokens(*s.tree, f.ty), trait);
+  }
+  Builder method;
+  method.Code("#[allow(clippy::used_underscore_binding)]");
+  fmt_signature(method);
+  method.Open(Delim::Brace).Append(body.Take()).Close();
+  emit_impl(out, g, "::core::fmt::Display", {}, s.ident,
+            bounds.augment_where_clause(*s.tree, *s.generics), method.Take());
+}
+
+}  // namespace
+
+TokenStream impl_struct(Struct s, const Options& options) {
+  const syntax::Tree& tree = *s.tree;
+  SplitGenerics g = split_for_impl(tree, *s.generics);
+  InferredBounds error_bounds;
+  Builder methods;
+  Builder body;
+  if (source_body(s, error_bounds, body)) {
+    source_signature(methods);
+    methods.Open(Delim::Brace).Code("use torvane::__private::AsDynError as _;");
+    methods.Append(body.Take()).Close();
+  }
+  if (options.provide) provide_method(s, methods);
+  if (has_type_param(tree, *s.generics)) {
+    error_bounds.insert(Builder().Ident("Self").Take(), Trait::Debug);
+    error_bounds.insert(Builder().Ident("Self").Take(), Trait::Display);
+  }
+  Builder out;
+  emit_impl(out, g, "std::error::Error", {}, s.ident,
+            error_bounds.augment_where_clause(tree, *s.generics), methods.Take());
+  display_impl(s, g, out);
+  if (const Field* from = from_field(s.fields)) {
+    emit_from_impl(out, tree, g, s.ident, TokenStream{s.ident}, *from,
+                   distinct_backtrace_field(tree, s.fields));
+  }
+  return out.Take();
+}
+
+}  // namespace torvane::derive

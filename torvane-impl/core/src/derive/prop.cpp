@@ -1,0 +1,85 @@
+#include "derive/prop.h"
+
+#include "derive/span.h"
+
+namespace torvane::derive {
+
+const Field* from_field(const std::vector<Field>& fields) {
+  for (const Field& f : fields) {
+    if (f.attrs.from != nullptr) return &f;
+  }
+  return nullptr;
+}
+
+const Field* source_field(const std::vector<Field>& fields) {
+  for (const Field& f : fields) {
+    if (f.attrs.from != nullptr || f.attrs.source != nullptr) return &f;
+  }
+  for (const Field& f : fields) {
+    if (f.member.named && f.member.ident.IsIdent("source")) return &f;
+  }
+  return nullptr;
+}
+
+const Field* backtrace_field(const syntax::Tree& tree, const std::vector<Field>& fields) {
+  for (const Field& f : fields) {
+    if (f.attrs.backtrace != nullptr) return &f;
+  }
+  for (const Field& f : fields) {
+    if (is_backtrace(tree, f)) return &f;
+  }
+  return nullptr;
+}
+
+const Field* distinct_backtrace_field(const syntax::Tree& tree,
+                                      const std::vector<Field>& fields) {
+  const Field* backtrace = backtrace_field(tree, fields);
+  const Field* from = from_field(fields);
+  if (backtrace != nullptr && from != nullptr && from->member == backtrace->member) {
+    return nullptr;
+  }
+  return backtrace;
+}
+
+bool type_is_backtrace(const syntax::Tree& tree, syntax::TypeId id) {
+  const syntax::Type& ty = tree.type(id);
+  if (ty.kind != syntax::TypeKind::Path || ty.count == 0) return false;
+  const syntax::Segment& last = tree.segment(ty, ty.count - 1);
+  return last.args == syntax::Segment::Args::None && tree.tokens[last.ident].IsIdent("Backtrace");
+}
+
+bool is_backtrace(const syntax::Tree& tree, const Field& field) {
+  return type_is_backtrace(tree, field.ty);
+}
+
+token::SpanId source_span(const syntax::Tree& tree, const Field& field) {
+  if (field.attrs.source != nullptr) return tree.tokens[field.attrs.source->path.begin].span;
+  if (field.attrs.from != nullptr) return tree.tokens[field.attrs.from->path.begin].span;
+  return member_span(field.member);
+}
+
+bool has_source(const Enum& e) {
+  for (const Variant& v : e.variants) {
+    if (source_field(v.fields) != nullptr || v.attrs.transparent) return true;
+  }
+  return false;
+}
+
+bool has_display(const Enum& e) {
+  if (e.attrs.display || e.attrs.transparent) return true;
+  bool all_transparent = true;
+  for (const Variant& v : e.variants) {
+    if (v.attrs.display) return true;
+    if (!v.attrs.transparent) all_transparent = false;
+  }
+  return all_transparent;
+}
+
+bool has_backtrace(const Enum& e) {
+  for (const Variant& v : e.variants) {
+    if (backtrace_field(*e.tree, v.fields) != nullptr) return true;
+  }
+  return false;
+}
+
+}  // namespace torvane::derive

@@ -1,0 +1,27 @@
+// Field roles: which field is the source, the one converted from, the backtrace; and
+// what an enum needs as a whole. Pure queries over the model; the first field wins ties.
+#pragma once
+
+#include <vector>  // std::vector
+
+#include "derive/ast.h"
+
+namespace torvane::derive {
+
+const Field* from_field(const std::vector<Field>& fields);
+const Field* source_field(const std::vector<Field>& fields);
+const Field* backtrace_field(const syntax::Tree& tree, const std::vector<Field>& fields);
+// The backtrace field unless it is the from field itself.
+const Field* distinct_backtrace_field(const syntax::Tree& tree, const std::vector<Field>& fields);
+
+// A path type whose last segment is `Backtrace` without generic arguments.
+bool type_is_backtrace(const syntax::Tree& tree, syntax::TypeId ty);
+bool is_backtrace(const syntax::Tree& tree, const Field& field);
+// The `source` of `#[source]`, else the `from` of `#[from]`, else the member's span.
+token::SpanId source_span(const syntax::Tree& tree, const Field& field);
+
+bool has_source(const Enum& e);
+bool has_display(const Enum& e);
+bool has_backtrace(const Enum& e);
+
+}  // namespace torvane::derive

@@ -1,0 +1,177 @@
+#include "derive/valid.h"
+
+#include <string>  // std::string
+
+#include "derive/prop.h"
+#include "error/messages.h"
+#include "token/print.h"
+
+namespace torvane::derive {
+
+namespace {
+
+using error::Error;
+using error::Status;
+using syntax::Tree;
+
+Error at_attribute(std::string_view text, const Tree& tree, const syntax::Attribute* a) {
+  return Error(text, tree.tokens, a->tokens);
+}
+
+Status check_non_field_attrs(const Tree& tree, const Attrs& attrs) {
+  if (attrs.from) return at_attribute(error::msg::MisplacedFrom, tree, attrs.from);
+  if (attrs.source) return at_attribute(error::msg::MisplacedSource, tree, attrs.source);
+  if (attrs.backtrace) return at_attribute(error::msg::MisplacedBacktrace, tree, attrs.backtrace);
+  if (attrs.display && attrs.transparent) {
+    return at_attribute(error::msg::TransparentWithDisplay, tree, attrs.display->attribute);
+  }
+  return std::nullopt;
+}
+
+bool same_member(const Field& a, const Field& b) { return a.member == b.member; }
+
+// The largest field count a `From` conversion allows, given the backtrace state.
+size_t max_from_fields(const Field* from, const Field* backtrace, bool has_backtrace) {
+  if (backtrace != nullptr) return backtrace == from ? 1 : 2;
+  return has_backtrace ? 2 : 1;
+}
+
+Status check_field_attrs(const Tree& tree, const std::vector<Field>& fields) {
+  const Field* from = nullptr;
+  const Field* source = nullptr;
+  const Field* backtrace = nullptr;
+  bool has_backtrace = false;
+  for (const Field& f : fields) {
+    if (f.attrs.from) {
+      if (from) return at_attribute(error::msg::DuplicateFrom, tree, f.attrs.from);
+      from = &f;
+    }
+    if (f.attrs.source) {
+      if (source) return at_attribute(error::msg::DuplicateSource, tree, f.attrs.source);
+      source = &f;
+    }
+    if (f.attrs.backtrace) {
+      if (backtrace) return at_attribute(error::msg::DuplicateBacktrace, tree, f.attrs.backtrace);
+      backtrace = &f;
+      has_backtrace = true;
+    }
+    if (f.attrs.transparent) {
+      return at_attribute(error::msg::TransparentOnField, tree, f.attrs.transparent->attribute);
+    }
+    if (is_backtrace(tree, f)) has_backtrace = true;
+  }
+  if (from && source && !same_member(*from, *source)) {
+    return at_attribute(error::msg::FromNotSource, tree, from->attrs.from);
+  }
+  if (from && fields.size() > max_from_fields(from, backtrace, has_backtrace)) {
+    return at_attribute(error::msg::FromExtraFields, tree, from->attrs.from);
+  }
+  const Field* checked = source ? source : from;
+  if (checked && contains_non_static_lifetime(tree, checked->ty)) {
+    return Error(error::msg::NonStaticSource, tree.tokens, tree.type(checked->ty).tokens);
+  }
+  return std::nullopt;
+}
+
+Status validate_fields(const Tree& tree, const std::vector<Field>& fields) {
+  TORVANE_RETURN_IF_ERROR(check_field_attrs(tree, fields));
+  for (const Field& f : fields) {
+    if (f.attrs.display) {
+      return at_attribute(error::msg::MisplacedDisplay, tree, f.attrs.display->attribute);
+    }
+  }
+  return std::nullopt;
+}
+
+const Field* first_with_source(const std::vector<Field>& fields) {
+  for (const Field& f : fields) {
+    if (f.attrs.source) return &f;
+  }
+  return nullptr;
+}
+
+Status validate_struct(const Struct& s) {
+  const Tree& tree = *s.tree;
+  TORVANE_RETURN_IF_ERROR(check_non_field_attrs(tree, s.attrs));
+  if (s.attrs.transparent) {
+    if (s.fields.size() != 1) {
+      return at_attribute(error::msg::TransparentFieldCount, tree, s.attrs.transparent->attribute);
+    }
+    if (const Field* f = first_with_source(s.fields)) {
+      return at_attribute(error::msg::TransparentStructSource, tree, f->attrs.source);
+    }
+  }
+  return validate_fields(tree, s.fields);
+}
+
+Status validate_variant(const Tree& tree, const Variant& v) {
+  TORVANE_RETURN_IF_ERROR(check_non_field_attrs(tree, v.attrs));
+  if (v.attrs.transparent) {
+    if (v.fields.size() != 1) {
+      return Error(error::msg::TransparentFieldCount, tree.tokens, v.node->tokens);
+    }
+    if (const Field* f = first_with_source(v.fields)) {
+      return at_attribute(error::msg::TransparentVariantSource, tree, f->attrs.source);
+    }
+  }
+  return validate_fields(tree, v.fields);
+}
+
+Status validate_enum(const Enum& e) {
+  const Tree& tree = *e.tree;
+  TORVANE_RETURN_IF_ERROR(check_non_field_attrs(tree, e.attrs));
+  bool display = has_display(e);
+  for (const Variant& v : e.variants) {
+    TORVANE_RETURN_IF_ERROR(validate_variant(tree, v));
+    if (display && !v.attrs.display && !v.attrs.transparent) {
+      return Error(error::msg::MissingDisplay, tree.tokens, v.node->tokens);
+    }
+  }
+  std::vector<std::string> from_types;
+  for (const Variant& v : e.variants) {
+    const Field* from = from_field(v.fields);
+    if (from == nullptr) continue;
+    std::string text = token::Print(tree.tokens, tree.type(from->ty).tokens);
+    for (const std::string& seen : from_types) {
+      if (seen == text) return Error(error::msg::DuplicateFromType, tree.tokens, from->node->tokens);
+    }
+    from_types.push_back(std::move(text));
+  }
+  return std::nullopt;
+}
+
+bool is_non_static_lifetime(const Tree& tree, uint32_t quote) {
+  return !tree.tokens[quote + 1].IsIdent("static");
+}
+
+}  // namespace
+
+// Only a path's last segment and a reference's own lifetime are looked at; nesting is
+// bounded by the parser's type depth limit.
+bool contains_non_static_lifetime(const Tree& tree, syntax::TypeId id) {
+  const syntax::Type& ty = tree.type(id);
+  if (ty.kind == syntax::TypeKind::Reference) {
+    return ty.lifetime != syntax::kNone && is_non_static_lifetime(tree, ty.lifetime);
+  }
+  if (ty.kind != syntax::TypeKind::Path || ty.count == 0) return false;
+  const syntax::Segment& last = tree.segment(ty, ty.count - 1);
+  if (last.args != syntax::Segment::Args::Angle) return false;
+  for (uint32_t i = 0; i < last.arg_count; ++i) {
+    const syntax::GenericArg& arg = tree.arg(last, i);
+    if (arg.kind == syntax::GenericArg::Kind::Lifetime &&
+        is_non_static_lifetime(tree, arg.tokens.begin)) {
+      return true;
+    }
+    if (arg.kind == syntax::GenericArg::Kind::Type && contains_non_static_lifetime(tree, arg.type)) {
+      return true;
+    }
+  }
+  return false;
+}
+
+Status validate(const Input& input) {
+  return input.kind == Input::Kind::Struct ? validate_struct(input.struct_)
+                                           : validate_enum(input.enum_);
+}
+
+}  // namespace torvane::derive

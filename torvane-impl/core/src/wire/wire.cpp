@@ -1,0 +1,221 @@
+#include "wire/wire.h"
+
+#include <string_view>  // std::string_view
+
+namespace torvane::wire {
+
+namespace {
+
+using token::Delim;
+using token::Kind;
+using token::Token;
+using token::TokenStream;
+
+constexpr std::string_view kMalformedBuffer =
+    "internal error in #[derive(Error)]: malformed token buffer";
+
+// Reads the input buffer with bounds checks; any shortfall marks it failed.
+class Reader {
+ public:
+  Reader(const uint8_t* data, size_t len) : data_(data), len_(len) {}
+  bool AtEnd() const { return pos_ >= len_; }
+  bool failed() const { return failed_; }
+  uint8_t Byte() {
+    if (pos_ >= len_) return Fail();
+    return data_[pos_++];
+  }
+  uint32_t U32() {
+    if (len_ - pos_ < 4) return Fail();
+    uint32_t v = 0;
+    for (int i = 3; i >= 0; --i) v = v << 8 | data_[pos_ + i];
+    pos_ += 4;
+    return v;
+  }
+  std::string_view Text() {
+    uint32_t n = U32();
+    if (failed_ || len_ - pos_ < n) return Fail(), std::string_view();
+    std::string_view s(reinterpret_cast<const char*>(data_ + pos_), n);
+    pos_ += n;
+    return s;
+  }
+
+ private:
+  uint8_t Fail() {
+    failed_ = true;
+    pos_ = len_;
+    return 0;
+  }
+  const uint8_t* data_;
+  size_t len_;
+  size_t pos_ = 0;
+  bool failed_ = false;
+};
+
+constexpr std::string_view kPunctChars = "!#$%&'*+,-./:;<=>?@^|~";
+
+// Text the bridge could only have sent for an identifier: no empty text, no ASCII
+// character outside [A-Za-z0-9_], no leading digit.
+bool IsIdentText(std::string_view s) {
+  if (s.empty() || (s[0] >= '0' && s[0] <= '9')) return false;
+  for (char c : s) {
+    auto u = static_cast<unsigned char>(c);
+    if (u < 0x80 && !((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+                      (c >= '0' && c <= '9') || c == '_')) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// Decodes one record into `out`; false for a malformed one.
+class Decoder {
+ public:
+  Decoder(const uint8_t* data, size_t len) : r_(data, len) {}
+
+  bool Run() {
+    while (!r_.AtEnd()) {
+      if (!Record() || r_.failed()) return false;
+    }
+    return open_.empty();
+  }
+  TokenStream& tokens() { return out_; }
+
+ private:
+  bool Record() {
+    Token t;
+    auto tag = static_cast<Tag>(r_.Byte());
+    switch (tag) {
+      case Tag::Ident:
+      case Tag::RawIdent:
+        t.kind = Kind::Ident;
+        t.text = r_.Text();
+        t.flag = tag == Tag::RawIdent ? 1 : 0;
+        if (!IsIdentText(t.text)) return false;
+        break;
+      case Tag::PunctAlone:
+      case Tag::PunctJoint: {
+        uint8_t c = r_.Byte();
+        size_t at = kPunctChars.find(static_cast<char>(c));
+        if (at == std::string_view::npos) return false;
+        t.kind = Kind::Punct;
+        t.text = kPunctChars.substr(at, 1);
+        t.flag = tag == Tag::PunctJoint ? 1 : 0;
+        break;
+      }
+      case Tag::Literal:
+        t.kind = Kind::Literal;
+        t.text = r_.Text();
+        if (t.text.empty()) return false;
+        t.flag = static_cast<uint8_t>(token::ClassifyLiteral(t.text));
+        t.origin = ++literals_;
+        break;
+      case Tag::Open: {
+        uint8_t d = r_.Byte();
+        if (d > static_cast<uint8_t>(Delim::None) || open_.size() >= kMaxDepth) return false;
+        t.kind = Kind::Open;
+        t.flag = d;
+        t.span = next_span_;
+        t.open_span = next_span_ + 1;
+        next_span_ += 3;
+        open_.push_back(static_cast<uint32_t>(out_.size()));
+        out_.push_back(t);
+        return true;
+      }
+      case Tag::Close: {
+        if (open_.empty()) return false;
+        uint32_t open = open_.back();
+        open_.pop_back();
+        t.kind = Kind::Close;
+        t.flag = out_[open].flag;
+        t.span = out_[open].span + 2;
+        t.partner = static_cast<uint32_t>(out_.size()) - open;
+        out_[open].partner = t.partner;
+        out_.push_back(t);
+        return true;
+      }
+      default:
+        return false;
+    }
+    t.span = next_span_++;
+    out_.push_back(t);
+    return true;
+  }
+
+  Reader r_;
+  TokenStream out_;
+  std::vector<uint32_t> open_;
+  token::SpanId next_span_ = 1;
+  uint32_t literals_ = 0;
+};
+
+class Writer {
+ public:
+  void Byte(uint8_t b) { out_.push_back(b); }
+  void Tag(wire::Tag tag) { Byte(static_cast<uint8_t>(tag)); }
+  void U32(uint32_t v) {
+    for (int i = 0; i < 4; ++i) Byte(static_cast<uint8_t>(v >> (8 * i)));
+  }
+  void Text(std::string_view s) {
+    U32(static_cast<uint32_t>(s.size()));
+    out_.insert(out_.end(), s.begin(), s.end());
+  }
+  std::vector<uint8_t> Take() { return std::move(out_); }
+
+ private:
+  std::vector<uint8_t> out_;
+};
+
+// Writes one token's record, without any span.
+void WriteRecord(Writer& w, const Token& t) {
+  switch (t.kind) {
+    case Kind::Ident:
+      w.Tag(t.IsRaw() ? Tag::RawIdent : Tag::Ident);
+      w.Text(t.text);
+      break;
+    case Kind::Punct:
+      w.Tag(t.IsJoint() ? Tag::PunctJoint : Tag::PunctAlone);
+      w.Byte(static_cast<uint8_t>(t.text[0]));
+      break;
+    case Kind::Literal:
+      w.Tag(Tag::Literal);
+      w.Text(t.text);
+      break;
+    case Kind::Open:
+      w.Tag(Tag::Open);
+      w.Byte(t.flag);
+      break;
+    case Kind::Close:
+      w.Tag(Tag::Close);
+      break;
+  }
+}
+
+}  // namespace
+
+error::Result<TokenStream> Decode(const uint8_t* data, size_t len) {
+  Decoder d(data, len);
+  if (!d.Run()) return error::Error(kMalformedBuffer, token::kCallSite);
+  return std::move(d.tokens());
+}
+
+std::vector<uint8_t> Encode(const TokenStream& tokens) {
+  Writer w;
+  for (const Token& t : tokens) {
+    if (t.kind == Kind::Literal && t.origin != 0) {
+      w.Tag(Tag::CopyLiteral);
+      w.U32(t.origin);
+    } else {
+      WriteRecord(w, t);
+    }
+    if (t.kind != Kind::Close) w.U32(t.span);
+  }
+  return w.Take();
+}
+
+std::vector<uint8_t> EncodeInput(const TokenStream& tokens) {
+  Writer w;
+  for (const Token& t : tokens) WriteRecord(w, t);
+  return w.Take();
+}
+
+}  // namespace torvane::wire
