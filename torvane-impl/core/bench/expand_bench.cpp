@@ -1,0 +1,61 @@
+// Expansion time per derive: the engine alone on lexed tokens, and the whole C ABI call
+// (decode, expand, encode) on a bridge buffer, for a few representative inputs.
+#include <benchmark/benchmark.h>
+
+#include <string_view>
+
+#include "base/arena.h"
+#include "derive/expand.h"
+#include "lex/lex.h"
+#include "torvane/torvane.h"
+#include "wire/wire.h"
+
+namespace {
+
+constexpr std::string_view kWorkedExample = R"(
+#[error("failed to read {path}")]
+pub struct ReadError { path: PathBuf, #[source] source: io::Error })";
+
+constexpr std::string_view kGeneric = R"(
+/// A failure of one step.
+#[error("step {step} failed: {}", .source.describe())]
+pub struct StepFailed<'a, E: Clone + 'a, const N: usize> where E: Send {
+    step: u32,
+    name: &'a str,
+    #[from] #[backtrace] source: E,
+    values: [u8; N],
+})";
+
+void BM_Engine(benchmark::State& state, std::string_view source) {
+  torvane::base::Arena lex_arena;
+  torvane::base::ArenaScope lex_scope(lex_arena);
+  torvane::lex::Lexed lexed = torvane::lex::Lex(source);
+  for (auto _ : state) {
+    torvane::base::Arena arena;
+    torvane::base::ArenaScope scope(arena);
+    auto out = torvane::derive::DeriveError(lexed.tokens, torvane::derive::Options{true});
+    benchmark::DoNotOptimize(out.data());
+  }
+}
+
+void BM_CAbi(benchmark::State& state, std::string_view source) {
+  torvane::base::Arena lex_arena;
+  torvane::base::ArenaScope lex_scope(lex_arena);
+  std::vector<uint8_t> input = torvane::wire::EncodeInput(torvane::lex::Lex(source).tokens);
+  for (auto _ : state) {
+    uint8_t* out = nullptr;
+    size_t len = 0;
+    torvane_derive_error(input.data(), input.size(), TORVANE_FLAG_PROVIDE, &out, &len);
+    benchmark::DoNotOptimize(out);
+    torvane_free(out, len);
+  }
+}
+
+BENCHMARK_CAPTURE(BM_Engine, worked_example, kWorkedExample);
+BENCHMARK_CAPTURE(BM_Engine, generic_from_backtrace, kGeneric);
+BENCHMARK_CAPTURE(BM_CAbi, worked_example, kWorkedExample);
+BENCHMARK_CAPTURE(BM_CAbi, generic_from_backtrace, kGeneric);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,422 @@
+// The derive through the real engine, from source text: generated tokens against golden
+// files, compile errors with their exact spans, and the field-role and type queries.
+//
+// Regenerate the golden files after a reviewed change with
+//   TORVANE_BLESS=1 build/core/torvane_tests --gtest_filter='Golden*'
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "derive/ast.h"
+#include "derive/generics.h"
+#include "derive/helpers.h"
+#include "derive/prop.h"
+#include "derive/valid.h"
+#include "error/messages.h"
+#include "harness.h"
+#include "syntax/parse.h"
+#include "wire/wire.h"
+
+namespace torvane::testing {
+namespace {
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// Compares `actual` with the golden file `name`, or rewrites it under TORVANE_BLESS.
+void ExpectGolden(const std::string& name, const std::string& actual) {
+  std::string path = std::string(TORVANE_SOURCE_DIR) + "/tests/golden/" + name;
+  if (std::getenv("TORVANE_BLESS") != nullptr) {
+    std::ofstream(path, std::ios::binary) << actual;
+    return;
+  }
+  std::string expected = ReadFile(path);
+  EXPECT_EQ(expected, actual) << "golden file " << path
+                              << " differs; rerun with TORVANE_BLESS=1 after review";
+}
+
+TEST(Golden, Expansions) {
+  std::string out;
+#define TORVANE_CASE(name, provide, source)                   \
+  {                                                           \
+    Expansion e = Expand(source, provide);                    \
+    out += "== " #name "\n" + e.text + e.errors + "\n";       \
+  }
+#include "expand_cases.inc"
+#undef TORVANE_CASE
+  ExpectGolden("expand.golden", out);
+}
+
+TEST(Golden, Fallbacks) {
+  std::string out;
+#define TORVANE_CASE(name, provide, source) \
+  out += "== " #name "\n" + ExpandAll(source) + "\n";
+#include "fallback_cases.inc"
+#undef TORVANE_CASE
+  ExpectGolden("fallback.golden", out);
+}
+
+struct ErrorCase {
+  const char* source;
+  const char* expected;  // "message @ line:col-line:col"
+};
+
+void ExpectErrors(const ErrorCase* cases, size_t n) {
+  for (size_t i = 0; i < n; ++i) {
+    EXPECT_EQ(Expand(cases[i].source).errors, cases[i].expected) << cases[i].source;
+  }
+}
+
+TEST(Errors, Union) {
+  static const ErrorCase kCases[] = {
+      {"union U { a: u32 }", "union as errors are not supported @ 1:1-1:19"},
+      {"#[error(\"x\")]\npub union U<T: Copy> { a: T }",
+       "union as errors are not supported @ 1:1-2:30"},
+  };
+  ExpectErrors(kCases, std::size(kCases));
+}
+
+// Every message of attribute parsing, at its span. The second of two errors never shows.
+TEST(Errors, Attributes) {
+  static const ErrorCase kCases[] = {
+      {"struct S { #[source(x)] a: A }", "unexpected token in attribute @ 1:20-1:21"},
+      {"struct S { #[backtrace = 1] a: A }", "unexpected token in attribute @ 1:24-1:25"},
+      {"struct S { #[source] #[source] a: A }", "duplicate #[source] attribute @ 1:22-1:31"},
+      {"struct S { #[backtrace]\n#[backtrace] a: A }",
+       "duplicate #[backtrace] attribute @ 2:1-2:13"},
+      {"struct S { #[from] #[from] a: A }", "duplicate #[from] attribute @ 1:20-1:27"},
+      {"#[error] struct S;",
+       "expected attribute arguments in parentheses: #[error(...)] @ 1:3-1:8"},
+      {"#[error = \"x\"] struct S;", "expected parentheses: #[error(...)] @ 1:9-1:10"},
+      {"#[error[\"x\"]] struct S;", "expected parentheses: #[error(...)] @ 1:8-1:9"},
+      {"#[error()] struct S;",
+       "unexpected end of input, expected string literal or `transparent` @ 1:9-1:10"},
+      {"#[error(123)] struct S;", "expected string literal or `transparent` @ 1:9-1:12"},
+      {"#[error(r#transparent)] struct S;",
+       "expected string literal or `transparent` @ 1:9-1:22"},
+      {"#[error((\"x\"))] struct S;", "expected string literal or `transparent` @ 1:9-1:10"},
+      {"#[error(b\"x\")] struct S;", "expected string literal or `transparent` @ 1:9-1:13"},
+      {"#[error(transparent, \"x\")] struct S(A);", "unexpected token @ 1:20-1:21"},
+      {"#[error(transparent)] #[error(transparent)] struct S(A);",
+       "duplicate #[error(transparent)] attribute @ 1:23-1:44"},
+      {"#[error(\"a\")] #[error(\"b\")] struct S;",
+       "only one #[error(...)] attribute is allowed @ 1:15-1:28"},
+      // Errors inside the second attribute's arguments come first.
+      {"#[error(\"a\")] #[error(\"b\", .0u8)] struct S(u8);",
+       "expected unsuffixed integer @ 1:29-1:32"},
+      {"#[error(\"a\", .4294967296)] struct S(u8);",
+       "number too large to fit in target type @ 1:15-1:25"},
+      // The item's attributes are read before its fields, fields in order.
+      {"#[error()] struct S { #[source(x)] a: A }",
+       "unexpected end of input, expected string literal or `transparent` @ 1:9-1:10"},
+      {"enum E { A, B(#[source] #[source] u8, #[from] #[from] u8), C(#[error] u8) }",
+       "duplicate #[source] attribute @ 1:25-1:34"},
+  };
+  ExpectErrors(kCases, std::size(kCases));
+}
+
+// Attributes that parse without complaint.
+TEST(Errors, AcceptedAttributes) {
+  static const char* const kSources[] = {
+      "struct S { #[from(skip)] #[from = \"x\"] a: A }",
+      "#[error(\"a\")] #[error(transparent)] struct S(A);",  // rejected later, by validation
+      "#[error(\"x\" y)] struct S;",
+      "#[my::error] #[doc = \"d\"] #[error(\"x\")] struct S;",
+      "#[error(\"x\", .self, .match, self.a, x.0)] struct S { a: u8 }",
+  };
+  for (const char* source : kSources) {
+    Expansion e = Expand(source);
+    if (!e.errors.empty()) {
+      EXPECT_EQ(e.errors.rfind("cannot have both", 0), 0u) << source << ": " << e.errors;
+    }
+  }
+}
+
+// The validation rules, in the order they run, at their spans.
+TEST(Errors, Validation) {
+  static const ErrorCase kCases[] = {
+      {"#[from] #[error(\"x\")] struct S { #[from] a: A, #[from] b: B }",
+       "not expected here; the #[from] attribute belongs on a specific field @ 1:1-1:8"},
+      {"#[source] struct S;",
+       "not expected here; the #[source] attribute belongs on a specific field @ 1:1-1:10"},
+      {"enum E { #[backtrace] A }",
+       "not expected here; the #[backtrace] attribute belongs on a specific field @ 1:10-1:22"},
+      {"#[error(\"a\")] #[error(transparent)] struct S(A);",
+       "cannot have both #[error(transparent)] and a display attribute @ 1:1-1:14"},
+      {"#[error(\"a\")] enum E { #[error(transparent)] A(u8) }",
+       "cannot have both #[error(transparent)] and a display attribute @ 1:1-1:14"},
+      {"#[error(transparent)] struct S(A, B);",
+       "#[error(transparent)] requires exactly one field @ 1:1-1:22"},
+      {"#[error(transparent)] enum E { A(u8), B(u8, u8) }",
+       "#[error(transparent)] requires exactly one field @ 1:39-1:48"},
+      {"#[error(transparent)] struct S(#[source] A);",
+       "transparent error struct can't contain #[source] @ 1:32-1:41"},
+      {"enum E { #[error(transparent)] A(#[source] u8) }",
+       "transparent variant can't contain #[source] @ 1:34-1:43"},
+      {"struct S { #[from] a: A, #[from] b: B }", "duplicate #[from] attribute @ 1:26-1:33"},
+      {"struct S { #[source] a: A, #[source] b: B }",
+       "duplicate #[source] attribute @ 1:28-1:37"},
+      {"struct S { #[backtrace] a: A, #[backtrace] b: B }",
+       "duplicate #[backtrace] attribute @ 1:31-1:43"},
+      {"struct S { #[error(transparent)] a: A }",
+       "#[error(transparent)] needs to go outside the enum or struct, not on an individual "
+       "field @ 1:12-1:33"},
+      {"struct S { #[source] a: A, #[from] b: B }",
+       "#[from] is only supported on the source field, not any other field @ 1:28-1:35"},
+      {"struct S { #[from] a: A, b: B }",
+       "deriving From requires no fields other than source and backtrace @ 1:12-1:19"},
+      {"struct S { #[from] #[backtrace] a: A, b: Backtrace }",
+       "deriving From requires no fields other than source and backtrace @ 1:12-1:19"},
+      {"struct S<'a> { #[source] e: &'a dyn Error }",
+       "non-static lifetimes are not allowed in the source of an error, because "
+       "std::error::Error requires the source is dyn Error + 'static @ 1:29-1:42"},
+      {"struct S<'a> { #[from] e: Box<Inner<'a>> }",
+       "non-static lifetimes are not allowed in the source of an error, because "
+       "std::error::Error requires the source is dyn Error + 'static @ 1:27-1:41"},
+      {"struct S { #[error(\"x\")] a: A }",
+       "not expected here; the #[error(...)] attribute belongs on top of a struct or an enum "
+       "variant @ 1:12-1:25"},
+      {"enum E { #[error(\"a\")] A, B(u8) }",
+       "missing #[error(\"...\")] display attribute @ 1:27-1:32"},
+      {"enum E { A(#[from] io::Error), B(#[from] io::Error) }",
+       "cannot derive From because another variant has the same source type @ 1:34-1:51"},
+  };
+  ExpectErrors(kCases, std::size(kCases));
+}
+
+TEST(Errors, ValidItemsPass) {
+  static const char* const kSources[] = {
+      "#[error(transparent)] struct E(io::Error);",
+      "struct S { #[from] a: A, b: Backtrace }",
+      "struct S { #[from] a: A, #[backtrace] b: Option<Backtrace> }",
+      "struct S { #[source] #[from] a: A }",
+      "enum E { A(#[from] io::Error), B(#[from] std::io::Error) }",
+      "enum E { A(u8), B }",
+      "struct S<'a> { #[source] e: &'static str }",
+      "struct S<'a> { #[source] e: Box<dyn Error + 'a> }",
+      "struct S<'a> { source: Inner<'a> }",
+  };
+  for (const char* source : kSources) EXPECT_EQ(Expand(source).errors, "") << source;
+}
+
+// Builds the model of one item for the query tests.
+struct Model {
+  explicit Model(std::string_view source) : scope(arena) {
+    lexed = lex::Lex(source);
+    tree = std::make_unique<syntax::Tree>(lexed.tokens);
+    auto parsed = syntax::ParseDeriveInput(*tree);
+    EXPECT_TRUE(parsed.ok()) << source;
+    input = parsed.value();
+    auto model = derive::Input::from_syntax(*tree, input);
+    EXPECT_TRUE(model.ok()) << source;
+    s = std::move(model.value().struct_);
+  }
+  // The name (or position) of a field, or "-".
+  static std::string Name(const derive::Field* f) {
+    if (f == nullptr) return "-";
+    return f->member.named ? std::string(f->member.ident.text) : std::to_string(f->member.index);
+  }
+  base::Arena arena;
+  base::ArenaScope scope;
+  lex::Lexed lexed;
+  std::unique_ptr<syntax::Tree> tree;
+  syntax::DeriveInput input;
+  derive::Struct s;
+};
+
+TEST(Roles, Struct) {
+  struct Case {
+    const char* source;
+    const char* source_field;
+    const char* from_field;
+    const char* backtrace_field;
+    const char* distinct_backtrace;
+  };
+  static const Case kCases[] = {
+      {"struct S { source: io::Error }", "source", "-", "-", "-"},
+      {"struct S { source: A, #[source] cause: B }", "cause", "-", "-", "-"},
+      {"struct S { #[source] a: A, #[from] b: B }", "a", "b", "-", "-"},
+      {"struct S { #[from] a: A, #[source] b: B }", "a", "a", "-", "-"},
+      {"struct S { r#source: A }", "-", "-", "-", "-"},
+      {"struct S(A, Backtrace);", "-", "-", "1", "1"},
+      {"struct S { a: Option<Backtrace> }", "-", "-", "-", "-"},
+      {"struct S { #[backtrace] a: Option<Backtrace> }", "-", "-", "a", "a"},
+      {"struct S { #[from] #[backtrace] a: A }", "a", "a", "a", "-"},
+      {"struct S { #[from] a: A, trace: Backtrace }", "a", "a", "trace", "trace"},
+      {"struct S { a: Backtrace, b: std::backtrace::Backtrace }", "-", "-", "a", "a"},
+      {"struct S { a: Backtrace, #[backtrace] b: B }", "-", "-", "b", "b"},
+  };
+  for (const Case& c : kCases) {
+    Model m(c.source);
+    const auto& fields = m.s.fields;
+    EXPECT_EQ(Model::Name(derive::source_field(fields)), c.source_field) << c.source;
+    EXPECT_EQ(Model::Name(derive::from_field(fields)), c.from_field) << c.source;
+    EXPECT_EQ(Model::Name(derive::backtrace_field(*m.tree, fields)), c.backtrace_field) << c.source;
+    EXPECT_EQ(Model::Name(derive::distinct_backtrace_field(*m.tree, fields)), c.distinct_backtrace)
+        << c.source;
+  }
+}
+
+TEST(Roles, SourceSpanPrefersSourceThenFrom) {
+  Model m("struct S { #[from] #[source] a: A, b: B }");
+  // `source` of `#[source]` is at 1:22.
+  EXPECT_EQ(lex::FormatRange(m.lexed, derive::source_span(*m.tree, m.s.fields[0]),
+                             derive::source_span(*m.tree, m.s.fields[0])),
+            "1:22-1:28");
+  EXPECT_EQ(derive::source_span(*m.tree, m.s.fields[1]), m.s.fields[1].member.span);
+}
+
+// Type queries over the one field of `struct S<T, E, 'a, const N: usize> { f: «type» }`.
+TEST(Types, Queries) {
+  struct Case {
+    const char* type;
+    bool is_option;
+    bool is_backtrace;
+    bool mentions_param;
+    const char* unoptional;
+  };
+  static const Case kCases[] = {
+      {"T", false, false, true, "T"},
+      {"Box<T>", false, false, true, "Box < T >"},
+      {"Option<Vec<T>>", true, false, true, "Vec < T >"},
+      {"std::result::Result<u8, E>", false, false, true, "std :: result :: Result < u8 , E >"},
+      {"Cow<'a, T>", false, false, true, "Cow < 'a , T >"},
+      {"&T", false, false, false, "& T"},
+      {"&'a mut T", false, false, false, "& 'a mut T"},
+      {"[T; 4]", false, false, false, "[T ; 4]"},
+      {"(T, u8)", false, false, false, "(T , u8)"},
+      {"*const T", false, false, false, "* const T"},
+      {"T::Source", false, false, false, "T :: Source"},
+      {"<T as Trait>::Source", false, false, false, "< T as Trait >:: Source"},
+      {"Vec<&T>", false, false, false, "Vec <& T >"},
+      {"Box<dyn Fn(T)>", false, false, false, "Box < dyn Fn (T) >"},
+      {"U", false, false, false, "U"},
+      {"N", false, false, false, "N"},
+      {"core::option::Option<io::Error>", true, false, false, "io :: Error"},
+      {"other::Option<E>", true, false, true, "E"},
+      {"Option<T, U>", false, false, true, "Option < T , U >"},
+      {"Option", false, false, false, "Option"},
+      {"Option<'a>", false, false, false, "Option < 'a >"},
+      {"(Option<T>)", false, false, false, "(Option < T >)"},
+      {"Backtrace", false, true, false, "Backtrace"},
+      {"std::backtrace::Backtrace", false, true, false, "std :: backtrace :: Backtrace"},
+      {"<T as X>::Backtrace", false, true, false, "< T as X >:: Backtrace"},
+      {"Option<Backtrace>", true, false, false, "Backtrace"},
+      {"&Backtrace", false, false, false, "& Backtrace"},
+      {"Backtrace<T>", false, false, true, "Backtrace < T >"},
+  };
+  for (const Case& c : kCases) {
+    std::string source =
+        std::string("struct S<T, E, 'a, const N: usize> { f: ") + c.type + " }";
+    Model m(source);
+    const derive::Field& f = m.s.fields[0];
+    EXPECT_EQ(derive::type_is_option(*m.tree, f.ty), c.is_option) << c.type;
+    EXPECT_EQ(derive::type_is_backtrace(*m.tree, f.ty), c.is_backtrace) << c.type;
+    EXPECT_EQ(f.mentions_type_param, c.mentions_param) << c.type;
+    EXPECT_EQ(token::Print(derive::unoptional_type(*m.tree, f.ty)), c.unoptional) << c.type;
+  }
+}
+
+// The leading-dot field shorthand in display arguments.
+TEST(DisplayArgs, Rewrites) {
+  struct Case {
+    const char* args;
+    const char* expected;
+  };
+  static const Case kCases[] = {
+      {", .0, .name", ", _0 , name"},
+      {", self.name, x.0", ", self . name , x . 0"},
+      {", .0.len()", ", _0 . len ()"},
+      {", .0.1", ", _0 . 1"},
+      {", (.a + .b)", ", (a + b)"},
+      {", [.0], {.0}", ", [_0] , { _0 }"},
+      {", -.0, &.inner", ", -_0 , &inner"},  // the operators stay joint
+      {", f(.x), f .x", ", f (x) , f . x"},
+      {", .self, .match, .r#type", ", . self , . match , r#type"},
+      {", .0.1e5", ", . 0.1e5"},
+      {", a == .b, a -> .c", ", a == b , a -> c"},
+      {",", ""},
+      {"", ""},
+  };
+  for (const Case& c : kCases) {
+    std::string source = std::string("#[error(\"x\"") + c.args + ")] struct S;";
+    Model m(source);
+    ASSERT_TRUE(m.s.attrs.display.has_value()) << source;
+    EXPECT_EQ(token::Print(m.s.attrs.display->args), c.expected) << source;
+    EXPECT_EQ(m.s.attrs.display->needs_formatting, *c.expected != '\0') << source;
+  }
+}
+
+TEST(DisplayArgs, NewTokensTakeTheLiteralSpan) {
+  Model m("#[error(\"x\", .0.1)] struct S;");
+  const token::TokenStream& args = m.s.attrs.display->args;
+  ASSERT_EQ(args.size(), 4u);
+  for (size_t i = 1; i < 4; ++i) {
+    EXPECT_EQ(lex::FormatRange(m.lexed, args[i].span, args[i].span), "1:15-1:18");
+  }
+}
+
+TEST(DisplayArgs, InvisibleGroupsAreCopiedWhole) {
+  base::Arena arena;
+  base::ArenaScope scope(arena);
+  lex::Lexed lexed = lex::Lex(", (.0)");
+  // Wrap `.0` in an invisible group, as a macro substitution would.
+  token::TokenStream ts;
+  ts.push_back(lexed.tokens[0]);
+  token::Builder b;
+  b.Open(token::Delim::None).Append(lexed.tokens, token::Range{2, 4}).Close();
+  for (const token::Token& t : b.stream()) ts.push_back(t);
+  auto out = derive::parse_token_expr(ts, token::Range{0, static_cast<uint32_t>(ts.size())}, false);
+  ASSERT_TRUE(out.ok());
+  EXPECT_EQ(token::Print(out.value()), ", . 0");
+}
+
+// A format literal passed through a declarative macro arrives in an invisible group.
+TEST(DisplayArgs, FormatLiteralInInvisibleGroup) {
+  base::Arena arena;
+  base::ArenaScope scope(arena);
+  lex::Lexed lexed = lex::Lex("#[error(\"x {}\", 1)] struct S;");
+  token::TokenStream ts;
+  for (uint32_t i = 0; i < lexed.tokens.size(); ++i) {
+    if (i == 4) {
+      token::Builder b;
+      b.Open(token::Delim::None).Append(lexed.tokens[i]).Close();
+      for (const token::Token& t : b.stream()) ts.push_back(t);
+    } else {
+      ts.push_back(lexed.tokens[i]);
+    }
+  }
+  // Re-link the partners of the groups that now hold two more tokens.
+  auto wire = torvane::wire::EncodeInput(ts);
+  auto relinked = torvane::wire::Decode(wire.data(), wire.size());
+  ASSERT_TRUE(relinked.ok());
+  auto out = derive::TryDeriveError(relinked.value(), derive::Options{});
+  ASSERT_TRUE(out.ok());
+  EXPECT_NE(token::Print(out.value()).find("write ! (__formatter , \"x {}\" , 1)"),
+            std::string::npos);
+}
+
+// Every fixed message appears in some expectation: here or in a compile-fail case.
+TEST(Messages, EachIsExpectedSomewhere) {
+  std::string corpus = ReadFile(std::string(TORVANE_SOURCE_DIR) + "/tests/expand_test.cpp");
+  for (std::string_view message : error::msg::kAll) {
+    std::string escaped;
+    for (char c : message) {
+      if (c == '"') escaped += '\\';
+      escaped += c;
+    }
+    bool found = corpus.find(escaped) != std::string::npos ||
+                 corpus.find(escaped.substr(0, 60)) != std::string::npos;
+    EXPECT_TRUE(found) << "no test expects the message: " << message;
+  }
+}
+
+}  // namespace
+}  // namespace torvane::testing
