@@ -210,7 +210,8 @@ TEST(Errors, ValidItemsPass) {
 struct Model {
   explicit Model(std::string_view source) : scope(arena) {
     lexed = lex::Lex(source);
-    tree = std::make_unique<syntax::Tree>(lexed.tokens);
+    tokens = MakeInvisibleGroups(lexed.tokens);
+    tree = std::make_unique<syntax::Tree>(tokens);
     auto parsed = syntax::ParseDeriveInput(*tree);
     EXPECT_TRUE(parsed.ok()) << source;
     input = parsed.value();
@@ -226,6 +227,7 @@ struct Model {
   base::Arena arena;
   base::ArenaScope scope;
   lex::Lexed lexed;
+  token::TokenStream tokens;
   std::unique_ptr<syntax::Tree> tree;
   syntax::DeriveInput input;
   derive::Struct s;
@@ -311,6 +313,10 @@ TEST(Types, Queries) {
       {"Option<Backtrace>", true, false, false, "Backtrace"},
       {"&Backtrace", false, false, false, "& Backtrace"},
       {"Backtrace<T>", false, false, true, "Backtrace < T >"},
+      // Types a declarative macro passed on arrive in invisible groups.
+      {"$(Option<$(T)>)", true, false, true, "T"},
+      {"$($(std::backtrace::Backtrace))", false, true, false, "std :: backtrace :: Backtrace"},
+      {"Box<$(T)>", false, false, true, "Box < T >"},
   };
   for (const Case& c : kCases) {
     std::string source =
@@ -364,43 +370,15 @@ TEST(DisplayArgs, NewTokensTakeTheLiteralSpan) {
 }
 
 TEST(DisplayArgs, InvisibleGroupsAreCopiedWhole) {
-  base::Arena arena;
-  base::ArenaScope scope(arena);
-  lex::Lexed lexed = lex::Lex(", (.0)");
-  // Wrap `.0` in an invisible group, as a macro substitution would.
-  token::TokenStream ts;
-  ts.push_back(lexed.tokens[0]);
-  token::Builder b;
-  b.Open(token::Delim::None).Append(lexed.tokens, token::Range{2, 4}).Close();
-  for (const token::Token& t : b.stream()) ts.push_back(t);
-  auto out = derive::parse_token_expr(ts, token::Range{0, static_cast<uint32_t>(ts.size())}, false);
-  ASSERT_TRUE(out.ok());
-  EXPECT_EQ(token::Print(out.value()), ", . 0");
+  Model m("#[error(\"x\", $(.0), ($(.a)))] struct S;");
+  EXPECT_EQ(token::Print(m.s.attrs.display->args), ", . 0 , (. a)");
 }
 
 // A format literal passed through a declarative macro arrives in an invisible group.
 TEST(DisplayArgs, FormatLiteralInInvisibleGroup) {
-  base::Arena arena;
-  base::ArenaScope scope(arena);
-  lex::Lexed lexed = lex::Lex("#[error(\"x {}\", 1)] struct S;");
-  token::TokenStream ts;
-  for (uint32_t i = 0; i < lexed.tokens.size(); ++i) {
-    if (i == 4) {
-      token::Builder b;
-      b.Open(token::Delim::None).Append(lexed.tokens[i]).Close();
-      for (const token::Token& t : b.stream()) ts.push_back(t);
-    } else {
-      ts.push_back(lexed.tokens[i]);
-    }
-  }
-  // Re-link the partners of the groups that now hold two more tokens.
-  auto wire = torvane::wire::EncodeInput(ts);
-  auto relinked = torvane::wire::Decode(wire.data(), wire.size());
-  ASSERT_TRUE(relinked.ok());
-  auto out = derive::TryDeriveError(relinked.value(), derive::Options{});
-  ASSERT_TRUE(out.ok());
-  EXPECT_NE(token::Print(out.value()).find("write ! (__formatter , \"x {}\" , 1)"),
-            std::string::npos);
+  Expansion e = Expand("#[error($(\"x {}\"), 1)] struct S;");
+  EXPECT_EQ(e.errors, "");
+  EXPECT_NE(e.text.find("write ! (__formatter , \"x {}\" , 1)"), std::string::npos) << e.text;
 }
 
 // Every fixed message appears in some expectation: here or in a compile-fail case.

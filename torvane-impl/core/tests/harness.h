@@ -4,6 +4,7 @@
 
 #include <string>       // std::string
 #include <string_view>  // std::string_view
+#include <vector>       // std::vector
 
 #include "base/arena.h"
 #include "derive/expand.h"
@@ -11,6 +12,32 @@
 #include "token/print.h"
 
 namespace torvane::testing {
+
+// The lexer never makes invisible groups, so sources spell them `$( .. )`: the `$` is
+// dropped and the parentheses become an invisible group.
+inline token::TokenStream MakeInvisibleGroups(const token::TokenStream& in) {
+  token::TokenStream out;
+  std::vector<uint32_t> open;
+  for (uint32_t i = 0; i < in.size(); ++i) {
+    token::Token t = in[i];
+    if (t.IsPunct('$') && i + 1 < in.size() && in[i + 1].IsOpen(token::Delim::Paren)) {
+      if (!out.empty() && out.back().kind == token::Kind::Punct) out.back().flag = 0;
+      continue;
+    }
+    bool invisible = i > 0 && in[i - 1].IsPunct('$');
+    if (t.kind == token::Kind::Open) {
+      if (invisible) t.flag = static_cast<uint8_t>(token::Delim::None);
+      open.push_back(static_cast<uint32_t>(out.size()));
+    } else if (t.kind == token::Kind::Close) {
+      uint32_t o = open.back();
+      open.pop_back();
+      t.flag = out[o].flag;
+      t.partner = out[o].partner = static_cast<uint32_t>(out.size()) - o;
+    }
+    out.push_back(t);
+  }
+  return out;
+}
 
 struct Expansion {
   std::string text;    // the generated tokens, empty when the expansion failed
@@ -33,7 +60,7 @@ inline Expansion Expand(std::string_view source, bool provide = false) {
   if (lexed.error) return {"", "lex: " + FormatErrors(lexed, *lexed.error)};
   derive::Options options;
   options.provide = provide;
-  auto result = derive::TryDeriveError(lexed.tokens, options);
+  auto result = derive::TryDeriveError(MakeInvisibleGroups(lexed.tokens), options);
   if (!result.ok()) return {"", FormatErrors(lexed, result.error())};
   return {token::Print(result.value()), ""};
 }
@@ -44,7 +71,7 @@ inline std::string ExpandAll(std::string_view source) {
   base::ArenaScope scope(arena);
   lex::Lexed lexed = lex::Lex(source);
   if (lexed.error) return "lex: " + FormatErrors(lexed, *lexed.error);
-  return token::Print(derive::DeriveError(lexed.tokens, derive::Options{}));
+  return token::Print(derive::DeriveError(MakeInvisibleGroups(lexed.tokens), derive::Options{}));
 }
 
 }  // namespace torvane::testing

@@ -26,7 +26,7 @@ bool ParamsInScope::intersects(syntax::TypeId ty) const {
 
 // Only path types are looked into; nesting depth is bounded by the parser's type limit.
 void ParamsInScope::crawl(syntax::TypeId id, bool& found) const {
-  const Type& ty = tree_.type(id);
+  const Type& ty = tree_.peeled(id);
   if (ty.kind != TypeKind::Path) return;
   if (ty.qself == syntax::kNone && !ty.leading_colon && ty.count == 1) {
     const syntax::Segment& only = tree_.segment(ty, 0);

@@ -10,7 +10,7 @@ using token::Delim;
 using token::kCallSite;
 
 syntax::TypeId type_parameter_of_option(const syntax::Tree& tree, syntax::TypeId id) {
-  const syntax::Type& ty = tree.type(id);
+  const syntax::Type& ty = tree.peeled(id);
   if (ty.kind != syntax::TypeKind::Path || ty.count == 0) return syntax::kNone;
   const syntax::Segment& last = tree.segment(ty, ty.count - 1);
   if (!tree.tokens[last.ident].IsIdent("Option")) return syntax::kNone;
@@ -140,13 +140,15 @@ void source_signature(Builder& out) {
       "fn source(&self) -> ::core::option::Option<&(dyn std::error::Error + 'static)>");
 }
 
-void provide_signature(Builder& out) {
-  out.Code(
-      "fn provide<'_request>(&'_request self, request: &mut std::error::Request<'_request>)");
+void open_provide(Builder& out) {
+  out.Span(kCallSite).Code("torvane::__private::provide_method! { self, request,");
+  out.Open(Delim::Brace);
 }
 
+void close_provide(Builder& out) { out.Span(kCallSite).Close().Close(); }
+
 void provide_backtrace(Builder& out, const token::TokenStream& value) {
-  out.Span(kCallSite).Code("request.provide_ref::<std::backtrace::Backtrace>(");
+  out.Span(kCallSite).Code("torvane::__private::provide_backtrace(request,");
   out.Append(value).Close().Punct(";");
 }
 

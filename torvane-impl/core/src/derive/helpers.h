@@ -52,11 +52,17 @@ void emit_from_impl(token::Builder& out, const syntax::Tree& tree, const SplitGe
 
 // `fn fmt(&self, __formatter: &mut ::core::fmt::Formatter) -> ::core::fmt::Result`.
 void fmt_signature(token::Builder& out);
-// `fn source(&self) -> ...` and `fn provide<'_request>(...)` signatures.
+// `fn source(&self) -> ::core::option::Option<&(dyn std::error::Error + 'static)>`.
 void source_signature(token::Builder& out);
-void provide_signature(token::Builder& out);
-// `request.provide_ref::<std::backtrace::Backtrace>(«value»);` where the value is
-// `&self.«member»` or the binding `backtrace`.
+// The `provide` method goes through the runtime's `provide_method!`, which writes
+// `fn provide<'_request>(&'_request self, request: &mut std::error::Request<'_request>)`
+// around the body in the runtime's own context, where `error_generic_member_access` is
+// enabled: user crates need no feature gate for a derived `provide`. `open_provide`
+// leaves the body's brace open; `close_provide` closes it and the invocation.
+void open_provide(token::Builder& out);
+void close_provide(token::Builder& out);
+// Offers a backtrace to the request: `torvane::__private::provide_backtrace(request,
+// «value»);` where the value is `&self.«member»` or the binding `backtrace`.
 void provide_backtrace(token::Builder& out, const token::TokenStream& value);
 
 }  // namespace torvane::derive

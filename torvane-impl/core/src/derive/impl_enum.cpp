@@ -134,10 +134,11 @@ void provide_arm(const Enum& e, const Variant& v, Builder& out) {
 }
 
 void provide_method(const Enum& e, Builder& out) {
-  provide_signature(out);
-  out.Code("{ #[allow(deprecated)] match self {");
+  open_provide(out);
+  out.Code("#[allow(deprecated)] match self {");
   for (const Variant& v : e.variants) provide_arm(e, v, out);
-  out.Code("} }");
+  out.Close();
+  close_provide(out);
 }
 
 // One display arm; its bounds go into `bounds`.

@@ -97,14 +97,13 @@ void provide_method(const Struct& s, Builder& out) {
   const Field* bt = backtrace_field(tree, s.fields);
   if (bt == nullptr) return;
   const Field* src = s.attrs.transparent ? &s.fields[0] : source_field(s.fields);
-  provide_signature(out);
-  out.Open(Delim::Brace);
+  open_provide(out);
   if (src != nullptr) {
     out.Code("use torvane::__private::TorvaneProvide as _;");
     forward_to_source(tree, *src, out);
   }
   if (src == nullptr || !(src->member == bt->member)) provide_own_backtrace(tree, *bt, out);
-  out.Span(kCallSite).Close();
+  close_provide(out);
 }
 
 // The body of `fmt` and the traits it formats fields with; false when the struct has no

@@ -42,7 +42,7 @@ const Field* distinct_backtrace_field(const syntax::Tree& tree,
 }
 
 bool type_is_backtrace(const syntax::Tree& tree, syntax::TypeId id) {
-  const syntax::Type& ty = tree.type(id);
+  const syntax::Type& ty = tree.peeled(id);
   if (ty.kind != syntax::TypeKind::Path || ty.count == 0) return false;
   const syntax::Segment& last = tree.segment(ty, ty.count - 1);
   return last.args == syntax::Segment::Args::None && tree.tokens[last.ident].IsIdent("Backtrace");

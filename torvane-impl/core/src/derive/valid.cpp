@@ -149,7 +149,7 @@ bool is_non_static_lifetime(const Tree& tree, uint32_t quote) {
 // Only a path's last segment and a reference's own lifetime are looked at; nesting is
 // bounded by the parser's type depth limit.
 bool contains_non_static_lifetime(const Tree& tree, syntax::TypeId id) {
-  const syntax::Type& ty = tree.type(id);
+  const syntax::Type& ty = tree.peeled(id);
   if (ty.kind == syntax::TypeKind::Reference) {
     return ty.lifetime != syntax::kNone && is_non_static_lifetime(tree, ty.lifetime);
   }

@@ -30,7 +30,9 @@ struct Lexed {
 };
 
 // Lexes `source`. Doc comments become `#[doc = "..."]` attributes as rustc makes them;
-// nesting deeper than `kMaxDepth` groups is an error, not a crash.
+// nesting deeper than `kMaxDepth` groups is an error, not a crash. Token text points
+// into `source`, except text the lexer makes (doc literals, literals whose CRLF line
+// ends it turns into LF, error messages), which lives in the current arena.
 inline constexpr uint32_t kMaxDepth = 256;
 Lexed Lex(std::string_view source);
 

@@ -55,6 +55,7 @@ struct Segment {
   Args args;
   uint32_t first_arg;
   uint32_t arg_count;
+  TypeId output = kNone;  // Paren: the type after `->` (`Fn(A) -> B`); else kNone
 };
 
 struct GenericArg {
@@ -64,19 +65,30 @@ struct GenericArg {
   TypeId type;  // Type: the type; AssocType: the bound type (`Item = T`); else kNone
 };
 
+// Children have lower ids than their parent, and no type is nested inside more than
+// 127 others: the parser rejects deeper types, so walking them recursively is bounded.
 struct Type {
   TypeKind kind;
   Range tokens;
   // Path: segments are `Tree::segments[first ..+ count]`; `qself` is the type inside
-  // `<T as Tr>::` (kNone without one); `leading_colon` for `::a::b`.
+  // `<T as Tr>::` (kNone without one); `leading_colon` for `::a::b`. Macro: the segments
+  // of the macro's path.
+  // Tuple: the element types; FnPtr: the parameter types; TraitObject, ImplTrait: one
+  // type per trait bound (the bound's path, or the invisible group holding it; lifetime
+  // bounds are not listed): all `Tree::elems[first ..+ count]`.
   uint32_t first = 0;
   uint32_t count = 0;
   TypeId qself = kNone;
   bool leading_colon = false;
   // Reference: `lifetime` is the token index of its `'` (kNone when elided).
   uint32_t lifetime = kNone;
-  // Reference, Pointer, Slice, Array, Paren, Group: the inner type.
+  // Reference, Pointer, Slice, Array, Paren, Group: the inner type (kNone for a group
+  // whose contents are not one type). FnPtr: the type after `->`, kNone without one.
   TypeId elem = kNone;
+  // Path with `qself` and `as`: the first `qself_position` segments name the trait
+  // (`<T as a::Tr>::X` has 2); 0 for `<T>::X`.
+  uint32_t qself_position = 0;
+  bool is_mut = false;  // Reference and Pointer: `&mut T`, `*mut T`
 };
 
 struct GenericParam {
@@ -85,6 +97,9 @@ struct GenericParam {
   Range tokens;      // attributes, name, bounds and default
   Range no_default;  // `tokens` without `= default`
   Range name;        // `'a` (two tokens), `T` or `N`
+  AttrList attrs;
+  Range bounds;      // after the `:` up to the default, `+` included; empty without
+  TypeId ty = kNone;  // Const: the parameter's type
 };
 
 struct WhereClause {
@@ -114,6 +129,7 @@ struct Fields {
   Kind kind = Kind::Unit;
   uint32_t first = 0;  // in `Tree::fields`
   uint32_t count = 0;
+  uint32_t group = kNone;  // Named, Unnamed: token index of the Open of `{..}` / `(..)`
 };
 
 struct Variant {
@@ -130,6 +146,7 @@ struct DeriveInput {
   Range tokens;          // the whole item
   Range vis;
   Data data = Data::Struct;
+  uint32_t keyword = 0;  // token index of `struct`, `enum` or `union`
   uint32_t ident = 0;
   Generics generics;
   Fields fields;         // struct and union
@@ -148,11 +165,19 @@ struct Tree {
   std::vector<GenericParam> params;
   std::vector<Field> fields;
   std::vector<Variant> variants;
+  std::vector<TypeId> elems;  // child lists of Tuple, FnPtr, TraitObject, ImplTrait
 
   const Attribute& attr(AttrList list, uint32_t i) const { return attributes[list.first + i]; }
   const Type& type(TypeId id) const { return types[id]; }
+  // The type inside any invisible groups around `id` (a `$t:ty` a declarative macro
+  // passed on), so that type queries see what the user wrote.
+  const Type& peeled(TypeId id) const {
+    while (types[id].kind == TypeKind::Group && types[id].elem != kNone) id = types[id].elem;
+    return types[id];
+  }
   const Field& field(const Fields& f, uint32_t i) const { return fields[f.first + i]; }
   const Segment& segment(const Type& t, uint32_t i) const { return segments[t.first + i]; }
+  TypeId element(const Type& t, uint32_t i) const { return elems[t.first + i]; }
   const GenericArg& arg(const Segment& s, uint32_t i) const { return args[s.first_arg + i]; }
   const GenericParam& param(const Generics& g, uint32_t i) const {
     return params[g.first_param + i];

@@ -1,0 +1,6 @@
+#[derive(Error, Debug)]
+#[error("invalid value {value} at {}", self.pos)]
+pub struct InvalidValue {
+    value: String,
+    pos: usize,
+}

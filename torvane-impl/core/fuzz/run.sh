@@ -1,0 +1,34 @@
+#!/bin/sh
+# Builds the libFuzzer targets with clang and runs each for a while on a copy of its
+# seed corpus; fails on any finding.
+#   fuzz/run.sh [BUILD_DIR]      (default: build-fuzz; FUZZ_SECONDS per target, default 30)
+# The wire seeds are the input buffers of the source seeds, made with
+#   torvane-expand fuzz/corpus/source/NAME.rs --emit-wire fuzz/corpus/wire/NAME.bin
+set -eu
+
+here=$(cd "$(dirname "$0")" && pwd)
+core=$(dirname "$here")
+build=${1:-build-fuzz}
+seconds=${FUZZ_SECONDS:-30}
+jobs=${FUZZ_JOBS:-4}
+
+# The engine is built with coverage instrumentation too, or libFuzzer would only see
+# the edges of the fuzz targets themselves.
+CC=clang CXX=clang++ cmake -S "$core" -B "$build" -G Ninja -DTORVANE_FUZZ=ON \
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS=-fsanitize=fuzzer-no-link >/dev/null
+ninja -C "$build" -j "$jobs" fuzz_source fuzz_wire
+
+status=0
+for target in source wire; do
+  work="$build/corpus-$target"
+  rm -rf "$work"
+  mkdir -p "$work"
+  cp "$here/corpus/$target"/* "$work"/
+  echo "== fuzz_$target: $seconds s"
+  if ! "$build/fuzz_$target" -max_len=65536 -timeout=10 -max_total_time="$seconds" \
+      -print_final_stats=1 -artifact_prefix="$build/fuzz_$target-" "$work"; then
+    echo "fuzz_$target: finding saved under $build/fuzz_$target-*" >&2
+    status=1
+  fi
+done
+exit $status

@@ -1,0 +1,34 @@
+// The lexer's messages as named constants, and the filling in of their `{}` detail.
+#pragma once
+
+#include <cstddef>      // size_t
+#include <string_view>  // std::string_view
+
+namespace torvane::lex::msg {
+
+#define TORVANE_LEX_MESSAGE(name, text) inline constexpr std::string_view name = text;
+#include "lex/messages.def"
+#undef TORVANE_LEX_MESSAGE
+
+// Every message, for the coverage test.
+inline constexpr std::string_view kAll[] = {
+#define TORVANE_LEX_MESSAGE(name, text) text,
+#include "lex/messages.def"
+#undef TORVANE_LEX_MESSAGE
+};
+
+// `message` with its `{}` replaced by `detail`, in the current arena.
+std::string_view Fill(std::string_view message, std::string_view detail);
+
+}  // namespace torvane::lex::msg
+
+namespace torvane::lex {
+
+// Why some text is not valid Rust tokens: a message and the byte range it is about.
+struct Problem {
+  std::string_view message;
+  size_t lo = 0;
+  size_t hi = 0;
+};
+
+}  // namespace torvane::lex
