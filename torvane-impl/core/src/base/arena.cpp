@@ -43,6 +43,20 @@ std::string_view Arena::Intern(std::string_view text) {
   return {out, text.size()};
 }
 
+std::string_view Arena::InternDecimal(std::string_view prefix, uint32_t value) {
+  char buf[32];
+  size_t n = prefix.size() < 16 ? prefix.size() : 16;
+  std::memcpy(buf, prefix.data(), n);
+  char digits[10];
+  size_t d = 0;
+  do {
+    digits[d++] = static_cast<char>('0' + value % 10);
+    value /= 10;
+  } while (value != 0);
+  while (d > 0) buf[n++] = digits[--d];
+  return Intern({buf, n});
+}
+
 Arena& Arena::Current() {
   CHECK(current_arena != nullptr);
   return *current_arena;

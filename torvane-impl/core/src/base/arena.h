@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>      // size_t
+#include <cstdint>      // uint32_t
 #include <string_view>  // std::string_view
 
 namespace torvane::base {
@@ -16,6 +17,9 @@ class Arena {
 
   // Copies `text` into the arena and returns a view of the copy.
   std::string_view Intern(std::string_view text);
+
+  // `prefix` followed by `value` in decimal, such as `_12`.
+  std::string_view InternDecimal(std::string_view prefix, uint32_t value);
 
   // The arena of the expansion running on this thread. Set by `ArenaScope`.
   static Arena& Current();

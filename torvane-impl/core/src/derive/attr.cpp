@@ -168,14 +168,7 @@ IndexRead read_index(std::string_view text, uint32_t& value) {
 }
 
 std::string_view binding_name(uint32_t index) {
-  char buf[16];
-  int n = 0;
-  do {
-    buf[15 - n++] = static_cast<char>('0' + index % 10);
-    index /= 10;
-  } while (index != 0);
-  buf[15 - n++] = '_';
-  return base::Arena::Current().Intern({buf + 16 - n, static_cast<size_t>(n)});
+  return base::Arena::Current().InternDecimal("_", index);
 }
 
 // `.0` at an expression start: the binding `_0`, or the index's error.

@@ -1,6 +1,7 @@
 #include "derive/helpers.h"
 
 #include "base/arena.h"
+#include "derive/generics.h"
 #include "derive/span.h"
 
 namespace torvane::derive {
@@ -34,16 +35,8 @@ token::TokenStream unoptional_type(const syntax::Tree& tree, syntax::TypeId ty) 
 }
 
 void positional_binding(const Member& member, Builder& out) {
-  char buf[16];
-  int n = 0;
-  uint32_t index = member.index;
-  do {
-    buf[15 - n++] = static_cast<char>('0' + index % 10);
-    index /= 10;
-  } while (index != 0);
-  buf[15 - n++] = '_';
   token::SpanScope keep(out, member.span);
-  out.Ident(base::Arena::Current().Intern({buf + 16 - n, static_cast<size_t>(n)}));
+  out.Ident(base::Arena::Current().InternDecimal("_", member.index));
 }
 
 void member_tokens(const Member& member, Builder& out) {
@@ -100,11 +93,6 @@ void impl_attributes(Builder& out) {
   out.Code("#[allow(unused_qualifications)] #[automatically_derived]");
 }
 
-}  // namespace torvane::derive
-
-#include "derive/generics.h"
-
-namespace torvane::derive {
 
 void emit_impl(Builder& out, const SplitGenerics& generics, std::string_view trait,
                const token::TokenStream& trait_args, const token::Token& ident,
@@ -129,6 +117,22 @@ void emit_from_impl(Builder& out, const syntax::Tree& tree, const SplitGenerics&
   body.Close();
   emit_impl(out, generics, "::core::convert::From", args.Take(), ident,
             generics.where_clause, body.Take());
+}
+
+void insert_self_bounds(const syntax::Tree& tree, const syntax::Generics& generics,
+                        InferredBounds& bounds) {
+  if (!has_type_param(tree, generics)) return;
+  bounds.insert(Builder().Ident("Self").Take(), Trait::Debug);
+  bounds.insert(Builder().Ident("Self").Take(), Trait::Display);
+}
+
+void insert_display_bounds(const syntax::Tree& tree, const std::vector<Field>& fields,
+                           const std::vector<std::pair<uint32_t, Trait>>& traits,
+                           InferredBounds& bounds) {
+  for (const auto& [position, trait] : traits) {
+    const Field& f = fields[position];
+    if (f.mentions_type_param) bounds.insert(type_tokens(tree, f.ty), trait);
+  }
 }
 
 void fmt_signature(Builder& out) {

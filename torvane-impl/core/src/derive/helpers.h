@@ -34,11 +34,9 @@ void use_as_display(bool uses_as_display, token::Builder& out);
 // `#[allow(unused_qualifications)] #[automatically_derived]`, opening every implementation.
 void impl_attributes(token::Builder& out);
 
-}  // namespace torvane::derive
-
-namespace torvane::derive {
 
 struct SplitGenerics;
+class InferredBounds;
 
 // `«attributes» impl «impl generics» «trait» for «ident» «type generics» «where» { «body» }`.
 void emit_impl(token::Builder& out, const SplitGenerics& generics, std::string_view trait,
@@ -49,6 +47,16 @@ void emit_impl(token::Builder& out, const SplitGenerics& generics, std::string_v
 void emit_from_impl(token::Builder& out, const syntax::Tree& tree, const SplitGenerics& generics,
                     const token::Token& ident, const token::TokenStream& path,
                     const Field& from, const Field* backtrace);
+
+// Inserts `Self: ::core::fmt::Debug + ::core::fmt::Display` when the item declares a
+// type parameter: the error implementation of a generic item needs both.
+void insert_self_bounds(const syntax::Tree& tree, const syntax::Generics& generics,
+                        InferredBounds& bounds);
+// Inserts, for each (position, trait) a display formats fields with, the trait as a bound
+// of the field's type when that type mentions a type parameter.
+void insert_display_bounds(const syntax::Tree& tree, const std::vector<Field>& fields,
+                           const std::vector<std::pair<uint32_t, Trait>>& traits,
+                           InferredBounds& bounds);
 
 // `fn fmt(&self, __formatter: &mut ::core::fmt::Formatter) -> ::core::fmt::Result`.
 void fmt_signature(token::Builder& out);

@@ -159,10 +159,7 @@ void display_arm(const Enum& e, const Variant& v, InferredBounds& bounds, Builde
     }
     value.Span(kCallSite).Code(", __formatter)");
   }
-  for (const auto& [position, trait] : traits) {
-    const Field& f = v.fields[position];
-    if (f.mentions_type_param) bounds.insert(type_tokens(*e.tree, f.ty), trait);
-  }
+  insert_display_bounds(*e.tree, v.fields, traits, bounds);
   out.Span(kCallSite).Append(variant_path(e, v));
   fields_pat(v.fields, out);
   out.Code("=>").Append(value.Take()).Punct(",");
@@ -198,10 +195,7 @@ TokenStream impl_enum(Enum e, const Options& options) {
   if (options.provide && has_backtrace(e)) provide_method(e, methods);
   Builder display;
   if (has_display(e)) display_impl(e, g, display);
-  if (has_type_param(tree, *e.generics)) {
-    error_bounds.insert(Builder().Ident("Self").Take(), Trait::Debug);
-    error_bounds.insert(Builder().Ident("Self").Take(), Trait::Display);
-  }
+  insert_self_bounds(tree, *e.generics, error_bounds);
   Builder out;
   emit_impl(out, g, "std::error::Error", {}, e.ident,
             error_bounds.augment_where_clause(tree, *e.generics), methods.Take());

@@ -133,10 +133,7 @@ void display_impl(const Struct& s, const SplitGenerics& g, Builder& out) {
   Builder body;
   if (!display_body(s, traits, body)) return;
   InferredBounds bounds;
-  for (const auto& [position, trait] : traits) {
-    const Field& f = s.fields[position];
-    if (f.mentions_type_param) bounds.insert(type_tokens(*s.tree, f.ty), trait);
-  }
+  insert_display_bounds(*s.tree, s.fields, traits, bounds);
   Builder method;
   method.Code("#[allow(clippy::used_underscore_binding)]");
   fmt_signature(method);
@@ -159,10 +156,7 @@ TokenStream impl_struct(Struct s, const Options& options) {
     methods.Append(body.Take()).Close();
   }
   if (options.provide) provide_method(s, methods);
-  if (has_type_param(tree, *s.generics)) {
-    error_bounds.insert(Builder().Ident("Self").Take(), Trait::Debug);
-    error_bounds.insert(Builder().Ident("Self").Take(), Trait::Display);
-  }
+  insert_self_bounds(tree, *s.generics, error_bounds);
   Builder out;
   emit_impl(out, g, "std::error::Error", {}, s.ident,
             error_bounds.augment_where_clause(tree, *s.generics), methods.Take());

@@ -121,14 +121,7 @@ Builder& Builder::StringLiteral(std::string_view value) {
 }
 
 Builder& Builder::UnsuffixedInt(uint32_t value) {
-  char buf[16];
-  int n = 0;
-  do {
-    buf[15 - n++] = static_cast<char>('0' + value % 10);
-    value /= 10;
-  } while (value != 0);
-  return Literal(base::Arena::Current().Intern({buf + 16 - n, static_cast<size_t>(n)}),
-                 LitKind::Int);
+  return Literal(base::Arena::Current().InternDecimal("", value), LitKind::Int);
 }
 
 Builder& Builder::Open(Delim delim) {
