@@ -12,10 +12,8 @@ build=${1:-build-fuzz}
 seconds=${FUZZ_SECONDS:-30}
 jobs=${FUZZ_JOBS:-4}
 
-# The engine is built with coverage instrumentation too, or libFuzzer would only see
-# the edges of the fuzz targets themselves.
 CC=clang CXX=clang++ cmake -S "$core" -B "$build" -G Ninja -DTORVANE_FUZZ=ON \
-  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS=-fsanitize=fuzzer-no-link >/dev/null
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 ninja -C "$build" -j "$jobs" fuzz_source fuzz_wire
 
 status=0

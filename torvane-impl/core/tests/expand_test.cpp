@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -384,6 +385,10 @@ TEST(DisplayArgs, FormatLiteralInInvisibleGroup) {
 // Every fixed message appears in some expectation: here or in a compile-fail case.
 TEST(Messages, EachIsExpectedSomewhere) {
   std::string corpus = ReadFile(std::string(TORVANE_SOURCE_DIR) + "/tests/expand_test.cpp");
+  std::filesystem::path ui = std::filesystem::path(TORVANE_SOURCE_DIR) / "../../tests/ui";
+  for (const auto& entry : std::filesystem::directory_iterator(ui)) {
+    if (entry.path().extension() == ".stderr") corpus += ReadFile(entry.path().string());
+  }
   for (std::string_view message : error::msg::kAll) {
     std::string escaped;
     for (char c : message) {

@@ -1,4 +1,4 @@
-// torvane-expand FILE.rs [--provide] [--emit-wire OUT]
+// torvane-expand FILE.rs [--provide] [--emit-wire OUT] [--tokens]
 //
 // Prints what #[derive(Error)] generates for every top-level struct, enum and union of
 // FILE.rs whose derive list names `Error`: a `// Name` line, then the canonical text of
@@ -6,7 +6,9 @@
 // other attributes, without the derive attribute itself. `--provide` expands as for a
 // compiler with `error_generic_member_access`. `--emit-wire OUT` also writes the bridge
 // input buffer of the first such item (of the whole file when there is none) to OUT,
-// which is how the wire fuzzer's seeds are made.
+// which is how the wire fuzzer's seeds are made. `--tokens` prints the lexed tokens
+// and their spans instead, one line each, in the form tools/lex_vs_rustc.py compares
+// with what rustc hands a proc macro.
 #include <cstdio>       // std::fprintf
 #include <cstring>      // std::strcmp
 #include <fstream>      // std::ifstream, std::ofstream
@@ -130,6 +132,36 @@ std::vector<DeriveItem> FindDeriveItems(const TokenStream& ts) {
   return items;
 }
 
+std::string Where(const torvane::lex::Lexed& l, torvane::token::SpanId id) {
+  return torvane::lex::FormatRange(l, id, id);
+}
+
+// Tokens as words (`r#x`, `+~` for joint punctuation, `L:text` for literals, delimiters
+// for groups), then the span of each (whole, open and close for a group) joined by " | ".
+void DumpTokens(const torvane::lex::Lexed& l) {
+  std::string words, spans;
+  for (size_t i = 0; i < l.tokens.size(); ++i) {
+    const Token& t = l.tokens[i];
+    std::string word, span;
+    int d = static_cast<int>(t.flag);  // Paren, Brace, Bracket, None
+    switch (t.kind) {
+      case Kind::Ident: word = (t.IsRaw() ? "r#" : "") + std::string(t.text); break;
+      case Kind::Punct: word = std::string(t.text) + (t.IsJoint() ? "~" : ""); break;
+      case Kind::Literal: word = "L:" + std::string(t.text); break;
+      case Kind::Open:
+        word = std::string(1, "({[<"[d & 3]);
+        span = Where(l, t.span) + " " + Where(l, t.open_span) + " " +
+               Where(l, l.tokens[i + t.partner].span);
+        break;
+      case Kind::Close: word = std::string(1, ")}]>"[d & 3]); break;
+    }
+    if (t.kind != Kind::Open && t.kind != Kind::Close) span = Where(l, t.span);
+    words += (i > 0 ? " " : "") + word;
+    spans += (i > 0 ? " | " : "") + span;
+  }
+  std::cout << words << "\n" << spans << "\n";
+}
+
 bool ReadFile(const char* path, std::string* out) {
   std::ifstream in(path, std::ios::binary);
   if (!in) return false;
@@ -145,17 +177,20 @@ bool WriteFile(const char* path, const std::vector<uint8_t>& bytes) {
 }
 
 int Usage() {
-  std::cerr << "usage: torvane-expand FILE.rs [--provide] [--emit-wire OUT]\n";
+  std::cerr << "usage: torvane-expand FILE.rs [--provide] [--emit-wire OUT] [--tokens]\n";
   return 2;
 }
 
 int Run(int argc, char** argv) {
   const char* file = nullptr;
   const char* wire_out = nullptr;
+  bool dump_tokens = false;
   torvane::derive::Options options;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--provide") == 0) {
       options.provide = true;
+    } else if (std::strcmp(argv[i], "--tokens") == 0) {
+      dump_tokens = true;
     } else if (std::strcmp(argv[i], "--emit-wire") == 0 && i + 1 < argc) {
       wire_out = argv[++i];
     } else if (argv[i][0] != '-' && file == nullptr) {
@@ -180,6 +215,10 @@ int Run(int argc, char** argv) {
       std::cerr << file << ":" << s.line_lo << ":" << s.col_lo << ": " << m.text << "\n";
     }
     return 1;
+  }
+  if (dump_tokens) {
+    DumpTokens(lexed);
+    return 0;
   }
   std::vector<DeriveItem> items = FindDeriveItems(lexed.tokens);
   if (wire_out != nullptr &&

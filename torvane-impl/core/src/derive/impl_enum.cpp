@@ -72,7 +72,7 @@ void source_arm(const Enum& e, const Variant& v, InferredBounds& bounds, Builder
   out.Close().Punct(",");
 }
 
-void source_method(const Enum& e, InferredBounds& bounds, Builder& out) {
+void enum_source_method(const Enum& e, InferredBounds& bounds, Builder& out) {
   source_signature(out);
   out.Code("{ use torvane::__private::AsDynError as _; #[allow(deprecated)] match self {");
   for (const Variant& v : e.variants) source_arm(e, v, bounds, out);
@@ -80,7 +80,7 @@ void source_method(const Enum& e, InferredBounds& bounds, Builder& out) {
 }
 
 // The request offered to the source binding `source`, spanned at its member.
-void forward_to_source(const syntax::Tree& tree, const Field& src, Builder& out) {
+void forward_binding_to_source(const syntax::Tree& tree, const Field& src, Builder& out) {
   SpanScope keep(out, member_span(src.member));
   if (type_is_option(tree, src.ty)) {
     out.Code("if let ::core::option::Option::Some(source) =");
@@ -96,7 +96,7 @@ void forward_to_source(const syntax::Tree& tree, const Field& src, Builder& out)
   }
 }
 
-void provide_own_backtrace(const syntax::Tree& tree, const Field& bt, Builder& out) {
+void provide_bound_backtrace(const syntax::Tree& tree, const Field& bt, Builder& out) {
   TokenStream binding = Builder().Ident("backtrace").Take();
   out.Span(kCallSite);
   if (type_is_option(tree, bt.ty)) {
@@ -119,21 +119,21 @@ void provide_arm(const Enum& e, const Variant& v, Builder& out) {
   if (src != nullptr && src->member == bt->member) {
     binding_pattern(e, v, {{&bt->member, "source"}}, out);
     out.Code("=> { use torvane::__private::TorvaneProvide as _;");
-    forward_to_source(tree, *src, out);
+    forward_binding_to_source(tree, *src, out);
   } else if (src != nullptr && bt->attrs.backtrace == nullptr) {
     binding_pattern(e, v, {{&bt->member, "backtrace"}, {&src->member, "source"}}, out);
     out.Code("=> { use torvane::__private::TorvaneProvide as _;");
-    forward_to_source(tree, *src, out);
-    provide_own_backtrace(tree, *bt, out);
+    forward_binding_to_source(tree, *src, out);
+    provide_bound_backtrace(tree, *bt, out);
   } else {
     binding_pattern(e, v, {{&bt->member, "backtrace"}}, out);
     out.Code("=> {");
-    provide_own_backtrace(tree, *bt, out);
+    provide_bound_backtrace(tree, *bt, out);
   }
   out.Span(kCallSite).Close();
 }
 
-void provide_method(const Enum& e, Builder& out) {
+void enum_provide_method(const Enum& e, Builder& out) {
   open_provide(out);
   out.Code("#[allow(deprecated)] match self {");
   for (const Variant& v : e.variants) provide_arm(e, v, out);
@@ -165,7 +165,7 @@ void display_arm(const Enum& e, const Variant& v, InferredBounds& bounds, Builde
   out.Code("=>").Append(value.Take()).Punct(",");
 }
 
-void display_impl(const Enum& e, const SplitGenerics& g, Builder& out) {
+void enum_display_impl(const Enum& e, const SplitGenerics& g, Builder& out) {
   InferredBounds bounds;
   bool uses_as_display = false;
   for (const Variant& v : e.variants) {
@@ -191,10 +191,10 @@ TokenStream impl_enum(Enum e, const Options& options) {
   SplitGenerics g = split_for_impl(tree, *e.generics);
   InferredBounds error_bounds;
   Builder methods;
-  if (has_source(e)) source_method(e, error_bounds, methods);
-  if (options.provide && has_backtrace(e)) provide_method(e, methods);
+  if (has_source(e)) enum_source_method(e, error_bounds, methods);
+  if (options.provide && has_backtrace(e)) enum_provide_method(e, methods);
   Builder display;
-  if (has_display(e)) display_impl(e, g, display);
+  if (has_display(e)) enum_display_impl(e, g, display);
   insert_self_bounds(tree, *e.generics, error_bounds);
   Builder out;
   emit_impl(out, g, "std::error::Error", {}, e.ident,

@@ -23,7 +23,7 @@ void self_member(Builder& out, const Member& member) {
 }
 
 // The body of `source`, or nothing when the struct has no source.
-bool source_body(const Struct& s, InferredBounds& bounds, Builder& out) {
+bool struct_source_body(const Struct& s, InferredBounds& bounds, Builder& out) {
   const syntax::Tree& tree = *s.tree;
   if (s.attrs.transparent) {
     const Field& f = s.fields[0];
@@ -92,7 +92,7 @@ void provide_own_backtrace(const syntax::Tree& tree, const Field& bt, Builder& o
 
 // The `provide` method, when the struct has a backtrace. A transparent struct forwards
 // the request to its one field, which is an error, not a backtrace.
-void provide_method(const Struct& s, Builder& out) {
+void struct_provide_method(const Struct& s, Builder& out) {
   const syntax::Tree& tree = *s.tree;
   const Field* bt = backtrace_field(tree, s.fields);
   if (bt == nullptr) return;
@@ -108,7 +108,7 @@ void provide_method(const Struct& s, Builder& out) {
 
 // The body of `fmt` and the traits it formats fields with; false when the struct has no
 // display of its own.
-bool display_body(const Struct& s, std::vector<std::pair<uint32_t, Trait>>& traits,
+bool struct_display_body(const Struct& s, std::vector<std::pair<uint32_t, Trait>>& traits,
                   Builder& out) {
   if (s.attrs.transparent) {
     traits.push_back({0, Trait::Display});
@@ -128,10 +128,10 @@ bool display_body(const Struct& s, std::vector<std::pair<uint32_t, Trait>>& trai
   return true;
 }
 
-void display_impl(const Struct& s, const SplitGenerics& g, Builder& out) {
+void struct_display_impl(const Struct& s, const SplitGenerics& g, Builder& out) {
   std::vector<std::pair<uint32_t, Trait>> traits;
   Builder body;
-  if (!display_body(s, traits, body)) return;
+  if (!struct_display_body(s, traits, body)) return;
   InferredBounds bounds;
   insert_display_bounds(*s.tree, s.fields, traits, bounds);
   Builder method;
@@ -150,17 +150,17 @@ TokenStream impl_struct(Struct s, const Options& options) {
   InferredBounds error_bounds;
   Builder methods;
   Builder body;
-  if (source_body(s, error_bounds, body)) {
+  if (struct_source_body(s, error_bounds, body)) {
     source_signature(methods);
     methods.Open(Delim::Brace).Code("use torvane::__private::AsDynError as _;");
     methods.Append(body.Take()).Close();
   }
-  if (options.provide) provide_method(s, methods);
+  if (options.provide) struct_provide_method(s, methods);
   insert_self_bounds(tree, *s.generics, error_bounds);
   Builder out;
   emit_impl(out, g, "std::error::Error", {}, s.ident,
             error_bounds.augment_where_clause(tree, *s.generics), methods.Take());
-  display_impl(s, g, out);
+  struct_display_impl(s, g, out);
   if (const Field* from = from_field(s.fields)) {
     emit_from_impl(out, tree, g, s.ident, TokenStream{s.ident}, *from,
                    distinct_backtrace_field(tree, s.fields));

@@ -35,6 +35,7 @@ bool IsIdentContinue(char c) {
 // Position just past the closing quote of a (raw) string or char body starting at `i`.
 size_t SkipQuoted(std::string_view t, size_t i) {
   size_t hashes = 0;
+  if (i >= t.size()) return t.size();
   if (t[i] == 'r') {
     ++i;
     while (i < t.size() && t[i] == '#') ++hashes, ++i;

@@ -1,0 +1,295 @@
+//! Compile-fail cases: each `ui/<case>.rs` must fail to compile, and its diagnostics must
+//! be exactly those in `ui/<case>.stderr`, one line per diagnostic, `LINE:COL: LEVEL:
+//! MESSAGE`, without the closing summary lines.
+//!
+//! After an intended change, rewrite the expectation files with
+//!
+//!     TORVANE_BLESS=1 cargo test -p torvane-tests --test compile_fail
+//!
+//! and review the diff. Each case is compiled by rustc directly (`RUSTC`, else the rustc
+//! beside the cargo running the test, else `rustc`) against the `torvane` library that
+//! Cargo built for this test.
+
+use std::ffi::OsString;
+use std::fs;
+use std::path::{Path, PathBuf};
+use std::process::Command;
+use std::sync::atomic::{AtomicUsize, Ordering};
+use std::sync::Mutex;
+use std::thread;
+
+#[test]
+fn compile_fail() {
+    let ui = Path::new(env!("CARGO_MANIFEST_DIR")).join("ui");
+    let cases = list_cases(&ui);
+    let toolchain = Toolchain::locate();
+    let bless = std::env::var_os("TORVANE_BLESS").is_some_and(|v| !v.is_empty() && v != "0");
+
+    let outcomes = run_all(&cases, |case| toolchain.compile(&ui, case));
+    let mut failures = Vec::new();
+    for (case, outcome) in cases.iter().zip(outcomes) {
+        let expected_path = ui.join(format!("{case}.stderr"));
+        let actual = match outcome {
+            Outcome::Failed(actual) => actual,
+            Outcome::Compiled(warnings) => {
+                failures.push(format!(
+                    "ui/{case}.rs compiled, but it is a compile-fail case{}",
+                    indent_block("its output", &warnings)
+                ));
+                continue;
+            }
+            Outcome::NotRun(why) => {
+                failures.push(format!("ui/{case}.rs: {why}"));
+                continue;
+            }
+        };
+        if bless {
+            if let Err(e) = fs::write(&expected_path, &actual) {
+                failures.push(format!("cannot write {}: {e}", expected_path.display()));
+            }
+            continue;
+        }
+        match fs::read_to_string(&expected_path) {
+            Ok(expected) if expected == actual => {}
+            Ok(expected) => failures.push(format!(
+                "ui/{case}.rs: diagnostics differ from ui/{case}.stderr (- expected, + actual):\n{}",
+                diff(&expected, &actual)
+            )),
+            Err(_) => failures.push(format!(
+                "ui/{case}.rs has no ui/{case}.stderr{}",
+                indent_block("its diagnostics", &actual)
+            )),
+        }
+    }
+    for orphan in orphan_expectations(&ui, &cases) {
+        failures.push(format!("ui/{orphan} belongs to no case"));
+    }
+    if !failures.is_empty() {
+        panic!(
+            "{} problem(s) with the {} compile-fail cases (TORVANE_BLESS=1 rewrites the \
+             .stderr files):\n\n{}\n",
+            failures.len(),
+            cases.len(),
+            failures.join("\n\n")
+        );
+    }
+}
+
+enum Outcome {
+    /// The normalised diagnostics of a failed compile.
+    Failed(String),
+    /// The case compiled; its normalised warnings, if any.
+    Compiled(String),
+    NotRun(String),
+}
+
+/// The compiler and the libraries that the test binary was built with.
+struct Toolchain {
+    rustc: OsString,
+    deps: PathBuf,
+    torvane: PathBuf,
+    out: PathBuf,
+}
+
+impl Toolchain {
+    fn locate() -> Toolchain {
+        let rustc = rustc();
+        let version = Command::new(&rustc)
+            .arg("--version")
+            .output()
+            .ok()
+            .filter(|o| o.status.success())
+            .map(|o| String::from_utf8_lossy(&o.stdout).trim().to_string())
+            .unwrap_or_else(|| panic!("cannot run {rustc:?} --version; set RUSTC"));
+        let exe = std::env::current_exe().expect("path of the test binary");
+        let deps = exe.parent().expect("directory of the test binary").to_path_buf();
+        let torvane = newest_library(&deps, "libtorvane-", ".rlib", &version).unwrap_or_else(|| {
+            panic!("no libtorvane-*.rlib built by {version} in {}", deps.display())
+        });
+        let out = Path::new(env!("CARGO_TARGET_TMPDIR")).join("compile_fail");
+        Toolchain { rustc, deps, torvane, out }
+    }
+
+    fn compile(&self, ui: &Path, case: &str) -> Outcome {
+        let out = self.out.join(case);
+        if let Err(e) = fs::create_dir_all(&out) {
+            return Outcome::NotRun(format!("cannot create {}: {e}", out.display()));
+        }
+        let mut extern_arg = OsString::from("torvane=");
+        extern_arg.push(&self.torvane);
+        let mut deps_arg = OsString::from("dependency=");
+        deps_arg.push(&self.deps);
+        let file = format!("{case}.rs");
+        let output = Command::new(&self.rustc)
+            .current_dir(ui)
+            .args(["--edition=2021", "--crate-type=lib", "--emit=metadata"])
+            .args(["--error-format=short", "--color=never", "-A", "dead_code"])
+            .arg(format!("--crate-name={}", case.replace('-', "_")))
+            .arg("--extern")
+            .arg(extern_arg)
+            .arg("-L")
+            .arg(deps_arg)
+            .arg("--out-dir")
+            .arg(&out)
+            .arg(&file)
+            .output();
+        let output = match output {
+            Ok(output) => output,
+            Err(e) => return Outcome::NotRun(format!("cannot run {:?}: {e}", self.rustc)),
+        };
+        let diagnostics = normalise(&String::from_utf8_lossy(&output.stderr), &file);
+        if output.status.success() {
+            Outcome::Compiled(diagnostics)
+        } else {
+            Outcome::Failed(diagnostics)
+        }
+    }
+}
+
+/// `RUSTC`, else the rustc of the toolchain whose cargo runs this test, else `rustc`.
+fn rustc() -> OsString {
+    if let Some(rustc) = std::env::var_os("RUSTC") {
+        return rustc;
+    }
+    if let Some(cargo) = std::env::var_os("CARGO") {
+        let beside = Path::new(&cargo).with_file_name(format!("rustc{}", std::env::consts::EXE_SUFFIX));
+        if beside.is_file() {
+            return beside.into_os_string();
+        }
+    }
+    "rustc".into()
+}
+
+/// The newest `<prefix>*<suffix>` in `dir` that was built by this rustc: its metadata
+/// holds the compiler's version string, so libraries of another toolchain sharing the
+/// target directory are skipped.
+fn newest_library(dir: &Path, prefix: &str, suffix: &str, version: &str) -> Option<PathBuf> {
+    let mut found: Vec<(std::time::SystemTime, PathBuf)> = fs::read_dir(dir)
+        .ok()?
+        .filter_map(Result::ok)
+        .filter(|entry| {
+            let name = entry.file_name();
+            let name = name.to_string_lossy();
+            name.starts_with(prefix) && name.ends_with(suffix)
+        })
+        .filter_map(|entry| Some((entry.metadata().ok()?.modified().ok()?, entry.path())))
+        .collect();
+    found.sort();
+    found.into_iter().rev().map(|(_, path)| path).find(|path| {
+        fs::read(path).is_ok_and(|bytes| bytes.windows(version.len()).any(|w| w == version.as_bytes()))
+    })
+}
+
+fn list_cases(ui: &Path) -> Vec<String> {
+    let mut cases: Vec<String> = fs::read_dir(ui)
+        .unwrap_or_else(|e| panic!("cannot list {}: {e}", ui.display()))
+        .filter_map(Result::ok)
+        .filter_map(|entry| entry.file_name().to_str()?.strip_suffix(".rs").map(str::to_string))
+        .collect();
+    cases.sort();
+    cases
+}
+
+fn orphan_expectations(ui: &Path, cases: &[String]) -> Vec<String> {
+    let mut orphans: Vec<String> = fs::read_dir(ui)
+        .into_iter()
+        .flatten()
+        .filter_map(Result::ok)
+        .filter_map(|entry| entry.file_name().to_str().map(str::to_string))
+        .filter(|name| {
+            name.strip_suffix(".stderr").is_some_and(|case| !cases.iter().any(|c| c == case))
+        })
+        .collect();
+    orphans.sort();
+    orphans
+}
+
+/// One line per diagnostic: the case's file name is dropped from `file:LINE:COL: ...`,
+/// and rustc's closing summary lines are left out.
+fn normalise(stderr: &str, file: &str) -> String {
+    let prefix = format!("{file}:");
+    let mut out = String::new();
+    for line in stderr.lines() {
+        let line = line.trim_end();
+        let kept = match line.strip_prefix(&prefix) {
+            Some(rest) => rest,
+            None if is_summary(line) || line.is_empty() => continue,
+            None => line,
+        };
+        out.push_str(kept);
+        out.push('\n');
+    }
+    out
+}
+
+fn is_summary(line: &str) -> bool {
+    line.starts_with("error: aborting due to")
+        || (line.starts_with("warning: ") && line.ends_with(" emitted"))
+        || line.starts_with("For more information about")
+        || line.starts_with("Some errors have detailed explanations")
+}
+
+/// Runs `f` on every case on a few threads, keeping the cases' order.
+fn run_all<F>(cases: &[String], f: F) -> Vec<Outcome>
+where
+    F: Fn(&str) -> Outcome + Sync,
+{
+    let results: Mutex<Vec<Option<Outcome>>> = Mutex::new((0..cases.len()).map(|_| None).collect());
+    let next = AtomicUsize::new(0);
+    let threads = thread::available_parallelism().map_or(1, |n| n.get()).min(4).min(cases.len());
+    thread::scope(|scope| {
+        for _ in 0..threads {
+            scope.spawn(|| loop {
+                let i = next.fetch_add(1, Ordering::SeqCst);
+                let Some(case) = cases.get(i) else { return };
+                let outcome = f(case);
+                results.lock().unwrap()[i] = Some(outcome);
+            });
+        }
+    });
+    results
+        .into_inner()
+        .unwrap()
+        .into_iter()
+        .map(|o| o.unwrap_or_else(|| Outcome::NotRun("not run".into())))
+        .collect()
+}
+
+fn indent_block(title: &str, text: &str) -> String {
+    if text.is_empty() {
+        return String::new();
+    }
+    let body: Vec<String> = text.lines().map(|l| format!("    {l}")).collect();
+    format!("; {title}:\n{}", body.join("\n"))
+}
+
+/// A line diff from the longest common subsequence; expectation files are short.
+fn diff(expected: &str, actual: &str) -> String {
+    let a: Vec<&str> = expected.lines().collect();
+    let b: Vec<&str> = actual.lines().collect();
+    let mut lcs = vec![vec![0usize; b.len() + 1]; a.len() + 1];
+    for i in (0..a.len()).rev() {
+        for j in (0..b.len()).rev() {
+            lcs[i][j] = if a[i] == b[j] { lcs[i + 1][j + 1] + 1 } else { lcs[i + 1][j].max(lcs[i][j + 1]) };
+        }
+    }
+    let (mut i, mut j) = (0, 0);
+    let mut out = Vec::new();
+    while i < a.len() || j < b.len() {
+        if i < a.len() && j < b.len() && a[i] == b[j] {
+            out.push(format!("      {}", a[i]));
+            i += 1;
+            j += 1;
+        } else if i < a.len() && (j == b.len() || lcs[i + 1][j] >= lcs[i][j + 1]) {
+            out.push(format!("    - {}", a[i]));
+            i += 1;
+        } else {
+            out.push(format!("    + {}", b[j]));
+            j += 1;
+        }
+    }
+    if expected.ends_with('\n') != actual.ends_with('\n') || (a.is_empty() && b.is_empty()) {
+        out.push("    (the files differ in their final newline or blank lines)".into());
+    }
+    out.join("\n")
+}

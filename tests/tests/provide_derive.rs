@@ -1,0 +1,95 @@
+//! Derived `provide` methods: a backtrace field is reachable with `request_ref`, and the
+//! source is asked first. Needs nightly's `error_generic_member_access`.
+#![cfg_attr(torvane_provide, feature(error_generic_member_access))]
+
+#[cfg(not(torvane_provide))]
+#[test]
+fn skipped_nightly_only() {
+    eprintln!("skipped: nightly-only (this compiler does not accept error_generic_member_access)");
+}
+
+#[cfg(torvane_provide)]
+mod nightly {
+    use std::backtrace::Backtrace;
+    use std::error::{request_ref, Error as _};
+    use std::io;
+
+    use torvane::Error;
+
+    #[derive(Debug, Error)]
+    #[error("inner")]
+    struct Inner {
+        backtrace: Backtrace,
+    }
+
+    #[derive(Debug, Error)]
+    #[error("outer")]
+    struct Outer {
+        #[source]
+        inner: Inner,
+        backtrace: Backtrace,
+    }
+
+    #[derive(Debug, Error)]
+    #[error("optional")]
+    struct Optional {
+        #[backtrace]
+        trace: Option<Backtrace>,
+    }
+
+    #[derive(Debug, Error)]
+    #[error(transparent)]
+    struct Transparent(#[backtrace] Inner);
+
+    #[derive(Debug, Error)]
+    #[error("converted")]
+    struct Converted {
+        #[from]
+        source: io::Error,
+        backtrace: Backtrace,
+    }
+
+    #[derive(Debug, Error)]
+    enum Enum {
+        #[error("a")]
+        A { source: Inner, backtrace: Backtrace },
+        #[error("b")]
+        B(#[backtrace] Backtrace),
+        #[error("c")]
+        C,
+    }
+
+    fn inner() -> Inner {
+        Inner { backtrace: Backtrace::force_capture() }
+    }
+
+    #[test]
+    fn own_backtrace_is_provided() {
+        let e = Converted::from(io::Error::other("x"));
+        let bt = request_ref::<Backtrace>(&e).expect("a backtrace");
+        assert!(std::ptr::eq(bt, &e.backtrace));
+        let e = Optional { trace: Some(Backtrace::force_capture()) };
+        assert!(request_ref::<Backtrace>(&e).is_some());
+        assert!(request_ref::<Backtrace>(&Optional { trace: None }).is_none());
+    }
+
+    #[test]
+    fn source_is_asked_first() {
+        let e = Outer { inner: inner(), backtrace: Backtrace::force_capture() };
+        let bt = request_ref::<Backtrace>(&e).unwrap();
+        assert!(std::ptr::eq(bt, &e.inner.backtrace));
+        assert_eq!(e.source().unwrap().to_string(), "inner");
+
+        let e = Enum::A { source: inner(), backtrace: Backtrace::force_capture() };
+        let Enum::A { source, .. } = &e else { unreachable!() };
+        assert!(std::ptr::eq(request_ref::<Backtrace>(&e).unwrap(), &source.backtrace));
+        assert!(request_ref::<Backtrace>(&Enum::B(Backtrace::force_capture())).is_some());
+        assert!(request_ref::<Backtrace>(&Enum::C).is_none());
+    }
+
+    #[test]
+    fn transparent_forwards_the_request() {
+        let e = Transparent(inner());
+        assert!(std::ptr::eq(request_ref::<Backtrace>(&e).unwrap(), &e.0.backtrace));
+    }
+}

@@ -1,0 +1,192 @@
+//! Struct errors through rustc: the text they display, their sources, `From` and the
+//! bounds the derive infers for generic structs.
+
+use std::error::Error as StdError;
+use std::fmt;
+use std::io;
+use std::path::PathBuf;
+
+use torvane::Error;
+
+#[derive(Debug, Error)]
+#[error("unit failure")]
+struct Unit;
+
+#[derive(Debug, Error)]
+#[error("code {code} in {}", .name)]
+struct Named {
+    code: u8,
+    name: String,
+}
+
+#[derive(Debug, Error)]
+#[error("pair {} and {}", .0, .1.len())]
+struct Pair(u8, String);
+
+#[derive(Debug, Error)]
+#[error("braces {{}} stay single")]
+struct Braces;
+
+#[derive(Debug, Error)]
+#[error("cannot read {}", .path.display())]
+struct ReadError {
+    path: PathBuf,
+    #[source]
+    source: io::Error,
+}
+
+#[derive(Debug, Error)]
+#[error("by convention")]
+struct ConventionalSource {
+    source: io::Error,
+}
+
+#[derive(Debug, Error)]
+#[error("maybe")]
+struct OptionalSource {
+    #[source]
+    cause: Option<io::Error>,
+}
+
+#[derive(Debug, Error)]
+#[error("boxed")]
+struct BoxedSource {
+    #[source]
+    source: Box<dyn StdError + Send + Sync>,
+}
+
+#[derive(Debug, Error)]
+#[error("parse failed")]
+struct ParseFailed {
+    #[from]
+    source: std::num::ParseIntError,
+}
+
+#[derive(Debug, Error)]
+#[error(transparent)]
+struct Transparent(#[from] ReadError);
+
+#[derive(Debug, Error)]
+#[error(transparent)]
+struct GenericTransparent<E>(E);
+
+#[derive(Debug, Error)]
+#[error("step {step} failed")]
+struct StepFailed<E> {
+    step: u32,
+    #[source]
+    source: E,
+}
+
+#[derive(Debug, Error)]
+#[error("optional from")]
+struct OptionalFrom {
+    #[from]
+    source: Option<io::Error>,
+}
+
+#[derive(Debug, Error)]
+#[error("with trace")]
+struct WithTrace {
+    #[from]
+    source: io::Error,
+    backtrace: std::backtrace::Backtrace,
+}
+
+fn not_found() -> io::Error {
+    io::Error::new(io::ErrorKind::NotFound, "no such file")
+}
+
+fn chain(error: &dyn StdError) -> Vec<String> {
+    let mut out = vec![error.to_string()];
+    let mut source = error.source();
+    while let Some(cause) = source {
+        out.push(cause.to_string());
+        source = cause.source();
+    }
+    out
+}
+
+#[test]
+fn display_text() {
+    assert_eq!(Unit.to_string(), "unit failure");
+    assert_eq!(Named { code: 7, name: "x".into() }.to_string(), "code 7 in x");
+    assert_eq!(Pair(1, "abc".into()).to_string(), "pair 1 and 3");
+    assert_eq!(Braces.to_string(), "braces {} stay single");
+    let e = ReadError { path: "/etc/x.toml".into(), source: not_found() };
+    assert_eq!(e.to_string(), "cannot read /etc/x.toml");
+}
+
+#[test]
+fn sources() {
+    let e = ReadError { path: "a".into(), source: not_found() };
+    assert_eq!(chain(&e), ["cannot read a", "no such file"]);
+    assert!(Unit.source().is_none());
+    assert_eq!(chain(&ConventionalSource { source: not_found() }), ["by convention", "no such file"]);
+    assert!(OptionalSource { cause: None }.source().is_none());
+    assert_eq!(chain(&OptionalSource { cause: Some(not_found()) }), ["maybe", "no such file"]);
+    let boxed = BoxedSource { source: Box::new(not_found()) };
+    assert_eq!(chain(&boxed), ["boxed", "no such file"]);
+}
+
+#[test]
+fn from_with_question_mark() {
+    fn parse(text: &str) -> Result<u32, ParseFailed> {
+        Ok(text.parse::<u32>()?)
+    }
+    let e = parse("x").unwrap_err();
+    assert_eq!(chain(&e), ["parse failed", "invalid digit found in string"]);
+
+    fn wrap() -> Result<(), Transparent> {
+        Err(ReadError { path: "p".into(), source: not_found() })?
+    }
+    let e = wrap().unwrap_err();
+    // Transparent: the wrapper displays as the inner error and skips it in the chain.
+    assert_eq!(chain(&e), ["cannot read p", "no such file"]);
+
+    let e = OptionalFrom::from(not_found());
+    assert_eq!(chain(&e), ["optional from", "no such file"]);
+
+    let e = WithTrace::from(not_found());
+    assert_eq!(chain(&e), ["with trace", "no such file"]);
+    let _ = e.backtrace.status();
+}
+
+#[test]
+fn generic_structs_get_inferred_bounds() {
+    // These compile only because the derive adds `E: Error + 'static` and `E: Display`.
+    let e = StepFailed { step: 2, source: not_found() };
+    assert_eq!(chain(&e), ["step 2 failed", "no such file"]);
+    let t = GenericTransparent(StepFailed { step: 3, source: not_found() });
+    assert_eq!(chain(&t), ["step 3 failed", "no such file"]);
+    fn is_error<T: StdError + 'static>(_: &T) {}
+    is_error(&t);
+}
+
+// A generic error whose parameter is not an error still implements `Display` when only
+// the display needs nothing of it.
+#[derive(Debug, Error)]
+#[error("payload")]
+struct Payload<T: fmt::Debug> {
+    value: T,
+}
+
+#[test]
+fn non_error_parameter() {
+    assert_eq!(Payload { value: [1, 2] }.to_string(), "payload");
+}
+
+// A format literal passed through a declarative macro arrives in an invisible group.
+macro_rules! message_error {
+    ($name:ident, $fmt:literal) => {
+        #[derive(Debug, Error)]
+        #[error($fmt)]
+        struct $name;
+    };
+}
+message_error!(FromMacro, "made by a macro");
+
+#[test]
+fn literal_from_macro() {
+    assert_eq!(FromMacro.to_string(), "made by a macro");
+}

@@ -1,0 +1,43 @@
+use std::backtrace::Backtrace;
+use std::error::{Error, Request};
+
+/// Offers a `provide` request to a source error.
+///
+/// Generated `provide` methods call it on the source field, so that a boxed
+/// `dyn Error` source is reached through auto-dereferencing like any other error.
+pub trait TorvaneProvide {
+    /// Forwards `request` to [`Error::provide`].
+    fn torvane_provide<'a>(&'a self, request: &mut Request<'a>);
+}
+
+impl<E: Error + ?Sized> TorvaneProvide for E {
+    #[inline]
+    fn torvane_provide<'a>(&'a self, request: &mut Request<'a>) {
+        self.provide(request);
+    }
+}
+
+/// Offers a backtrace to a `provide` request.
+///
+/// Generated `provide` methods call this instead of `Request::provide_ref`, so that the
+/// user's crate names no unstable item and needs no feature gate.
+#[inline]
+pub fn provide_backtrace<'a>(request: &mut Request<'a>, backtrace: &'a Backtrace) {
+    request.provide_ref::<Backtrace>(backtrace);
+}
+
+/// Writes `fn provide` around a body, in this crate's context, where
+/// `error_generic_member_access` is enabled: implementing the unstable method then needs
+/// no feature gate in the crate that derives it. The caller passes its own `self` and
+/// request name so that the body's uses of them resolve.
+#[doc(hidden)]
+#[macro_export]
+#[allow_internal_unstable(error_generic_member_access)]
+macro_rules! __torvane_provide_method {
+    ($self:ident, $request:ident, $body:block) => {
+        fn provide<'_request>(
+            &'_request $self,
+            $request: &mut ::std::error::Request<'_request>,
+        ) $body
+    };
+}
