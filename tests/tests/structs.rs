@@ -190,3 +190,38 @@ message_error!(FromMacro, "made by a macro");
 fn literal_from_macro() {
     assert_eq!(FromMacro.to_string(), "made by a macro");
 }
+
+#[derive(Debug, Error)]
+#[error("cannot open {path}: {}", .code)]
+struct Placeholders {
+    path: PathBuf,
+    code: i32,
+}
+
+#[derive(Debug, Error)]
+#[error("{0} at {1:?} ({1:#x})")]
+struct Positional(String, u32);
+
+#[derive(Debug, Error)]
+#[error("bad value {value:?} (limit {limit})", limit = 10)]
+struct Generic<T> {
+    value: T,
+}
+
+#[derive(Debug, Error)]
+#[error("{r#type} / {{literal}}")]
+struct RawField {
+    r#type: &'static str,
+}
+
+#[test]
+fn placeholders_name_fields() {
+    let e = Placeholders { path: "/tmp/a b".into(), code: 2 };
+    assert_eq!(e.to_string(), "cannot open /tmp/a b: 2");
+    assert_eq!(Positional("x".into(), 255).to_string(), "x at 255 (0xff)");
+    assert_eq!(RawField { r#type: "t" }.to_string(), "t / {literal}");
+    // `T: Debug` is inferred from `{value:?}`: a type that is only `Debug` works.
+    #[derive(Debug)]
+    struct OnlyDebug;
+    assert_eq!(Generic { value: OnlyDebug }.to_string(), "bad value OnlyDebug (limit 10)");
+}

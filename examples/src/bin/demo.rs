@@ -10,7 +10,7 @@ use torvane::Error;
 
 /// Reading a file failed; the I/O error is the source.
 #[derive(Debug, Error)]
-#[error("cannot read config file {}", .path.display())]
+#[error("cannot read config file {path}")]
 pub struct ReadConfig {
     path: PathBuf,
     #[source]

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "derive/ast.h"
+#include "derive/fmt.h"
 #include "derive/generics.h"
 #include "derive/helpers.h"
 #include "derive/prop.h"
@@ -380,6 +381,112 @@ TEST(DisplayArgs, FormatLiteralInInvisibleGroup) {
   Expansion e = Expand("#[error($(\"x {}\"), 1)] struct S;");
   EXPECT_EQ(e.errors, "");
   EXPECT_NE(e.text.find("write ! (__formatter , \"x {}\" , 1)"), std::string::npos) << e.text;
+}
+
+// Placeholders that name fields become named arguments bound to the fields.
+TEST(Shorthand, Rewrites) {
+  struct Case {
+    const char* item;    // the display attribute and the item
+    const char* format;  // the rewritten literal
+    const char* args;
+    const char* traits;  // "position:trait ..." with traits by rank
+    bool as_display;
+    bool needs_formatting;
+  };
+  static const Case kCases[] = {
+      {R"x(#[error("bad {expected:?} in {path}")] struct S { expected: u8, path: P })x",
+       R"x("bad {expected:?} in {path}")x", ", expected = expected , path = path . as_display ()",
+       "0:0 1:1", true, true},
+      {R"x(#[error("{0} ({1:x})")] struct S(A, B);)x", R"x("{_0} ({_1:x})")x",
+       ", _0 = _0 . as_display () , _1 = _1", "0:1 1:3", true, true},
+      {R"x(#[error("plain")] struct S { a: u8 })x", R"x("plain")x", "", "", false, false},
+      {R"x(#[error("{{x}}")] struct S { x: u8 })x", R"x("{{x}}")x", "", "", false, true},
+      {R"x(#[error("a}")] struct S;)x", R"x("a}")x", "", "", false, true},
+      {R"x(#[error("{} {:?} {:>5}", 1, 2, 3)] struct S;)x", R"x("{} {:?} {:>5}")x",
+       ", 1 , 2 , 3", "", false, true},
+      {R"x(#[error("{0}")] struct S { a: u8 })x", R"x("{0}")x", "", "", false, true},
+      {R"x(#[error("{00}")] struct S(u8);)x", R"x("{_0}")x", ", _0 = _0 . as_display ()", "0:1",
+       true, true},
+      {R"x(#[error("{4294967296} {a}")] struct S { a: u8 })x", R"x("{4294967296} {a}")x", "", "",
+       false, true},
+      {R"x(#[error("{x")] struct S { x: u8 })x", R"x("{x")x", "", "", false, true},
+      {R"x(#[error("{x")] struct S;)x", R"x("{x")x", ", x = x", "", false, true},
+      {R"x(#[error("{limit}")] struct S { a: u8 })x", R"x("{limit}")x", ", limit = limit", "", false,
+       true},
+      {R"x(#[error("{r#type}")] struct S { r#type: u8 })x", R"x("{r_type}")x",
+       ", r_type = r#type . as_display ()", "0:1", true, true},
+      {R"x(#[error("{x:?} {x}")] struct S { x: u8 })x", R"x("{x:?} {x}")x", ", x = x", "0:0 0:1",
+       false, true},
+      {R"x(#[error("{x} {x:?}")] struct S { x: u8 })x", R"x("{x} {x:?}")x",
+       ", x = x . as_display ()", "0:0 0:1", true, true},
+      {R"x(#[error("{x}", x = 5)] struct S { x: u8 })x", R"x("{x}")x", ", x = 5", "0:1", false, true},
+      {R"x(#[error("{x} {y}", y = 5)] struct S { x: u8 })x", R"x("{x} {y}")x",
+       ", y = 5 , x = x . as_display ()", "0:1", true, true},
+      {R"x(#[error("{x}", y = 5,)] struct S { x: u8 })x", R"x("{x}")x",
+       ", y = 5 , x = x . as_display ()", "0:1", true, true},
+      {R"x(#[error("{a}{b}")] struct S { a: u8, b: u8 })x", R"x("{a}{b}")x",
+       ", a = a . as_display () , b = b . as_display ()", "0:1 1:1", true, true},
+      {R"x(#[error("{n:#x} {n:08X} {n:#?} {n:>8} {n:.3} {n:e} {n:p} {n:o} {n:b} {n:E}")] struct S { n: u8 })x",
+       R"x("{n:#x} {n:08X} {n:#?} {n:>8} {n:.3} {n:e} {n:p} {n:o} {n:b} {n:E}")x", ", n = n",
+       "0:0 0:1 0:2 0:3 0:4 0:5 0:6 0:7 0:8", false, true},
+      {R"x(#[error("{naïve}")] struct S { na: u8 })x", R"x("{naïve}")x", ", na = na", "0:7", false,
+       true},
+      {R"x(#[error(r#"raw "{a}""#)] struct S { a: u8 })x", R"x("raw \"{a}\"")x",
+       ", a = a . as_display ()", "0:1", true, true},
+      {R"x(#[error("tab\t{a}\u{e9}")] struct S { a: u8 })x", "\"tab\\x09{a}\xc3\xa9\"",
+       ", a = a . as_display ()", "0:1", true, true},
+      {R"x(#[error("{r#}")] struct S;)x", R"x("{r#}")x", "", "", false, true},
+  };
+  for (const Case& c : kCases) {
+    Model m(c.item);
+    const derive::Display& d = *m.s.attrs.display;
+    EXPECT_EQ(d.format.text, c.format) << c.item;
+    EXPECT_EQ(token::Print(d.args), c.args) << c.item;
+    std::string traits;
+    for (const auto& [position, trait] : d.field_traits) {
+      if (!traits.empty()) traits += ' ';
+      traits += std::to_string(position) + ":" + std::to_string(static_cast<int>(trait));
+    }
+    EXPECT_EQ(traits, c.traits) << c.item;
+    EXPECT_EQ(d.uses_as_display, c.as_display) << c.item;
+    EXPECT_EQ(d.needs_formatting, c.needs_formatting) << c.item;
+  }
+}
+
+// Generated arguments carry the format literal's span.
+TEST(Shorthand, ArgumentsTakeTheLiteralSpan) {
+  Model m(R"(#[error("{0}")] struct S(u8);)");
+  for (const token::Token& t : m.s.attrs.display->args) {
+    EXPECT_EQ(lex::FormatRange(m.lexed, t.span, t.span), "1:9-1:14");
+  }
+}
+
+TEST(Shorthand, ExplicitNamedArgs) {
+  struct Case {
+    const char* args;
+    const char* names;
+  };
+  static const Case kCases[] = {
+      {"", ""},
+      {", x = 1", "x"},
+      {", x = 1, y = f(2),", "x y"},
+      {", a == b", ""},
+      {", self.limit, max = self.max", "max"},
+      {", r#type = 1", "r#type"},
+      {", (a, b = c)", ""},
+      {"x = 1, y = 2", "y"},
+  };
+  for (const Case& c : kCases) {
+    base::Arena arena;
+    base::ArenaScope scope(arena);
+    lex::Lexed lexed = lex::Lex(c.args);
+    std::string names;
+    for (const std::string& n : derive::explicit_named_args(lexed.tokens).named) {
+      if (!names.empty()) names += ' ';
+      names += n;
+    }
+    EXPECT_EQ(names, c.names) << c.args;
+  }
 }
 
 // Every fixed message appears in some expectation: here or in a compile-fail case.

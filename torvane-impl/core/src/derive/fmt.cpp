@@ -1,10 +1,296 @@
 #include "derive/fmt.h"
 
+#include <algorithm>  // std::find, std::lower_bound
+#include <optional>   // std::optional
+
+#include "base/arena.h"
+
 namespace torvane::derive {
 
-void expand_shorthand(Display& display, const std::vector<Field>& /*fields*/) {
-  std::string_view text = display.format.text;
-  if (text.find_first_of("{}") != std::string_view::npos) display.needs_formatting = true;
+namespace {
+
+using token::Builder;
+using token::Token;
+using token::TokenStream;
+
+// The value of a string literal's text: the contents of a raw string as they stand, the
+// escapes of a cooked one decoded. The text is valid (the lexer or rustc checked it).
+std::string string_value(std::string_view text) {
+  if (!text.empty() && text[0] == 'r') {
+    size_t hashes = text.find('"') - 1;
+    size_t close = text.rfind('"');
+    size_t open = hashes + 2;
+    return close >= open ? std::string(text.substr(open, close - open)) : std::string();
+  }
+  std::string out;
+  size_t close = text.rfind('"');
+  for (size_t i = 1; i < close; ++i) {
+    char c = text[i];
+    if (c != '\\') {
+      out += c;
+      continue;
+    }
+    char e = text[++i];
+    switch (e) {
+      case 'n': out += '\n'; break;
+      case 'r': out += '\r'; break;
+      case 't': out += '\t'; break;
+      case '0': out += '\0'; break;
+      case 'x': {
+        auto hex = [](char h) { return h <= '9' ? h - '0' : (h | 0x20) - 'a' + 10; };
+        out += static_cast<char>(hex(text[i + 1]) * 16 + hex(text[i + 2]));
+        i += 2;
+        break;
+      }
+      case 'u': {
+        uint32_t cp = 0;
+        for (i += 2; text[i] != '}'; ++i) {
+          if (text[i] != '_') cp = cp * 16 + static_cast<uint32_t>(
+              text[i] <= '9' ? text[i] - '0' : (text[i] | 0x20) - 'a' + 10);
+        }
+        if (cp < 0x80) {
+          out += static_cast<char>(cp);
+        } else if (cp < 0x800) {
+          out += static_cast<char>(0xC0 | cp >> 6);
+          out += static_cast<char>(0x80 | (cp & 0x3F));
+        } else if (cp < 0x10000) {
+          out += static_cast<char>(0xE0 | cp >> 12);
+          out += static_cast<char>(0x80 | (cp >> 6 & 0x3F));
+          out += static_cast<char>(0x80 | (cp & 0x3F));
+        } else {
+          out += static_cast<char>(0xF0 | cp >> 18);
+          out += static_cast<char>(0x80 | (cp >> 12 & 0x3F));
+          out += static_cast<char>(0x80 | (cp >> 6 & 0x3F));
+          out += static_cast<char>(0x80 | (cp & 0x3F));
+        }
+        break;
+      }
+      case '\n':
+        // A line continuation skips the newline and the whitespace after it.
+        while (i + 1 < close && (text[i + 1] == ' ' || text[i + 1] == '\t' ||
+                                 text[i + 1] == '\n' || text[i + 1] == '\r')) {
+          ++i;
+        }
+        break;
+      case '\r':
+        ++i;  // `\` CR LF: as the newline form
+        while (i + 1 < close && (text[i + 1] == ' ' || text[i + 1] == '\t' ||
+                                 text[i + 1] == '\n' || text[i + 1] == '\r')) {
+          ++i;
+        }
+        break;
+      default:
+        out += e;  // \\ \' \"
+    }
+  }
+  return out;
+}
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+bool is_ident_char(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || is_digit(c) || c == '_';
+}
+
+std::string_view take_int(std::string_view& rest) {
+  size_t n = 0;
+  while (n < rest.size() && is_digit(rest[n])) ++n;
+  std::string_view digits = rest.substr(0, n);
+  rest.remove_prefix(n);
+  return digits;
+}
+
+// A name the placeholder gives: its text without `r#`, and whether it was raw.
+struct Name {
+  std::string_view text;
+  bool raw = false;
+};
+
+// Takes `r#`? and a run of ASCII identifier characters; none when they do not make one
+// identifier (`r#` alone, a leading digit, `_` alone, a word that cannot be raw).
+std::optional<Name> take_ident(std::string_view& rest) {
+  Name name;
+  if (rest.substr(0, 2) == "r#") {
+    name.raw = true;
+    rest.remove_prefix(2);
+  }
+  size_t n = 0;
+  while (n < rest.size() && is_ident_char(rest[n])) ++n;
+  name.text = rest.substr(0, n);
+  rest.remove_prefix(n);
+  if (name.text.empty() || is_digit(name.text[0]) || name.text == "_") return std::nullopt;
+  if (name.raw && (name.text == "self" || name.text == "super" || name.text == "crate" ||
+                   name.text == "Self")) {
+    return std::nullopt;
+  }
+  return name;
+}
+
+// The trait a placeholder's specification selects by its last character.
+Trait trait_of(std::string_view spec) {
+  if (spec.empty()) return Trait::Display;
+  switch (spec.back()) {
+    case '?': return Trait::Debug;
+    case 'o': return Trait::Octal;
+    case 'x': return Trait::LowerHex;
+    case 'X': return Trait::UpperHex;
+    case 'p': return Trait::Pointer;
+    case 'b': return Trait::Binary;
+    case 'e': return Trait::LowerExp;
+    case 'E': return Trait::UpperExp;
+    default: return Trait::Display;
+  }
+}
+
+// The position of the field a placeholder names, or -1.
+int field_position(const std::vector<Field>& fields, const Name* name, uint32_t index) {
+  for (size_t p = 0; p < fields.size(); ++p) {
+    const Member& m = fields[p].member;
+    bool same = name != nullptr
+                    ? m.named && m.ident.text == name->text && m.ident.IsRaw() == name->raw
+                    : !m.named && m.index == index;
+    if (same) return static_cast<int>(p);
+  }
+  return -1;
+}
+
+// The work of one rewrite; written back only when the whole literal was understood.
+class Rewrite {
+ public:
+  Rewrite(const Display& display, const std::vector<Field>& fields)
+      : fields_(fields),
+        span_(display.format.span),
+        explicit_(explicit_named_args(display.args)),
+        args_(display.args),
+        comma_(!display.args.empty() && display.args.back().IsPunct(',')) {}
+
+  // False to stop without writing back.
+  bool Run(std::string_view rest, bool& needs_formatting) {
+    if (rest.find('}') != std::string_view::npos) needs_formatting = true;
+    for (size_t brace; (brace = rest.find('{')) != std::string_view::npos;) {
+      needs_formatting = true;
+      out_.append(rest.substr(0, brace + 1));
+      rest.remove_prefix(brace + 1);
+      if (!rest.empty() && rest[0] == '{') {
+        out_ += '{';
+        rest.remove_prefix(1);
+        continue;
+      }
+      if (rest.empty()) return false;
+      if (!Placeholder(rest)) return false;
+    }
+    out_.append(rest);
+    return true;
+  }
+
+  void WriteBack(Display& display) {
+    Builder literal(span_);
+    literal.StringLiteral(out_);
+    display.format = literal.stream()[0];
+    display.args = std::move(args_);
+    display.uses_as_display = as_display_;
+    display.field_traits = std::move(traits_);
+  }
+
+ private:
+  // One placeholder after its `{`; false to stop the rewrite.
+  bool Placeholder(std::string_view& rest) {
+    std::optional<Name> name;
+    uint32_t index = 0;
+    std::string_view digits;
+    if (is_digit(rest[0])) {
+      digits = take_int(rest);
+      uint64_t value = 0;
+      for (char c : digits) {
+        value = value * 10 + static_cast<uint64_t>(c - '0');
+        if (value > 0xFFFFFFFFull) return false;
+      }
+      index = static_cast<uint32_t>(value);
+    } else if (is_ident_char(rest[0])) {
+      name = take_ident(rest);
+      if (!name) return false;
+    } else {
+      return true;
+    }
+    int position = field_position(fields_, name ? &*name : nullptr, index);
+    if (!name && position < 0) {
+      out_.append(digits);
+      return true;
+    }
+    if (position >= 0) {
+      size_t close = rest.find('}');
+      if (close == std::string_view::npos) return false;
+      AddTrait(static_cast<uint32_t>(position), trait_of(rest.substr(0, close)));
+    }
+    AddArgument(name, index, position >= 0 && !rest.empty() && rest[0] == '}');
+    return true;
+  }
+
+  void AddTrait(uint32_t position, Trait trait) {
+    std::pair<uint32_t, Trait> pair{position, trait};
+    auto at = std::lower_bound(traits_.begin(), traits_.end(), pair);
+    if (at == traits_.end() || *at != pair) traits_.insert(at, pair);
+  }
+
+  // Writes the argument name into the format text and, unless the user binds it already,
+  // appends `, «name» = «binding»` (with `.as_display()` for a bare field placeholder).
+  void AddArgument(const std::optional<Name>& name, uint32_t index, bool bare) {
+    base::Arena& arena = base::Arena::Current();
+    // Token text must outlive the format string being scanned: it goes to the arena.
+    std::string_view binding = name ? arena.Intern(name->text) : arena.InternDecimal("_", index);
+    bool raw = name && name->raw;
+    std::string_view arg = raw ? arena.Intern("r_" + std::string(binding)) : binding;
+    out_.append(arg);
+    if (explicit_.contains(arg)) return;
+    explicit_.named.emplace_back(arg);
+    Builder b(span_);
+    if (!comma_) b.Punct(",");
+    b.Ident(arg).Punct("=").Ident(binding, raw);
+    if (bare) {
+      b.Code(".as_display()");
+      as_display_ = true;
+    }
+    const TokenStream& tokens = b.stream();
+    args_.insert(args_.end(), tokens.begin(), tokens.end());
+    comma_ = false;
+  }
+
+  const std::vector<Field>& fields_;
+  token::SpanId span_;
+  FmtArguments explicit_;
+  TokenStream args_;
+  bool comma_;
+  std::string out_;
+  bool as_display_ = false;
+  std::vector<std::pair<uint32_t, Trait>> traits_;
+};
+
+}  // namespace
+
+bool FmtArguments::contains(std::string_view name) const {
+  return std::find(named.begin(), named.end(), name) != named.end();
+}
+
+FmtArguments explicit_named_args(const TokenStream& args) {
+  FmtArguments out;
+  for (uint32_t i = 0; i < args.size();) {
+    bool named = i + 2 < args.size() && args[i].IsPunct(',') &&
+                 args[i + 1].kind == token::Kind::Ident && args[i + 2].IsPunct('=') &&
+                 !(args[i + 2].IsJoint() && i + 3 < args.size() && args[i + 3].IsPunct('='));
+    if (named) {
+      const Token& ident = args[i + 1];
+      out.named.push_back((ident.IsRaw() ? "r#" : "") + std::string(ident.text));
+      i += 3;
+    } else {
+      i = token::Next(args, i);
+    }
+  }
+  return out;
+}
+
+void expand_shorthand(Display& display, const std::vector<Field>& fields) {
+  std::string value = string_value(display.format.text);
+  Rewrite rewrite(display, fields);
+  if (rewrite.Run(value, display.needs_formatting)) rewrite.WriteBack(display);
 }
 
 }  // namespace torvane::derive
