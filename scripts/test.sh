@@ -13,6 +13,12 @@ cmake -S torvane-impl/core -B build/core -G Ninja -DCMAKE_BUILD_TYPE=Debug >/dev
 ninja -C build/core -j"$jobs"
 (cd build/core && ctest --output-on-failure -j"$jobs")
 
+echo "== C++ engine: every product source in one translation unit (the build script's unity files)"
+unity=build/core/unity_check.cpp
+(cd torvane-impl/core/src && find . -name '*.cpp' -not -path './lex/*' | sort |
+  sed 's|^\./|#include "|; s|$|"|') > "$unity"
+c++ -std=c++20 -fsyntax-only -Itorvane-impl/core/src -Itorvane-impl/core/include "$unity"
+
 echo "== Rust (stable)"
 cargo test --workspace
 
