@@ -13,74 +13,89 @@ using token::Builder;
 using token::Token;
 using token::TokenStream;
 
-// The value of a string literal's text: the contents of a raw string as they stand, the
-// escapes of a cooked one decoded. The text is valid (the lexer or rustc checked it).
-std::string string_value(std::string_view text) {
-  if (!text.empty() && text[0] == 'r') {
-    size_t hashes = text.find('"') - 1;
-    size_t close = text.rfind('"');
-    size_t open = hashes + 2;
-    return close >= open ? std::string(text.substr(open, close - open)) : std::string();
+int hex_digit(char h) {
+  if (h >= '0' && h <= '9') return h - '0';
+  if ((h | 0x20) >= 'a' && (h | 0x20) <= 'f') return (h | 0x20) - 'a' + 10;
+  return -1;
+}
+
+void append_utf8(std::string& out, uint32_t cp) {
+  if (cp < 0x80) {
+    out += static_cast<char>(cp);
+  } else if (cp < 0x800) {
+    out += static_cast<char>(0xC0 | cp >> 6);
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else if (cp < 0x10000) {
+    out += static_cast<char>(0xE0 | cp >> 12);
+    out += static_cast<char>(0x80 | (cp >> 6 & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | cp >> 18);
+    out += static_cast<char>(0x80 | (cp >> 12 & 0x3F));
+    out += static_cast<char>(0x80 | (cp >> 6 & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
   }
-  std::string out;
+}
+
+// Decodes the escape after a backslash in `body` at `i` (just past the `\`), advancing
+// `i`; false for text no valid literal has.
+bool decode_escape(std::string_view body, size_t& i, std::string& out) {
+  if (i >= body.size()) return false;
+  char e = body[i++];
+  switch (e) {
+    case 'n': out += '\n'; return true;
+    case 'r': out += '\r'; return true;
+    case 't': out += '\t'; return true;
+    case '0': out += '\0'; return true;
+    case '\\': case '\'': case '"': out += e; return true;
+    case 'x': {
+      if (i + 2 > body.size() || hex_digit(body[i]) < 0 || hex_digit(body[i + 1]) < 0) return false;
+      out += static_cast<char>(hex_digit(body[i]) * 16 + hex_digit(body[i + 1]));
+      i += 2;
+      return true;
+    }
+    case 'u': {
+      if (i >= body.size() || body[i] != '{') return false;
+      uint32_t cp = 0;
+      for (++i; i < body.size() && body[i] != '}'; ++i) {
+        if (body[i] == '_') continue;
+        if (hex_digit(body[i]) < 0 || cp > 0x10FFFF) return false;
+        cp = cp * 16 + static_cast<uint32_t>(hex_digit(body[i]));
+      }
+      if (i >= body.size() || cp > 0x10FFFF) return false;
+      ++i;
+      append_utf8(out, cp);
+      return true;
+    }
+    case '\r':
+    case '\n':
+      // A line continuation skips the line break and the whitespace after it.
+      while (i < body.size() && (body[i] == ' ' || body[i] == '\t' || body[i] == '\n' ||
+                                 body[i] == '\r')) {
+        ++i;
+      }
+      return true;
+    default:
+      return false;
+  }
+}
+
+// The value of a string literal's text: the contents of a raw string as they stand, the
+// escapes of a cooked one decoded; none for text that is no string literal (a malformed
+// bridge buffer can carry anything).
+std::optional<std::string> string_value(std::string_view text) {
+  size_t open = text.find('"');
   size_t close = text.rfind('"');
-  for (size_t i = 1; i < close; ++i) {
-    char c = text[i];
+  if (open == std::string_view::npos || close <= open) return std::nullopt;
+  std::string_view body = text.substr(open + 1, close - open - 1);
+  if (text[0] == 'r') return std::string(body);  // the hashes stand outside the quotes
+  std::string out;
+  for (size_t i = 0; i < body.size();) {
+    char c = body[i++];
     if (c != '\\') {
       out += c;
-      continue;
-    }
-    char e = text[++i];
-    switch (e) {
-      case 'n': out += '\n'; break;
-      case 'r': out += '\r'; break;
-      case 't': out += '\t'; break;
-      case '0': out += '\0'; break;
-      case 'x': {
-        auto hex = [](char h) { return h <= '9' ? h - '0' : (h | 0x20) - 'a' + 10; };
-        out += static_cast<char>(hex(text[i + 1]) * 16 + hex(text[i + 2]));
-        i += 2;
-        break;
-      }
-      case 'u': {
-        uint32_t cp = 0;
-        for (i += 2; text[i] != '}'; ++i) {
-          if (text[i] != '_') cp = cp * 16 + static_cast<uint32_t>(
-              text[i] <= '9' ? text[i] - '0' : (text[i] | 0x20) - 'a' + 10);
-        }
-        if (cp < 0x80) {
-          out += static_cast<char>(cp);
-        } else if (cp < 0x800) {
-          out += static_cast<char>(0xC0 | cp >> 6);
-          out += static_cast<char>(0x80 | (cp & 0x3F));
-        } else if (cp < 0x10000) {
-          out += static_cast<char>(0xE0 | cp >> 12);
-          out += static_cast<char>(0x80 | (cp >> 6 & 0x3F));
-          out += static_cast<char>(0x80 | (cp & 0x3F));
-        } else {
-          out += static_cast<char>(0xF0 | cp >> 18);
-          out += static_cast<char>(0x80 | (cp >> 12 & 0x3F));
-          out += static_cast<char>(0x80 | (cp >> 6 & 0x3F));
-          out += static_cast<char>(0x80 | (cp & 0x3F));
-        }
-        break;
-      }
-      case '\n':
-        // A line continuation skips the newline and the whitespace after it.
-        while (i + 1 < close && (text[i + 1] == ' ' || text[i + 1] == '\t' ||
-                                 text[i + 1] == '\n' || text[i + 1] == '\r')) {
-          ++i;
-        }
-        break;
-      case '\r':
-        ++i;  // `\` CR LF: as the newline form
-        while (i + 1 < close && (text[i + 1] == ' ' || text[i + 1] == '\t' ||
-                                 text[i + 1] == '\n' || text[i + 1] == '\r')) {
-          ++i;
-        }
-        break;
-      default:
-        out += e;  // \\ \' \"
+    } else if (!decode_escape(body, i, out)) {
+      return std::nullopt;
     }
   }
   return out;
@@ -288,9 +303,10 @@ FmtArguments explicit_named_args(const TokenStream& args) {
 }
 
 void expand_shorthand(Display& display, const std::vector<Field>& fields) {
-  std::string value = string_value(display.format.text);
+  std::optional<std::string> value = string_value(display.format.text);
+  if (!value) return;
   Rewrite rewrite(display, fields);
-  if (rewrite.Run(value, display.needs_formatting)) rewrite.WriteBack(display);
+  if (rewrite.Run(*value, display.needs_formatting)) rewrite.WriteBack(display);
 }
 
 }  // namespace torvane::derive
