@@ -11,8 +11,15 @@ use std::process::{Command, Stdio};
 // A tiny crate that uses exactly what the generated `provide` methods and the runtime's
 // forwarding trait use.
 const PROVIDE_PROBE: &str = r#"
-#![feature(error_generic_member_access)]
+#![feature(error_generic_member_access, allow_internal_unstable)]
+#![allow(internal_features)]
 use std::error::{Error, Request};
+#[allow_internal_unstable(error_generic_member_access)]
+macro_rules! provide_method {
+    ($self:ident, $request:ident, $body:block) => {
+        fn provide<'a>(&'a $self, $request: &mut Request<'a>) $body
+    };
+}
 #[derive(Debug)]
 pub struct Probe(std::backtrace::Backtrace);
 impl std::fmt::Display for Probe {
@@ -21,9 +28,9 @@ impl std::fmt::Display for Probe {
     }
 }
 impl Error for Probe {
-    fn provide<'a>(&'a self, request: &mut Request<'a>) {
+    provide_method!(self, request, {
         request.provide_ref::<std::backtrace::Backtrace>(&self.0);
-    }
+    });
 }
 pub fn forward<'a>(error: &'a (dyn Error + 'static), request: &mut Request<'a>) {
     error.provide(request);

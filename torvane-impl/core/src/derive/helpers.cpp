@@ -104,6 +104,21 @@ void emit_impl(Builder& out, const SplitGenerics& generics, std::string_view tra
   out.Open(Delim::Brace).Append(body).Close();
 }
 
+void emit_error_impl(Builder& out, const syntax::Tree& tree, const syntax::Generics& generics,
+                     const SplitGenerics& split, const token::Token& ident,
+                     InferredBounds& bounds, const token::TokenStream& methods) {
+  insert_self_bounds(tree, generics, bounds);
+  emit_impl(out, split, "std::error::Error", {}, ident,
+            bounds.augment_where_clause(tree, generics), methods);
+}
+
+void emit_display_impl(Builder& out, const syntax::Tree& tree, const syntax::Generics& generics,
+                       const SplitGenerics& split, const token::Token& ident,
+                       const InferredBounds& bounds, const token::TokenStream& method) {
+  emit_impl(out, split, "::core::fmt::Display", {}, ident,
+            bounds.augment_where_clause(tree, generics), method);
+}
+
 void emit_from_impl(Builder& out, const syntax::Tree& tree, const SplitGenerics& generics,
                     const token::Token& ident, const token::TokenStream& path,
                     const Field& from, const Field* backtrace) {

@@ -43,6 +43,18 @@ void emit_impl(token::Builder& out, const SplitGenerics& generics, std::string_v
                const token::TokenStream& trait_args, const token::Token& ident,
                const token::TokenStream& where_clause, const token::TokenStream& body);
 
+// `impl std::error::Error for ...` around `methods`, with the inferred bounds and, for a
+// generic item, the `Self` bounds after them.
+void emit_error_impl(token::Builder& out, const syntax::Tree& tree,
+                     const syntax::Generics& generics, const SplitGenerics& split,
+                     const token::Token& ident, InferredBounds& bounds,
+                     const token::TokenStream& methods);
+// `impl ::core::fmt::Display for ...` around the `fmt` method, with the inferred bounds.
+void emit_display_impl(token::Builder& out, const syntax::Tree& tree,
+                       const syntax::Generics& generics, const SplitGenerics& split,
+                       const token::Token& ident, const InferredBounds& bounds,
+                       const token::TokenStream& method);
+
 // The `From` implementation that builds «path» from the from field.
 void emit_from_impl(token::Builder& out, const syntax::Tree& tree, const SplitGenerics& generics,
                     const token::Token& ident, const token::TokenStream& path,

@@ -180,8 +180,7 @@ void enum_display_impl(const Enum& e, const SplitGenerics& g, Builder& out) {
   method.Code("#[allow(unused_variables, deprecated, clippy::used_underscore_binding)] match");
   if (e.variants.empty()) method.Punct("*");
   method.Code("self {").Append(arms.Take()).Code("} }");
-  emit_impl(out, g, "::core::fmt::Display", {}, e.ident,
-            bounds.augment_where_clause(*e.tree, *e.generics), method.Take());
+  emit_display_impl(out, *e.tree, *e.generics, g, e.ident, bounds, method.Take());
 }
 
 }  // namespace
@@ -195,10 +194,8 @@ TokenStream impl_enum(Enum e, const Options& options) {
   if (options.provide && has_backtrace(e)) enum_provide_method(e, methods);
   Builder display;
   if (has_display(e)) enum_display_impl(e, g, display);
-  insert_self_bounds(tree, *e.generics, error_bounds);
   Builder out;
-  emit_impl(out, g, "std::error::Error", {}, e.ident,
-            error_bounds.augment_where_clause(tree, *e.generics), methods.Take());
+  emit_error_impl(out, tree, *e.generics, g, e.ident, error_bounds, methods.Take());
   out.Append(display.Take());
   for (const Variant& v : e.variants) {
     if (const Field* from = from_field(v.fields)) {

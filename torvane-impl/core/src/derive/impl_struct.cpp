@@ -138,8 +138,7 @@ void struct_display_impl(const Struct& s, const SplitGenerics& g, Builder& out) 
   method.Code("#[allow(clippy::used_underscore_binding)]");
   fmt_signature(method);
   method.Open(Delim::Brace).Append(body.Take()).Close();
-  emit_impl(out, g, "::core::fmt::Display", {}, s.ident,
-            bounds.augment_where_clause(*s.tree, *s.generics), method.Take());
+  emit_display_impl(out, *s.tree, *s.generics, g, s.ident, bounds, method.Take());
 }
 
 }  // namespace
@@ -156,10 +155,8 @@ TokenStream impl_struct(Struct s, const Options& options) {
     methods.Append(body.Take()).Close();
   }
   if (options.provide) struct_provide_method(s, methods);
-  insert_self_bounds(tree, *s.generics, error_bounds);
   Builder out;
-  emit_impl(out, g, "std::error::Error", {}, s.ident,
-            error_bounds.augment_where_clause(tree, *s.generics), methods.Take());
+  emit_error_impl(out, tree, *s.generics, g, s.ident, error_bounds, methods.Take());
   struct_display_impl(s, g, out);
   if (const Field* from = from_field(s.fields)) {
     emit_from_impl(out, tree, g, s.ident, TokenStream{s.ident}, *from,

@@ -5,15 +5,8 @@
 
 namespace torvane::error::msg {
 
-#define TORVANE_MESSAGE(name, text) inline constexpr std::string_view name = text;
-#include "error/messages.def"
-#undef TORVANE_MESSAGE
-
-// Every message, for the coverage test.
-inline constexpr std::string_view kAll[] = {
-#define TORVANE_MESSAGE(name, text) text,
-#include "error/messages.def"
-#undef TORVANE_MESSAGE
-};
+#define TORVANE_REGISTRY "error/messages.def"
+#include "error/registry.inc"
+#undef TORVANE_REGISTRY
 
 }  // namespace torvane::error::msg

@@ -6,16 +6,9 @@
 
 namespace torvane::lex::msg {
 
-#define TORVANE_LEX_MESSAGE(name, text) inline constexpr std::string_view name = text;
-#include "lex/messages.def"
-#undef TORVANE_LEX_MESSAGE
-
-// Every message, for the coverage test.
-inline constexpr std::string_view kAll[] = {
-#define TORVANE_LEX_MESSAGE(name, text) text,
-#include "lex/messages.def"
-#undef TORVANE_LEX_MESSAGE
-};
+#define TORVANE_REGISTRY "lex/messages.def"
+#include "error/registry.inc"
+#undef TORVANE_REGISTRY
 
 // `message` with its `{}` replaced by `detail`, in the current arena.
 std::string_view Fill(std::string_view message, std::string_view detail);

@@ -5,15 +5,8 @@
 
 namespace torvane::syntax::msg {
 
-#define TORVANE_SYNTAX_MESSAGE(name, text) inline constexpr std::string_view name = text;
-#include "syntax/messages.def"
-#undef TORVANE_SYNTAX_MESSAGE
-
-// Every message, for the coverage test.
-inline constexpr std::string_view kAll[] = {
-#define TORVANE_SYNTAX_MESSAGE(name, text) text,
-#include "syntax/messages.def"
-#undef TORVANE_SYNTAX_MESSAGE
-};
+#define TORVANE_REGISTRY "syntax/messages.def"
+#include "error/registry.inc"
+#undef TORVANE_REGISTRY
 
 }  // namespace torvane::syntax::msg
