@@ -23,8 +23,12 @@ for target in source wire; do
   mkdir -p "$work"
   cp "$here/corpus/$target"/* "$work"/
   echo "== fuzz_$target: $seconds s"
-  if ! "$build/fuzz_$target" -max_len=65536 -timeout=10 -max_total_time="$seconds" \
-      -print_final_stats=1 -artifact_prefix="$build/fuzz_$target-" "$work"; then
+  log="$build/fuzz_$target.log"
+  if "$build/fuzz_$target" -max_len=65536 -timeout=10 -max_total_time="$seconds" \
+      -print_final_stats=1 -artifact_prefix="$build/fuzz_$target-" "$work" >"$log" 2>&1; then
+    echo "fuzz_$target: $(grep -m1 'stat::number_of_executed_units' "$log" | awk '{print $2}') inputs, no finding"
+  else
+    tail -n 40 "$log" >&2
     echo "fuzz_$target: finding saved under $build/fuzz_$target-*" >&2
     status=1
   fi
