@@ -16,6 +16,7 @@
 #include "derive/generics.h"
 #include "derive/helpers.h"
 #include "derive/prop.h"
+#include "derive/scan_expr.h"
 #include "derive/valid.h"
 #include "error/messages.h"
 #include "harness.h"
@@ -475,6 +476,9 @@ TEST(Shorthand, ExplicitNamedArgs) {
       {", r#type = 1", "r#type"},
       {", (a, b = c)", ""},
       {"x = 1, y = 2", "y"},
+      // Only a name that begins an argument counts; the scanner finds where each ends.
+      {", f::<A, b = C>()", ""},
+      {", |a, b| a == b, c = 1", "c"},
   };
   for (const Case& c : kCases) {
     base::Arena arena;
@@ -486,6 +490,71 @@ TEST(Shorthand, ExplicitNamedArgs) {
       names += n;
     }
     EXPECT_EQ(names, c.names) << c.args;
+  }
+}
+
+// The expression scanner stops at the comma that ends an argument, or fails.
+TEST(ScanExpr, Table) {
+  struct Case {
+    const char* expr;
+    const char* rest;  // the tokens left after the scan, or "error: message"
+  };
+  static const Case kCases[] = {
+      {"a + b", ""},
+      {"a +", "error: expected identifier"},
+      {"f(x, y), z = 1", ", z = 1"},
+      {"Point { x: 1, y: 2 }, w", ", w"},
+      {"if p { Point } else { q }, w", ", w"},
+      {"match v { _ => 0 }", ""},
+      {"while i < n { i += 1 }", ""},
+      {"for x in xs { f(x) }", ""},
+      {"if let Some(x) = y { x } else { 0 }", ""},
+      {"if a { b } else if c { d } else { e }, x = 1", ", x = 1"},
+      {"|x| x + 1", ""},
+      {"|a, b| a + b, c", ", c"},
+      {"move |x| x", ""},
+      {"async move { 1 }", ""},
+      {"|x| -> u8 { x }", ""},
+      {"for<'a> |x: &'a u8| *x", ""},
+      {"x as u8, y", ", y"},
+      {"x as Vec<u8, A>, y", ", y"},
+      {"x.await", ""},
+      {"x.0", ""},
+      {"x.len()", ""},
+      {"x.into::<u8>()", ""},
+      {"f::<A, B>(c), d", ", d"},
+      {"<A as Tr<B, C>>::X, d", ", d"},
+      {"a < b, c > d", ", c > d"},
+      {"x?", ""},
+      {"v[0]", ""},
+      {"'outer: loop { break 'outer }", ""},
+      {"return", ""},
+      {"return x", ""},
+      {"break", ""},
+      {"continue 'a", ""},
+      {"..", ""},
+      {"&raw const x", ""},
+      {"&mut x", ""},
+      {"&raw", ""},
+      {"#[attr] x", ""},
+      {"# x", "error: unsupported expression"},
+      {"x.match", "error: unsupported expression"},
+      {", x", "error: expected identifier"},
+      {"if a", "error: unsupported expression"},
+      {"-1.5e3 * -x, y", ", y"},
+      {"!done && r#match", ""},
+  };
+  for (const Case& c : kCases) {
+    base::Arena arena;
+    base::ArenaScope scope(arena);
+    lex::Lexed lexed = lex::Lex(c.expr);
+    ASSERT_FALSE(lexed.error) << c.expr;
+    syntax::Tree scratch(lexed.tokens);
+    syntax::Cursor cursor = syntax::Cursor::Over(lexed.tokens);
+    error::Status status = derive::scan_expr(scratch, cursor);
+    std::string rest = status ? "error: " + std::string(status->messages()[0].text)
+                              : token::Print(lexed.tokens, token::Range{cursor.pos, cursor.end});
+    EXPECT_EQ(rest, c.rest) << c.expr;
   }
 }
 

@@ -4,6 +4,8 @@
 #include <optional>   // std::optional
 
 #include "base/arena.h"
+#include "derive/scan_expr.h"
+#include "syntax/cursor.h"
 
 namespace torvane::derive {
 
@@ -285,21 +287,60 @@ bool FmtArguments::contains(std::string_view name) const {
   return std::find(named.begin(), named.end(), name) != named.end();
 }
 
-FmtArguments explicit_named_args(const TokenStream& args) {
+namespace {
+
+// `name =` at the cursor, `=` not being the first half of `==`.
+bool name_equals_at(const syntax::Cursor& c) {
+  const Token* name = c.Peek();
+  const Token* eq = c.Peek(1);
+  const Token* after = c.Peek(2);
+  return name != nullptr && name->kind == token::Kind::Ident && eq != nullptr &&
+         eq->IsPunct('=') && !(eq->IsJoint() && after != nullptr && after->IsPunct('='));
+}
+
+void take_name(syntax::Cursor& c, FmtArguments& out) {
+  const Token& ident = *c.Peek();
+  out.named.push_back((ident.IsRaw() ? "r#" : "") + std::string(ident.text));
+  c.Bump();
+  c.Bump();
+}
+
+// Steps over every argument expression with the scanner, so only a `name =` that begins
+// an argument counts; none when the list is not `, expression` repeated.
+std::optional<FmtArguments> try_explicit_named_args(const TokenStream& args) {
+  syntax::Tree scratch(args);
+  syntax::Cursor c = syntax::Cursor::Over(args);
   FmtArguments out;
-  for (uint32_t i = 0; i < args.size();) {
-    bool named = i + 2 < args.size() && args[i].IsPunct(',') &&
-                 args[i + 1].kind == token::Kind::Ident && args[i + 2].IsPunct('=') &&
-                 !(args[i + 2].IsJoint() && i + 3 < args.size() && args[i + 3].IsPunct('='));
-    if (named) {
-      const Token& ident = args[i + 1];
-      out.named.push_back((ident.IsRaw() ? "r#" : "") + std::string(ident.text));
-      i += 3;
+  while (!c.AtEnd()) {
+    if (!c.EatPunct(',')) return std::nullopt;
+    if (c.AtEnd()) break;
+    if (name_equals_at(c)) take_name(c, out);
+    if (scan_expr(scratch, c)) return std::nullopt;
+  }
+  return out;
+}
+
+// Every `, name =` at the top level; groups are skipped whole. Cannot fail.
+FmtArguments fallback_explicit_named_args(const TokenStream& args) {
+  syntax::Cursor c = syntax::Cursor::Over(args);
+  FmtArguments out;
+  while (!c.AtEnd()) {
+    syntax::Cursor after_comma = c;
+    if (after_comma.EatPunct(',') && name_equals_at(after_comma)) {
+      c = after_comma;
+      take_name(c, out);
     } else {
-      i = token::Next(args, i);
+      c.Bump();
     }
   }
   return out;
+}
+
+}  // namespace
+
+FmtArguments explicit_named_args(const TokenStream& args) {
+  if (std::optional<FmtArguments> exact = try_explicit_named_args(args)) return *exact;
+  return fallback_explicit_named_args(args);
 }
 
 void expand_shorthand(Display& display, const std::vector<Field>& fields) {

@@ -17,7 +17,9 @@ struct FmtArguments {
   bool contains(std::string_view name) const;
 };
 
-// Finds every `, name =` (not `==`) at the top level of `args`; groups are skipped whole.
+// The names that `name = value` arguments of `args` bind: found exactly by stepping over
+// each argument expression, or, for a list the scanner cannot step over, as every
+// `, name =` (not `==`) at the top level.
 FmtArguments explicit_named_args(const token::TokenStream& args);
 
 // Rewrites `{field}`, `{0}` and `{field:spec}` placeholders into named arguments bound

@@ -14,4 +14,13 @@ error::Result<DeriveInput> ParseDeriveInput(Tree& tree);
 // Parses one type at the cursor, advancing it past the type.
 error::Result<TypeId> ParseType(Tree& tree, Cursor& cursor);
 
+// For stepping over expressions without building them (the display argument scanner):
+// an expression path (`a::b`, `::a`, `a::<T>::b`, `<T as Tr>::x`), where a `<` after a
+// segment compares rather than opening generic arguments;
+error::Status SkipExprPath(Tree& tree, Cursor& cursor);
+// `::<...>` when the cursor is at `::` (else nothing);
+error::Status SkipTurbofish(Tree& tree, Cursor& cursor);
+// one type written without `+` bounds, as after `as` or a closure's `->`.
+error::Status SkipTypeNoBounds(Tree& tree, Cursor& cursor);
+
 }  // namespace torvane::syntax

@@ -84,6 +84,8 @@ bool AtKeyword(const Cursor& c, std::string_view name);
 
 // type.cpp
 error::Result<TypeId> ParseTypeIn(Parser& p, Cursor& c, bool allow_plus);
+// `<A, B = C, ...>` at the cursor's `<`.
+error::Status ParseGenericArgList(Parser& p, Cursor& c);
 // Checks that the types from `first` on nest at most `kMaxTypeDepth` deep as a tree.
 // The call depth of `ParseTypeIn` bounds the recursion, but a bound's path and the
 // object around a bare bound list add tree levels that no call does; code that walks

@@ -595,6 +595,11 @@ uint32_t ConstArgAt(const Cursor& c) {
   return 0;
 }
 
+error::Status ParseGenericArgList(Parser& p, Cursor& c) {
+  Segment ignored{};
+  return ParseAngleArgs(p, c, ignored);
+}
+
 }  // namespace parse_detail
 
 error::Result<TypeId> ParseType(Tree& tree, Cursor& cursor) {
