@@ -434,7 +434,7 @@ TEST(Shorthand, Rewrites) {
        true},
       {R"x(#[error(r#"raw "{a}""#)] struct S { a: u8 })x", R"x("raw \"{a}\"")x",
        ", a = a . as_display ()", "0:1", true, true},
-      {R"x(#[error("tab\t{a}\u{e9}")] struct S { a: u8 })x", "\"tab\\x09{a}\xc3\xa9\"",
+      {R"x(#[error("tab\t{a}\u{e9}")] struct S { a: u8 })x", "\"tab\\t{a}\xc3\xa9\"",
        ", a = a . as_display ()", "0:1", true, true},
       {R"x(#[error("{r#}")] struct S;)x", R"x("{r#}")x", "", "", false, true},
   };

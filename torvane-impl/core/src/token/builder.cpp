@@ -108,6 +108,10 @@ Builder& Builder::StringLiteral(std::string_view value) {
       text += ch;
     } else if (c == '\n') {
       text += "\\n";
+    } else if (c == '\t') {
+      text += "\\t";
+    } else if (c == '\r') {
+      text += "\\r";
     } else if (c < 0x20 || c == 0x7f) {
       text += "\\x";
       text += kHex[c >> 4];
