@@ -225,3 +225,18 @@ fn placeholders_name_fields() {
     struct OnlyDebug;
     assert_eq!(Generic { value: OnlyDebug }.to_string(), "bad value OnlyDebug (limit 10)");
 }
+
+fn twice<T: Into<u32>>(x: T) -> u32 {
+    x.into() * 2
+}
+
+#[derive(Debug, Error)]
+#[error("{value} doubled is {doubled}, {}", if *value > 1 { "big" } else { "small" }, doubled = twice::<u8>(*value))]
+struct Explicit {
+    value: u8,
+}
+
+#[test]
+fn explicit_arguments_are_not_generated_again() {
+    assert_eq!(Explicit { value: 3 }.to_string(), "3 doubled is 6, big");
+}

@@ -8,7 +8,9 @@
 
 namespace torvane::derive {
 
-namespace {
+// A namespace of its own, not an anonymous one: the build script compiles several engine
+// files as one unit, and these short names must not meet the model's.
+namespace scan_detail {
 
 using syntax::Cursor;
 using token::Delim;
@@ -291,9 +293,10 @@ error::Error unsupported(const Cursor& c) {
   return error::Error(error::msg::UnsupportedExpression, t != nullptr ? t->span : token::kCallSite);
 }
 
-}  // namespace
+}  // namespace scan_detail
 
-error::Status scan_expr(syntax::Tree& tree, Cursor& c) {
+error::Status scan_expr(syntax::Tree& tree, syntax::Cursor& c) {
+  using namespace scan_detail;  // NOLINT: the function body reads the tables
   State state = State::Init;
   uint32_t depth = 0;
   for (;;) {
