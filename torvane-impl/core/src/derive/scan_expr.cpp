@@ -167,14 +167,6 @@ constexpr std::string_view kBinaryOperators[] = {
     "+=", "-=", "*=", "/=", "%=", "^=", "&=", "|=", "<<=", ">>=", "&&", "||", "<<", ">>",
     "==", "<=", "!=", ">=", "+",  "-",  "*",  "/",  "%",  "^",   "&",   "|",  "<",  ">"};
 
-constexpr std::string_view kReserved[] = {
-    "_",      "abstract", "as",      "async",  "await",  "become",  "box",    "break",
-    "const",  "continue", "crate",   "do",     "dyn",    "else",    "enum",   "extern",
-    "false",  "final",    "fn",      "for",    "if",     "impl",    "in",     "let",
-    "loop",   "macro",    "match",   "mod",    "move",   "mut",     "override", "priv",
-    "pub",    "ref",      "return",  "Self",   "self",   "static",  "struct", "super",
-    "trait",  "true",     "try",     "type",   "typeof", "unsafe",  "unsized", "use",
-    "virtual", "where",   "while",   "yield"};
 
 // The punctuation `p` at the cursor, every character but the last joint to the next; the
 // number of tokens it takes, or 0.
@@ -217,11 +209,7 @@ uint32_t literal_at(const Cursor& c) {
 bool name_at(const Cursor& c) {
   const Token* t = c.Peek();
   if (t == nullptr || t->kind != Kind::Ident) return false;
-  if (t->IsRaw()) return true;
-  for (std::string_view r : kReserved) {
-    if (t->text == r) return false;
-  }
-  return true;
+  return t->IsRaw() || (t->text != "_" && !token::IsKeyword(t->text));
 }
 
 bool expr_start(const Cursor& c) {

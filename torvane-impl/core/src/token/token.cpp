@@ -18,7 +18,7 @@ bool IsKeyword(std::string_view text) {
       "loop",  "macro",    "match",  "mod",      "move",  "mut",     "override", "priv",
       "pub",   "ref",      "return", "self",     "static", "struct", "super",  "trait",
       "true",  "try",      "type",   "typeof",   "unsafe", "unsized", "use",   "virtual",
-      "where", "while",    "yield",  "gen"};
+      "where", "while",    "yield"};
   for (std::string_view k : kKeywords) {
     if (k == text) return true;
   }

@@ -80,7 +80,7 @@ inline uint32_t Next(const TokenStream& ts, uint32_t i) {
 SpanId FirstSpan(const TokenStream& ts, Range r);
 SpanId LastSpan(const TokenStream& ts, Range r);
 
-// The Rust keywords that can never be field names (strict and reserved).
+// The Rust keywords, strict and reserved, of the 2021 edition.
 bool IsKeyword(std::string_view text);
 
 // Classifies literal text that is known to be a valid literal; `suffix` receives the
