@@ -22,8 +22,9 @@ use std::sync::Mutex;
 use std::thread;
 use std::time::Duration;
 
-/// How many unity files the engine is split into: enough to use a few cores, few enough
-/// that the shared headers are parsed only a few times.
+/// How many unity files the engine is split into at most: enough to use a few cores, few
+/// enough that the shared headers are parsed only a few times. Fewer when fewer compiles
+/// can run at once: on two cores two files build faster than four.
 const UNITS: usize = 4;
 const LIBRARY: &str = "torvane_engine";
 const COMPILER_WRAPPERS: &[&str] =
@@ -563,7 +564,7 @@ fn engine_sources(src: &Path) -> Result<Vec<(String, u64)>, String> {
 fn write_unity_files(build: &Build) -> Result<Vec<Unit>, String> {
     let sources = engine_sources(&build.core.join("src"))?;
     let total: u64 = sources.iter().map(|(_, size)| size).sum::<u64>().max(1);
-    let count = UNITS.min(sources.len());
+    let count = UNITS.min(parallelism()).min(sources.len());
     let mut runs: Vec<Vec<String>> = vec![Vec::new(); count];
     let mut offset = 0u64;
     for (file, size) in sources {
@@ -804,6 +805,13 @@ fn depfile_inputs(text: &str) -> Option<Vec<String>> {
     Some(inputs)
 }
 
+/// How many compiles may run at once: min(NUM_JOBS, available parallelism).
+fn parallelism() -> usize {
+    let jobs = env::var("NUM_JOBS").ok().and_then(|n| n.parse().ok()).unwrap_or(1);
+    let cores = thread::available_parallelism().map_or(1, |n| n.get());
+    jobs.min(cores).max(1)
+}
+
 /// Runs `job(0..count)` on worker threads and returns each job's result; after the first
 /// failing job no new job starts. One compile runs in the slot Cargo gave this build
 /// script; each further concurrent one takes a token from Cargo's jobserver, or, without
@@ -818,11 +826,7 @@ where
     let jobserver = Jobserver::from_env();
     let workers = match &jobserver {
         Some(_) => count,
-        None => {
-            let jobs = env::var("NUM_JOBS").ok().and_then(|n| n.parse().ok()).unwrap_or(1);
-            let cores = thread::available_parallelism().map_or(1, |n| n.get());
-            count.min(jobs).min(cores)
-        }
+        None => count.min(parallelism()),
     }
     .max(1);
     let finished = || failed.load(Ordering::SeqCst) || next.load(Ordering::SeqCst) >= count;
