@@ -9,11 +9,6 @@ namespace torvane::token {
 
 namespace {
 
-bool IsWordChar(char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-         c == '_';
-}
-
 // Static storage for one-character punctuation text.
 std::string_view PunctText(char c) {
   static constexpr char kAll[] = "!#$%&'*+,-./:;<=>?@^|~";
@@ -24,43 +19,55 @@ std::string_view PunctText(char c) {
   return {};
 }
 
+// The classes of the characters `Code` reads; pointer loops over them keep the builder
+// cheap even in an unoptimised build.
+enum CodeClass : uint8_t { kSpace, kWord, kOpen, kClose, kQuote, kOperator };
+
+CodeClass CodeClassOf(char c) {
+  if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_') {
+    return kWord;
+  }
+  switch (c) {
+    case ' ': return kSpace;
+    case '(': case '[': case '{': return kOpen;
+    case ')': case ']': case '}': return kClose;
+    case '\'': return kQuote;
+    default: return kOperator;
+  }
+}
+
 }  // namespace
 
 Builder& Builder::Code(std::string_view code) {
-  size_t i = 0;
-  while (i < code.size()) {
-    char c = code[i];
-    if (c == ' ') {
-      ++i;
-    } else if (IsWordChar(c)) {
-      size_t j = i;
-      while (j < code.size() && IsWordChar(code[j])) ++j;
-      Ident(code.substr(i, j - i));
-      i = j;
-    } else if (c == '(' || c == '[' || c == '{') {
-      Open(c == '(' ? Delim::Paren : c == '[' ? Delim::Bracket : Delim::Brace);
-      ++i;
-    } else if (c == ')' || c == ']' || c == '}') {
-      Close();
-      ++i;
-    } else if (c == '\'') {
-      // A lifetime: the quote is joint with the identifier after it.
-      Token t;
-      t.kind = Kind::Punct;
-      t.text = PunctText('\'');
-      t.flag = 1;
-      t.span = span_;
-      out_.push_back(t);
-      ++i;
-    } else {
-      size_t j = i;
-      while (j < code.size() && code[j] != ' ' && !IsWordChar(code[j]) && code[j] != '(' &&
-             code[j] != ')' && code[j] != '[' && code[j] != ']' && code[j] != '{' &&
-             code[j] != '}' && code[j] != '\'') {
-        ++j;
-      }
-      Punct(code.substr(i, j - i));
-      i = j;
+  const char* p = code.data();
+  const char* end = p + code.size();
+  while (p < end) {
+    const char* start = p;
+    switch (CodeClassOf(*p)) {
+      case kSpace:
+        ++p;
+        break;
+      case kWord:
+        while (p < end && CodeClassOf(*p) == kWord) ++p;
+        Ident(std::string_view(start, static_cast<size_t>(p - start)));
+        break;
+      case kOpen:
+        Open(*p == '(' ? Delim::Paren : *p == '[' ? Delim::Bracket : Delim::Brace);
+        ++p;
+        break;
+      case kClose:
+        Close();
+        ++p;
+        break;
+      case kQuote:
+        // A lifetime: the quote is joint with the identifier after it.
+        Punct("'");
+        out_.back().flag = 1;
+        ++p;
+        break;
+      default:
+        while (p < end && CodeClassOf(*p) == kOperator) ++p;
+        Punct(std::string_view(start, static_cast<size_t>(p - start)));
     }
   }
   return *this;

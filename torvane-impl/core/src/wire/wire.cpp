@@ -1,5 +1,6 @@
 #include "wire/wire.h"
 
+#include <cstring>      // std::memcpy
 #include <string_view>  // std::string_view
 
 namespace torvane::wire {
@@ -148,20 +149,30 @@ class Decoder {
   uint32_t literals_ = 0;
 };
 
+// Appends records to a byte buffer in chunks (the engine is often built without
+// optimisation, where a call per byte would dominate the encoding).
 class Writer {
  public:
+  explicit Writer(size_t tokens) { out_.reserve(tokens * 12); }
   void Byte(uint8_t b) { out_.push_back(b); }
   void Tag(wire::Tag tag) { Byte(static_cast<uint8_t>(tag)); }
   void U32(uint32_t v) {
-    for (int i = 0; i < 4; ++i) Byte(static_cast<uint8_t>(v >> (8 * i)));
+    const uint8_t bytes[4] = {static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8),
+                              static_cast<uint8_t>(v >> 16), static_cast<uint8_t>(v >> 24)};
+    Bytes(bytes, 4);
   }
   void Text(std::string_view s) {
     U32(static_cast<uint32_t>(s.size()));
-    out_.insert(out_.end(), s.begin(), s.end());
+    Bytes(s.data(), s.size());
   }
   std::vector<uint8_t> Take() { return std::move(out_); }
 
  private:
+  void Bytes(const void* data, size_t n) {
+    size_t at = out_.size();
+    out_.resize(at + n);
+    if (n != 0) std::memcpy(out_.data() + at, data, n);
+  }
   std::vector<uint8_t> out_;
 };
 
@@ -199,7 +210,7 @@ error::Result<TokenStream> Decode(const uint8_t* data, size_t len) {
 }
 
 std::vector<uint8_t> Encode(const TokenStream& tokens) {
-  Writer w;
+  Writer w(tokens.size());
   for (const Token& t : tokens) {
     if (t.kind == Kind::Literal && t.origin != 0) {
       w.Tag(Tag::CopyLiteral);
@@ -213,7 +224,7 @@ std::vector<uint8_t> Encode(const TokenStream& tokens) {
 }
 
 std::vector<uint8_t> EncodeInput(const TokenStream& tokens) {
-  Writer w;
+  Writer w(tokens.size());
   for (const Token& t : tokens) WriteRecord(w, t);
   return w.Take();
 }
