@@ -350,6 +350,7 @@ TEST(DisplayArgs, Rewrites) {
       {", f(.x), f .x", ", f (x) , f . x"},
       {", .self, .match, .r#type", ", . self , . match , r#type"},
       {", .0.1e5", ", . 0.1e5"},
+      {", .0x1, .1_0", ", _1 , _10"},
       {", a == .b, a -> .c", ", a == b , a -> c"},
       {",", ""},
       {"", ""},

@@ -145,42 +145,37 @@ bool starts_expression(const Token& t) {
          std::string_view("+&!^,/=><|%;*-").find(t.text[0]) != std::string_view::npos;
 }
 
-// Reads a field index: decimal digits (underscores allowed, as in any integer literal)
-// that fit in 32 bits. False when the text is no index at all.
-enum class IndexRead { Ok, NotIndex, Suffixed, TooLarge };
-IndexRead read_index(std::string_view text, uint32_t& value) {
-  uint64_t v = 0;
-  size_t i = 0;
-  bool digits = false;
-  for (; i < text.size(); ++i) {
-    char c = text[i];
-    if (c == '_') continue;
-    if (c < '0' || c > '9') break;
-    digits = true;
-    v = v * 10 + static_cast<uint64_t>(c - '0');
-    if (v > 0xFFFFFFFFull) v = 0x100000000ull;
-  }
-  if (!digits || (text[0] < '0' || text[0] > '9')) return IndexRead::NotIndex;
-  if (i != text.size()) return IndexRead::Suffixed;
-  if (v > 0xFFFFFFFFull) return IndexRead::TooLarge;
-  value = static_cast<uint32_t>(v);
-  return IndexRead::Ok;
-}
-
 std::string_view binding_name(uint32_t index) {
   return base::Arena::Current().InternDecimal("_", index);
+}
+
+// The value of an unsuffixed integer literal in any radix (`10`, `0x1f`, `1_000`); false
+// when it exceeds 32 bits.
+bool integer_value(std::string_view text, uint32_t& value) {
+  uint32_t radix = 10;
+  if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'o' || text[1] == 'b')) {
+    radix = text[1] == 'x' ? 16 : text[1] == 'o' ? 8 : 2;
+    text.remove_prefix(2);
+  }
+  uint64_t v = 0;
+  for (char c : text) {
+    if (c == '_') continue;
+    uint32_t digit = c <= '9' ? static_cast<uint32_t>(c - '0')
+                              : static_cast<uint32_t>((c | 0x20) - 'a') + 10;
+    v = v * radix + digit;
+    if (v > 0xFFFFFFFFull) return false;
+  }
+  value = static_cast<uint32_t>(v);
+  return true;
 }
 
 // `.0` at an expression start: the binding `_0`, or the index's error.
 error::Status rewrite_index(const Token& literal, token::Builder& out) {
   std::string_view suffix;
   token::ClassifyLiteral(literal.text, &suffix);
+  if (!suffix.empty()) return Error(error::msg::SuffixedIndex, literal.span);
   uint32_t index = 0;
-  IndexRead read = read_index(literal.text, index);
-  if (!suffix.empty() || read == IndexRead::Suffixed) {
-    return Error(error::msg::SuffixedIndex, literal.span);
-  }
-  if (read == IndexRead::TooLarge) return Error(error::msg::IndexTooLarge, literal.span);
+  if (!integer_value(literal.text, index)) return Error(error::msg::IndexTooLarge, literal.span);
   out.Span(literal.span).Ident(binding_name(index));
   return std::nullopt;
 }
@@ -196,8 +191,8 @@ bool rewrite_nested_index(const Token& literal, token::Builder& out) {
   auto plain = [](std::string_view s) {
     return !s.empty() && s.find_first_not_of("0123456789") == std::string_view::npos;
   };
-  if (!plain(first) || !plain(second) || read_index(first, a) != IndexRead::Ok ||
-      read_index(second, b) != IndexRead::Ok) {
+  if (!plain(first) || !plain(second) || !integer_value(first, a) ||
+      !integer_value(second, b)) {
     return false;
   }
   out.Span(literal.span).Ident(binding_name(a)).Punct(".").UnsuffixedInt(b);
