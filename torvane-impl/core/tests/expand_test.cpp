@@ -210,15 +210,12 @@ TEST(Errors, ValidItemsPass) {
 }
 
 // Builds the model of one item for the query tests.
-struct Model {
-  explicit Model(std::string_view source) : scope(arena) {
-    lexed = lex::Lex(source);
-    tokens = MakeInvisibleGroups(lexed.tokens);
-    tree = std::make_unique<syntax::Tree>(tokens);
-    auto parsed = syntax::ParseDeriveInput(*tree);
+struct Model : Item {
+  explicit Model(std::string_view source) : Item(source) {
+    auto parsed = Parse();
     EXPECT_TRUE(parsed.ok()) << source;
     input = parsed.value();
-    auto model = derive::Input::from_syntax(*tree, input);
+    auto model = derive::Input::from_syntax(tree, input);
     EXPECT_TRUE(model.ok()) << source;
     s = std::move(model.value().struct_);
   }
@@ -227,11 +224,6 @@ struct Model {
     if (f == nullptr) return "-";
     return f->member.named ? std::string(f->member.ident.text) : std::to_string(f->member.index);
   }
-  base::Arena arena;
-  base::ArenaScope scope;
-  lex::Lexed lexed;
-  token::TokenStream tokens;
-  std::unique_ptr<syntax::Tree> tree;
   syntax::DeriveInput input;
   derive::Struct s;
 };
@@ -263,8 +255,8 @@ TEST(Roles, Struct) {
     const auto& fields = m.s.fields;
     EXPECT_EQ(Model::Name(derive::source_field(fields)), c.source_field) << c.source;
     EXPECT_EQ(Model::Name(derive::from_field(fields)), c.from_field) << c.source;
-    EXPECT_EQ(Model::Name(derive::backtrace_field(*m.tree, fields)), c.backtrace_field) << c.source;
-    EXPECT_EQ(Model::Name(derive::distinct_backtrace_field(*m.tree, fields)), c.distinct_backtrace)
+    EXPECT_EQ(Model::Name(derive::backtrace_field(m.tree, fields)), c.backtrace_field) << c.source;
+    EXPECT_EQ(Model::Name(derive::distinct_backtrace_field(m.tree, fields)), c.distinct_backtrace)
         << c.source;
   }
 }
@@ -272,10 +264,10 @@ TEST(Roles, Struct) {
 TEST(Roles, SourceSpanPrefersSourceThenFrom) {
   Model m("struct S { #[from] #[source] a: A, b: B }");
   // `source` of `#[source]` is at 1:22.
-  EXPECT_EQ(lex::FormatRange(m.lexed, derive::source_span(*m.tree, m.s.fields[0]),
-                             derive::source_span(*m.tree, m.s.fields[0])),
+  EXPECT_EQ(lex::FormatRange(m.lexed, derive::source_span(m.tree, m.s.fields[0]),
+                             derive::source_span(m.tree, m.s.fields[0])),
             "1:22-1:28");
-  EXPECT_EQ(derive::source_span(*m.tree, m.s.fields[1]), m.s.fields[1].member.span);
+  EXPECT_EQ(derive::source_span(m.tree, m.s.fields[1]), m.s.fields[1].member.span);
 }
 
 // Type queries over the one field of `struct S<T, E, 'a, const N: usize> { f: «type» }`.
@@ -326,10 +318,10 @@ TEST(Types, Queries) {
         std::string("struct S<T, E, 'a, const N: usize> { f: ") + c.type + " }";
     Model m(source);
     const derive::Field& f = m.s.fields[0];
-    EXPECT_EQ(derive::type_is_option(*m.tree, f.ty), c.is_option) << c.type;
-    EXPECT_EQ(derive::type_is_backtrace(*m.tree, f.ty), c.is_backtrace) << c.type;
+    EXPECT_EQ(derive::type_is_option(m.tree, f.ty), c.is_option) << c.type;
+    EXPECT_EQ(derive::type_is_backtrace(m.tree, f.ty), c.is_backtrace) << c.type;
     EXPECT_EQ(f.mentions_type_param, c.mentions_param) << c.type;
-    EXPECT_EQ(token::Print(derive::unoptional_type(*m.tree, f.ty)), c.unoptional) << c.type;
+    EXPECT_EQ(token::Print(derive::unoptional_type(m.tree, f.ty)), c.unoptional) << c.type;
   }
 }
 

@@ -9,6 +9,7 @@
 #include "base/arena.h"
 #include "derive/expand.h"
 #include "lex/lex.h"
+#include "syntax/parse.h"
 #include "token/print.h"
 
 namespace torvane::testing {
@@ -39,6 +40,23 @@ inline token::TokenStream MakeInvisibleGroups(const token::TokenStream& in) {
   return out;
 }
 
+// One item lexed (with `$( .. )` turned into invisible groups) over a tree, in an arena
+// of its own; the tree refers to `tokens`, which a test may still change before parsing.
+struct Item {
+  explicit Item(std::string_view source)
+      : scope(arena),
+        lexed(lex::Lex(source)),
+        tokens(lexed.error ? token::TokenStream() : MakeInvisibleGroups(lexed.tokens)),
+        tree(tokens) {}
+  error::Result<syntax::DeriveInput> Parse() { return syntax::ParseDeriveInput(tree); }
+
+  base::Arena arena;
+  base::ArenaScope scope;
+  lex::Lexed lexed;
+  token::TokenStream tokens;
+  syntax::Tree tree;
+};
+
 struct Expansion {
   std::string text;    // the generated tokens, empty when the expansion failed
   std::string errors;  // one line per message, empty on success
@@ -54,24 +72,20 @@ inline std::string FormatErrors(const lex::Lexed& lexed, const error::Error& e) 
 }
 
 inline Expansion Expand(std::string_view source, bool provide = false) {
-  base::Arena arena;
-  base::ArenaScope scope(arena);
-  lex::Lexed lexed = lex::Lex(source);
-  if (lexed.error) return {"", "lex: " + FormatErrors(lexed, *lexed.error)};
+  Item item(source);
+  if (item.lexed.error) return {"", "lex: " + FormatErrors(item.lexed, *item.lexed.error)};
   derive::Options options;
   options.provide = provide;
-  auto result = derive::TryDeriveError(MakeInvisibleGroups(lexed.tokens), options);
-  if (!result.ok()) return {"", FormatErrors(lexed, result.error())};
+  auto result = derive::TryDeriveError(item.tokens, options);
+  if (!result.ok()) return {"", FormatErrors(item.lexed, result.error())};
   return {token::Print(result.value()), ""};
 }
 
 // The whole answer, fallback included, as canonical text.
 inline std::string ExpandAll(std::string_view source) {
-  base::Arena arena;
-  base::ArenaScope scope(arena);
-  lex::Lexed lexed = lex::Lex(source);
-  if (lexed.error) return "lex: " + FormatErrors(lexed, *lexed.error);
-  return token::Print(derive::DeriveError(MakeInvisibleGroups(lexed.tokens), derive::Options{}));
+  Item item(source);
+  if (item.lexed.error) return "lex: " + FormatErrors(item.lexed, *item.lexed.error);
+  return token::Print(derive::DeriveError(item.tokens, derive::Options{}));
 }
 
 }  // namespace torvane::testing

@@ -22,17 +22,7 @@ namespace {
 using token::Kind;
 using token::TokenStream;
 
-struct Lexed {
-  lex::Lexed lexed;
-  TokenStream tokens;
-};
-
-// Token text points into `source`, which must outlive the tokens.
-Lexed LexItem(std::string_view source) {
-  Lexed l{lex::Lex(source), {}};
-  if (!l.lexed.error) l.tokens = torvane::testing::MakeInvisibleGroups(l.lexed.tokens);
-  return l;
-}
+using torvane::testing::Item;
 
 std::string Text(const Tree& tree, Range r) { return token::Print(tree.tokens, r); }
 
@@ -341,14 +331,12 @@ constexpr std::string_view kValid[] = {
 TEST(SyntaxTest, ValidItemsParseConsistentlyAndPrintStably) {
   for (std::string_view source : kValid) {
     SCOPED_TRACE(source);
-    base::Arena arena;
-    base::ArenaScope scope(arena);
-    Lexed l = LexItem(source);
-    ASSERT_FALSE(l.lexed.error.has_value());
-    Tree tree(l.tokens);
-    error::Result<DeriveInput> d = ParseDeriveInput(tree);
+    Item item(source);
+    ASSERT_FALSE(item.lexed.error.has_value());
+    Tree& tree = item.tree;
+    error::Result<DeriveInput> d = item.Parse();
     ASSERT_TRUE(d.ok()) << d.error().messages()[0].text << " @ "
-                        << lex::FormatRange(l.lexed, d.error().messages()[0].first,
+                        << lex::FormatRange(item.lexed, d.error().messages()[0].first,
                                             d.error().messages()[0].last);
     CheckTree(tree, d.value());
     std::string printed = token::Print(tree.tokens, d.value().tokens);
@@ -362,13 +350,11 @@ TEST(SyntaxTest, ValidItemsParseConsistentlyAndPrintStably) {
 // a read out of bounds (run under the sanitizers to see the latter).
 TEST(SyntaxTest, ItemsWithATokenMissingNeverCrash) {
   for (std::string_view source : kValid) {
-    base::Arena arena;
-    base::ArenaScope scope(arena);
-    Lexed l = LexItem(source);
-    for (uint32_t drop = 0; drop < l.tokens.size(); ++drop) {
-      Kind k = l.tokens[drop].kind;
+    Item item(source);
+    for (uint32_t drop = 0; drop < item.tokens.size(); ++drop) {
+      Kind k = item.tokens[drop].kind;
       if (k == Kind::Open || k == Kind::Close) continue;
-      TokenStream ts = l.tokens;
+      TokenStream ts = item.tokens;
       ts.erase(ts.begin() + drop);
       // Re-link the groups around the gap.
       TokenStream relinked = torvane::testing::MakeInvisibleGroups(ts);
@@ -430,23 +416,19 @@ constexpr FactCase kFacts[] = {
 TEST(SyntaxTest, TreesHoldTheItemsFacts) {
   for (const FactCase& c : kFacts) {
     SCOPED_TRACE(c.source);
-    base::Arena arena;
-    base::ArenaScope scope(arena);
-    Lexed l = LexItem(c.source);
-    ASSERT_FALSE(l.lexed.error.has_value());
-    Tree tree(l.tokens);
-    error::Result<DeriveInput> d = ParseDeriveInput(tree);
+    Item item(c.source);
+    ASSERT_FALSE(item.lexed.error.has_value());
+    Tree& tree = item.tree;
+    error::Result<DeriveInput> d = item.Parse();
     ASSERT_TRUE(d.ok()) << d.error().messages()[0].text;
     EXPECT_EQ(Describe(tree, d.value()), c.description);
   }
 }
 
 TEST(SyntaxTest, AttributesRecordPathStyleAndArguments) {
-  base::Arena arena;
-  base::ArenaScope scope(arena);
-  Lexed l = LexItem("#[a] #[b::c(x)] #[::d = 1] #[e[y]] #[$(f = 2)] /// g\nstruct S;");
-  Tree tree(l.tokens);
-  error::Result<DeriveInput> d = ParseDeriveInput(tree);
+  Item item("#[a] #[b::c(x)] #[::d = 1] #[e[y]] #[$(f = 2)] /// g\nstruct S;");
+  Tree& tree = item.tree;
+  error::Result<DeriveInput> d = item.Parse();
   ASSERT_TRUE(d.ok());
   struct Expected {
     std::string_view tokens, path;
@@ -493,10 +475,8 @@ TEST(SyntaxTest, ParseTypeStopsAfterTheType) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.source);
-    base::Arena arena;
-    base::ArenaScope scope(arena);
-    Lexed l = LexItem(c.source);
-    Tree tree(l.tokens);
+    Item item(c.source);
+    Tree& tree = item.tree;
     Cursor cursor = Cursor::Over(tree.tokens);
     error::Result<TypeId> ty = ParseType(tree, cursor);
     ASSERT_TRUE(ty.ok());
@@ -595,30 +575,26 @@ const std::vector<InvalidCase>& InvalidCases() {
 TEST(SyntaxTest, InvalidItemsReportMessageAtTheOffendingTokens) {
   for (const InvalidCase& c : InvalidCases()) {
     SCOPED_TRACE(c.source);
-    base::Arena arena;
-    base::ArenaScope scope(arena);
-    Lexed l = LexItem(c.source);
-    ASSERT_FALSE(l.lexed.error.has_value());
-    Tree tree(l.tokens);
-    error::Result<DeriveInput> d = ParseDeriveInput(tree);
+    Item item(c.source);
+    ASSERT_FALSE(item.lexed.error.has_value());
+    Tree& tree = item.tree;
+    error::Result<DeriveInput> d = item.Parse();
     ASSERT_FALSE(d.ok());
     ASSERT_EQ(d.error().messages().size(), 1u);
     const error::Message& m = d.error().messages()[0];
     EXPECT_EQ(m.text, c.message);
-    EXPECT_EQ(lex::FormatRange(l.lexed, m.first, m.last), c.range);
+    EXPECT_EQ(lex::FormatRange(item.lexed, m.first, m.last), c.range);
   }
 }
 
 TEST(SyntaxTest, DepthLimitAdmitsExactly128NestedTypes) {
-  base::Arena arena;
-  base::ArenaScope scope(arena);
   std::string source = "struct S(" + Repeat("&", 127) + "u8, " + Repeat("[", 127) + "u8" +
                        Repeat("]", 127) + ", " + Repeat("dyn Fn(", 63) + "&u8" +
                        Repeat(")", 63) + ");";
-  Lexed l = LexItem(source);
-  ASSERT_FALSE(l.lexed.error.has_value());
-  Tree tree(l.tokens);
-  error::Result<DeriveInput> d = ParseDeriveInput(tree);
+  Item item(source);
+  ASSERT_FALSE(item.lexed.error.has_value());
+  Tree& tree = item.tree;
+  error::Result<DeriveInput> d = item.Parse();
   ASSERT_TRUE(d.ok()) << d.error().messages()[0].text;
 }
 
@@ -631,11 +607,9 @@ TEST(SyntaxTest, EveryMessageIsExpectedSomewhere) {
 }
 
 TEST(SyntaxTest, MalformedGroupLinksAreAnInternalError) {
-  base::Arena arena;
-  base::ArenaScope scope(arena);
-  Lexed l = LexItem("struct S(u8);");
-  l.tokens[2].partner = 0xFFFFFFFFu;
-  Tree tree(l.tokens);
+  Item item("struct S(u8);");
+  item.tokens[2].partner = 0xFFFFFFFFu;
+  Tree& tree = item.tree;
   EXPECT_THROW((void)ParseDeriveInput(tree), base::InternalError);
 }
 
