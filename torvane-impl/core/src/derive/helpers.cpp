@@ -166,9 +166,27 @@ void open_provide(Builder& out) {
 
 void close_provide(Builder& out) { out.Span(kCallSite).Close().Close(); }
 
-void provide_backtrace(Builder& out, const token::TokenStream& value) {
-  out.Span(kCallSite).Code("torvane::__private::provide_backtrace(request,");
-  out.Append(value).Close().Punct(";");
+void forward_request(Builder& out, bool optional, const token::TokenStream& value,
+                     token::SpanId span) {
+  token::SpanScope keep(out, span);
+  if (optional) {
+    out.Code("if let ::core::option::Option::Some(source) =").Append(value);
+    out.Code("{ source.torvane_provide(");
+  } else {
+    out.Append(value).Code(".torvane_provide(");
+  }
+  out.Span(kCallSite).Ident("request").Span(span).Code(");");
+  if (optional) out.Close();
+}
+
+void offer_backtrace(Builder& out, bool optional, const token::TokenStream& value) {
+  out.Span(kCallSite);
+  if (optional) {
+    out.Code("if let ::core::option::Option::Some(backtrace) =").Append(value).Code("{");
+  }
+  out.Code("torvane::__private::provide_backtrace(request,");
+  out.Append(optional ? Builder().Ident("backtrace").Take() : value).Code(");");
+  if (optional) out.Close();
 }
 
 }  // namespace torvane::derive

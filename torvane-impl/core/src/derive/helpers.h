@@ -81,8 +81,15 @@ void source_signature(token::Builder& out);
 // leaves the body's brace open; `close_provide` closes it and the invocation.
 void open_provide(token::Builder& out);
 void close_provide(token::Builder& out);
-// Offers a backtrace to the request: `torvane::__private::provide_backtrace(request,
-// «value»);` where the value is `&self.«member»` or the binding `backtrace`.
-void provide_backtrace(token::Builder& out, const token::TokenStream& value);
+// Offers the request to a source error: `if let ::core::option::Option::Some(source) =
+// «value» { source.torvane_provide(request); }` for an optional source, else
+// `«value».torvane_provide(request);`. The tokens it creates carry `span` (the source
+// member's), except `request`, which keeps the call site.
+void forward_request(token::Builder& out, bool optional, const token::TokenStream& value,
+                     token::SpanId span);
+// Offers a backtrace: `torvane::__private::provide_backtrace(request, «value»);`, inside
+// `if let ::core::option::Option::Some(backtrace) = «value» { … }` for an optional one.
+// Call-site spans.
+void offer_backtrace(token::Builder& out, bool optional, const token::TokenStream& value);
 
 }  // namespace torvane::derive

@@ -81,31 +81,12 @@ void enum_source_method(const Enum& e, InferredBounds& bounds, Builder& out) {
 
 // The request offered to the source binding `source`, spanned at its member.
 void forward_binding_to_source(const syntax::Tree& tree, const Field& src, Builder& out) {
-  SpanScope keep(out, member_span(src.member));
-  if (type_is_option(tree, src.ty)) {
-    out.Code("if let ::core::option::Option::Some(source) =");
-    out.Span(kCallSite).Ident("source").Span(member_span(src.member));
-    out.Code("{ source.torvane_provide(");
-    out.Span(kCallSite).Ident("request").Span(member_span(src.member));
-    out.Code(") ; }");
-  } else {
-    out.Span(kCallSite).Ident("source").Span(member_span(src.member));
-    out.Code(".torvane_provide(");
-    out.Span(kCallSite).Ident("request").Span(member_span(src.member));
-    out.Code(") ;");
-  }
+  forward_request(out, type_is_option(tree, src.ty), Builder().Ident("source").Take(),
+                  member_span(src.member));
 }
 
 void provide_bound_backtrace(const syntax::Tree& tree, const Field& bt, Builder& out) {
-  TokenStream binding = Builder().Ident("backtrace").Take();
-  out.Span(kCallSite);
-  if (type_is_option(tree, bt.ty)) {
-    out.Code("if let ::core::option::Option::Some(backtrace) = backtrace {");
-    provide_backtrace(out, binding);
-    out.Close();
-  } else {
-    provide_backtrace(out, binding);
-  }
+  offer_backtrace(out, type_is_option(tree, bt.ty), Builder().Ident("backtrace").Take());
 }
 
 void provide_arm(const Enum& e, const Variant& v, Builder& out) {

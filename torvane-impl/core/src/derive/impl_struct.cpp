@@ -56,38 +56,23 @@ bool struct_source_body(const Struct& s, InferredBounds& bounds, Builder& out) {
   return true;
 }
 
-// Offers the request to the source: `self.«member».torvane_provide(request);`, through an
-// `if let` for an optional source. Spanned at the source member.
+// `self.«member»`, behind `&` when `borrow`, with `span` on the tokens it creates.
+TokenStream field_place(const Member& member, bool borrow, token::SpanId span) {
+  Builder b(span);
+  if (borrow) b.Punct("&");
+  self_member(b, member);
+  return b.Take();
+}
+
+// Offers the request to the source field, spanned at its member.
 void forward_to_source(const syntax::Tree& tree, const Field& src, Builder& out) {
-  SpanScope keep(out, member_span(src.member));
-  if (type_is_option(tree, src.ty)) {
-    out.Code("if let ::core::option::Option::Some(source) = &");
-    self_member(out, src.member);
-    out.Open(Delim::Brace).Code("source.torvane_provide(");
-    out.Span(kCallSite).Ident("request").Span(member_span(src.member));
-    out.Close().Punct(";").Close();
-  } else {
-    self_member(out, src.member);
-    out.Code(".torvane_provide(");
-    out.Span(kCallSite).Ident("request").Span(member_span(src.member));
-    out.Close().Punct(";");
-  }
+  bool optional = type_is_option(tree, src.ty);
+  token::SpanId span = member_span(src.member);
+  forward_request(out, optional, field_place(src.member, optional, span), span);
 }
 
 void provide_own_backtrace(const syntax::Tree& tree, const Field& bt, Builder& out) {
-  out.Span(kCallSite);
-  if (type_is_option(tree, bt.ty)) {
-    out.Code("if let ::core::option::Option::Some(backtrace) = &");
-    self_member(out, bt.member);
-    out.Open(Delim::Brace);
-    provide_backtrace(out, Builder().Ident("backtrace").Take());
-    out.Close();
-  } else {
-    Builder value;
-    value.Punct("&");
-    self_member(value, bt.member);
-    provide_backtrace(out, value.Take());
-  }
+  offer_backtrace(out, type_is_option(tree, bt.ty), field_place(bt.member, true, kCallSite));
 }
 
 // The `provide` method, when the struct has a backtrace. A transparent struct forwards
