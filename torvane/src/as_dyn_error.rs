@@ -19,30 +19,21 @@ impl<'a, T: Error + 'a> AsDynError<'a> for T {
     }
 }
 
-impl<'a> AsDynError<'a> for dyn Error + 'a {
-    #[inline]
-    fn as_dyn_error(&self) -> &(dyn Error + 'a) {
-        self
-    }
+/// The error trait objects a boxed source holds, with and without `Send` and `Sync`.
+macro_rules! impl_for_trait_objects {
+    ($($object:ty),*) => {$(
+        impl<'a> AsDynError<'a> for $object {
+            #[inline]
+            fn as_dyn_error(&self) -> &(dyn Error + 'a) {
+                self
+            }
+        }
+    )*};
 }
 
-impl<'a> AsDynError<'a> for dyn Error + Send + 'a {
-    #[inline]
-    fn as_dyn_error(&self) -> &(dyn Error + 'a) {
-        self
-    }
-}
-
-impl<'a> AsDynError<'a> for dyn Error + Send + Sync + 'a {
-    #[inline]
-    fn as_dyn_error(&self) -> &(dyn Error + 'a) {
-        self
-    }
-}
-
-impl<'a> AsDynError<'a> for dyn Error + Sync + 'a {
-    #[inline]
-    fn as_dyn_error(&self) -> &(dyn Error + 'a) {
-        self
-    }
-}
+impl_for_trait_objects!(
+    dyn Error + 'a,
+    dyn Error + Send + 'a,
+    dyn Error + Send + Sync + 'a,
+    dyn Error + Sync + 'a
+);
