@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Every test suite: the engine's C++ unit tests, the Rust tests on stable (behaviour and
 # compile-fail cases) and, where a nightly toolchain is installed, the same on nightly
-# (which adds the `provide` tests). Fails when any suite fails.
+# (which adds the `provide` tests), then the packaged crates built from their archives.
+# Fails when any suite fails.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/setup.sh
+bash scripts/setup.sh test
 export CARGO_NET_OFFLINE=true
 
 jobs=$(nproc 2>/dev/null || echo 2)
@@ -28,3 +29,6 @@ if rustup toolchain list 2>/dev/null | grep -q '^nightly'; then
 else
   echo "== Rust (nightly): skipped, no nightly toolchain installed"
 fi
+
+echo "== Packaging: what torvane-impl ships, and the archives built offline"
+bash scripts/check-package.sh
