@@ -18,7 +18,7 @@ echo "== C++ engine: every product source in one translation unit (the build scr
 unity=build/core/unity_check.cpp
 (cd torvane-impl/core/src && find . -name '*.cpp' -not -path './lex/*' | sort |
   sed 's|^\./|#include "|; s|$|"|') > "$unity"
-c++ -std=c++20 -fsyntax-only -Itorvane-impl/core/src -Itorvane-impl/core/include "$unity"
+${CXX:-c++} -std=c++20 -fsyntax-only -Itorvane-impl/core/src -Itorvane-impl/core/include "$unity"
 
 echo "== Rust (stable)"
 cargo test --workspace
