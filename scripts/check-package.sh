@@ -12,7 +12,8 @@ cd "$(dirname "$0")/.."
 export CARGO_NET_OFFLINE=true
 
 shipped=$(cargo package -p torvane-impl --list --allow-dirty 2>/dev/null)
-unwanted=$(grep -E '^core/(src/lex|tests|bench|fuzz|tools)/' <<<"$shipped" || true)
+unwanted=$(grep -E '^core/' <<<"$shipped" | grep -vE '^core/(src|include)/' || true)
+unwanted+=$(grep -E '^core/src/lex/' <<<"$shipped" || true)
 if [ -n "$unwanted" ]; then
   echo "check-package: torvane-impl ships files its build does not compile:" >&2
   echo "$unwanted" >&2

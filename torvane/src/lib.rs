@@ -48,6 +48,9 @@
 //! in them `.name` and `.0` stand for the fields (`.0.len()`, `.path.display()`). A field of
 //! type [`Path`](std::path::Path) or [`PathBuf`](std::path::PathBuf) written as a bare
 //! placeholder (`{path}`) prints through `.display()`. `{{` and `}}` are literal braces.
+//! The derive changes only the placeholders' names: the literal reaches `write!` as you
+//! spelled it, escapes and raw-string hashes included, so rustc reports a bad escape
+//! itself, at the literal.
 //!
 //! ```
 //! use torvane::Error;
