@@ -319,7 +319,8 @@
 //! `CXXSTDLIB` are honoured in the same four forms. Without a usable compiler the build
 //! stops with one message that says what to install.
 //!
-//! - Tested: g++ 12 and clang++ 14 on x86_64 Linux (Debian 12), in CI.
+//! - Tested in CI: g++ 12 and clang++ 14 on x86_64 Linux (Debian 12). Also built and
+//!   tested by hand: g++ 11 and clang++ 13.
 //! - Expected to work but not tested: g++ 10 or later, clang++ 10 or later, Apple clang
 //!   from Xcode 12 or later, and MSVC from Visual Studio 2019 16.11 (`/std:c++20`). Windows
 //!   and macOS are not tested.
