@@ -64,6 +64,16 @@ struct Generic<T, E> {
 }
 
 #[derive(Debug, Error)]
+#[error("{name}: {counts:?}")]
+struct Borrowed<'a, const N: usize>
+where
+    [u8; N]: Copy,
+{
+    name: &'a str,
+    counts: [u8; N],
+}
+
+#[derive(Debug, Error)]
 enum Variants {
     #[error("named {code:#x}")]
     Named { code: u32 },
@@ -130,6 +140,7 @@ fn structs_display_and_chain() {
         (Box::new(Boxed(Box::new(not_found()))), &["boxed", "not found"]),
         (Box::new(Transparent(not_found())), &["not found"]),
         (Box::new(generic), &["7 failed", "unit"]),
+        (Box::new(Borrowed { name: "n", counts: [1, 2] }), &["n: [1, 2]"]),
     ];
     for (error, expected) in cases {
         assert_eq!(chain(&*error), expected.to_vec());
