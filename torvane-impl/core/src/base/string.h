@@ -31,14 +31,7 @@ class String {
   const char* data() const { return data_; }
   size_t size() const { return size_; }
   bool empty() const { return size_ == 0; }
-  char& operator[](size_t i) { return data_[i]; }
   const char& operator[](size_t i) const { return data_[i]; }
-  const char* begin() const { return data_; }
-  const char* end() const { return data_ + size_; }
-  StringView substr(size_t pos, size_t n = StringView::npos) const {
-    return StringView(*this).substr(pos, n);
-  }
-  size_t find(char c, size_t pos = 0) const { return StringView(*this).find(c, pos); }
 
   void clear() { size_ = 0; }
   void reserve(size_t n);

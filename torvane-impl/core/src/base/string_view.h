@@ -35,14 +35,12 @@ class StringView {
   constexpr const char& operator[](size_t i) const { return data_[i]; }
   constexpr const char* begin() const { return data_; }
   constexpr const char* end() const { return data_ + size_; }
-  constexpr char front() const { return data_[0]; }
   constexpr char back() const { return data_[size_ - 1]; }
 
   void remove_prefix(size_t n) {
     data_ += n;
     size_ -= n;
   }
-  void remove_suffix(size_t n) { size_ -= n; }
 
   // The characters from `pos` on, at most `n` of them; `pos` must not pass the end.
   StringView substr(size_t pos, size_t n = npos) const {
@@ -74,9 +72,6 @@ class StringView {
       if (set.find(data_[i]) == npos) return i;
     }
     return npos;
-  }
-  bool starts_with(StringView s) const {
-    return size_ >= s.size_ && (s.size_ == 0 || std::memcmp(data_, s.data_, s.size_) == 0);
   }
 
  private:
