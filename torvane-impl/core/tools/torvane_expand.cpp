@@ -50,7 +50,7 @@ Options:
   -h, --help         print this help
 
 Exit status:
-  0  every item expanded
+  0  every item expanded (a note on standard error when no item derives Error)
   1  a compile error in some item (the others are still printed), or the file could
      not be read or lexed
   2  wrong usage
@@ -186,6 +186,9 @@ int Run(int argc, char** argv) {
                                        items.empty() ? lexed.tokens : items.front().input))) {
     std::cerr << "torvane-expand: cannot write " << options.wire_out << "\n";
     return 1;
+  }
+  if (items.empty()) {
+    std::cerr << "torvane-expand: no struct, enum or union in " << name << " derives Error\n";
   }
   std::string laid_out;
   bool failed = false;
