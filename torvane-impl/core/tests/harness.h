@@ -12,6 +12,7 @@
 #include "layout/layout.h"
 #include "lex/lex.h"
 #include "syntax/parse.h"
+#include "std_interop.h"
 #include "token/print.h"
 
 namespace torvane::testing {
