@@ -253,12 +253,8 @@ std::optional<StrBody> FindStrBody(std::string_view text) {
   }
   if (end == std::string_view::npos) return std::nullopt;
   body.hi = end;
-  // Whatever follows must be a suffix: identifier characters only.
-  for (size_t i = end + 1 + hashes; i < text.size();) {
-    Decoded d = DecodeAt(text, i);
-    if (!IsIdContinue(d.cp)) return std::nullopt;
-    i += d.len;
-  }
+  // A suffix makes the literal no plain string (rustc rejects it as a value).
+  if (end + 1 + hashes != text.size()) return std::nullopt;
   if (CheckBody(text, body.lo, body.hi, body.raw ? Quoted::RawStr : Quoted::Str)) {
     return std::nullopt;
   }

@@ -60,8 +60,8 @@ struct StrBody {
   bool raw = false;
 };
 
-// The body of `text` when it is one valid string literal (`"..."` or `r#"..."#`, any
-// suffix after it), as rustc would accept its value; none otherwise.
+// The body of `text` when it is one string literal without suffix (`"..."` or
+// `r#"..."#`) whose value rustc accepts; none otherwise.
 std::optional<StrBody> FindStrBody(std::string_view text);
 
 // One character of the value of a valid string body: its code point and the end of the

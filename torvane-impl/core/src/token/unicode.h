@@ -4,6 +4,7 @@
 
 #include <cstddef>      // size_t
 #include <cstdint>      // uint32_t
+#include <string>       // std::string
 #include <string_view>  // std::string_view
 
 namespace torvane::token {
@@ -23,6 +24,9 @@ Decoded DecodeAt(std::string_view s, size_t i);
 // The offset of the first byte that is not part of well-formed UTF-8 (no overlong
 // forms, surrogates or values above U+10FFFF), or `s.size()`.
 size_t FirstInvalidUtf8(std::string_view s);
+
+// Appends the UTF-8 encoding of a code point (at most U+10FFFF).
+void AppendUtf8(std::string& out, uint32_t cp);
 
 bool IsIdStart(uint32_t cp);     // `_` or XID_Start
 bool IsIdContinue(uint32_t cp);  // XID_Continue
