@@ -545,7 +545,8 @@ TEST(Shorthand, ExplicitNamedArgs) {
     derive::FmtArguments found = derive::explicit_named_args(lexed.tokens);
     for (const auto& entry : found.named.entries()) {
       if (!names.empty()) names += ' ';
-      names += (entry.name.raw ? "r#" : "") + std::string(entry.name.text);
+      std::string_view text = entry.name.text;
+      names += (entry.name.raw ? "r#" : "") + std::string(text);
     }
     EXPECT_EQ(names, c.names) << c.args;
   }

@@ -1,10 +1,8 @@
 #include "derive/fmt.h"
 
-#include <algorithm>  // std::sort, std::unique
-#include <optional>   // std::optional
-#include <string>     // std::string
-
 #include "base/arena.h"
+#include "base/optional.h"
+#include "base/string.h"
 #include "derive/scan_expr.h"
 #include "syntax/cursor.h"
 #include "token/escape.h"
@@ -24,14 +22,14 @@ class ValueReader {
  public:
   static constexpr uint32_t kDone = token::kEndOfInput;
 
-  ValueReader(std::string_view text, token::StrBody body)
+  ValueReader(base::StringView text, token::StrBody body)
       : text_(text), at_(body.lo), hi_(body.hi), raw_(body.raw) {
     Load();
   }
 
   uint32_t cp() const { return cp_; }
   size_t at() const { return at_; }
-  std::string_view text() const { return text_; }
+  base::StringView text() const { return text_; }
   void Bump() {
     at_ = next_;
     Load();
@@ -64,7 +62,7 @@ class ValueReader {
     next_ = at_;
   }
 
-  std::string_view text_;
+  base::StringView text_;
   size_t at_;
   size_t hi_;
   bool raw_;
@@ -75,7 +73,7 @@ class ValueReader {
 bool is_digit(uint32_t c) { return c >= '0' && c <= '9'; }
 
 // The value of a run of ASCII digits, or none past 32 bits.
-std::optional<uint32_t> take_int(ValueReader& r) {
+base::Optional<uint32_t> take_int(ValueReader& r) {
   uint64_t value = 0;
   bool fits = true;
   while (is_digit(r.cp())) {
@@ -83,41 +81,41 @@ std::optional<uint32_t> take_int(ValueReader& r) {
     if (value > 0xFFFFFFFFull) fits = false;
     r.Bump();
   }
-  if (!fits) return std::nullopt;
+  if (!fits) return base::nullopt;
   return static_cast<uint32_t>(value);
 }
 
 // The text of the value between two reader positions: the source text itself when it
 // writes no escape, else the decoded characters in the arena.
-std::string_view value_text(const ValueReader& from, const ValueReader& to) {
-  std::string_view source = from.text().substr(from.at(), to.at() - from.at());
-  if (source.find('\\') == std::string_view::npos) return source;
-  std::string decoded;
+base::StringView value_text(const ValueReader& from, const ValueReader& to) {
+  base::StringView source = from.text().substr(from.at(), to.at() - from.at());
+  if (source.find('\\') == base::StringView::npos) return source;
+  base::String decoded;
   for (ValueReader r = from; r.at() < to.at(); r.Bump()) {
     token::AppendUtf8(decoded, r.cp());
   }
   return base::Arena::Current().Intern(decoded);
 }
 
-bool cannot_be_raw(std::string_view name) {
+bool cannot_be_raw(base::StringView name) {
   return name == "self" || name == "super" || name == "crate" || name == "Self" || name == "_";
 }
 
 // An identifier as format strings take one (`r#`? XID_Start or `_`, then XID_Continue);
 // none when the characters make no identifier (`r#` alone, `_` alone, a word that cannot
 // be raw). The reader stops after the characters it took.
-std::optional<Name> take_ident(ValueReader& r) {
+base::Optional<Name> take_ident(ValueReader& r) {
   Name name;
   if (r.cp() == 'r' && r.Peek() == '#') {
     name.raw = true;
     r.Bump();
     r.Bump();
-    if (!token::IsIdStart(r.cp())) return std::nullopt;
+    if (!token::IsIdStart(r.cp())) return base::nullopt;
   }
   ValueReader start = r;
   while (token::IsIdContinue(r.cp())) r.Bump();
   name.text = value_text(start, r);
-  if (name.text == "_" || (name.raw && cannot_be_raw(name.text))) return std::nullopt;
+  if (name.text == "_" || (name.raw && cannot_be_raw(name.text))) return base::nullopt;
   return name;
 }
 
@@ -143,14 +141,15 @@ bool is_align(uint32_t c) { return c == '<' || c == '^' || c == '>'; }
 // where the spec is fill-align? sign? `#`? `0`? width? (`.` precision)? type.
 class Rewrite {
  public:
-  Rewrite(const Display& display, const std::vector<Field>& fields)
+  Rewrite(const Display& display, const base::Vector<Field>& fields)
       : text_(display.format.text),
         span_(display.format.span),
         explicit_(explicit_named_args(display.args)),
         args_(display.format.span),
         comma_(!display.args.empty() && display.args.back().IsPunct(',')) {
     args_.Append(display.args);
-    positional_.assign(fields.size(), NameIndex::kAbsent);
+    positional_ = base::Vector<uint32_t>(fields.size(), NameIndex::kAbsent);
+    traits_ = base::Vector<uint16_t>(fields.size(), 0);
     for (uint32_t p = 0; p < fields.size(); ++p) {
       const Member& m = fields[p].member;
       if (m.named) {
@@ -185,9 +184,13 @@ class Rewrite {
     }
     display.args = args_.Take();
     display.uses_as_display = as_display_;
-    std::sort(traits_.begin(), traits_.end());
-    traits_.erase(std::unique(traits_.begin(), traits_.end()), traits_.end());
-    display.field_traits = std::move(traits_);
+    // By field position, then by trait rank: the order the generators want.
+    display.field_traits.clear();
+    for (uint32_t p = 0; p < traits_.size(); ++p) {
+      for (uint32_t t = 0; traits_[p] >> t != 0; ++t) {
+        if ((traits_[p] >> t & 1) != 0) display.field_traits.push_back({p, static_cast<Trait>(t)});
+      }
+    }
   }
 
  private:
@@ -197,21 +200,21 @@ class Rewrite {
     ValueReader start = r;
     uint32_t position = NameIndex::kAbsent;
     if (is_digit(r.cp())) {
-      std::optional<uint32_t> index = take_int(r);
+      base::Optional<uint32_t> index = take_int(r);
       if (!index) return false;
       position = Positional(*index);
       if (position != NameIndex::kAbsent) {
-        std::string_view binding = arena.InternDecimal("_", *index);
+        base::StringView binding = arena.InternDecimal("_", *index);
         Splice(start, r, binding);
         AddArgument(binding, Name{binding}, r.cp() == '}');
       }
     } else if (token::IsIdStart(r.cp())) {
-      std::optional<Name> name = take_ident(r);
+      base::Optional<Name> name = take_ident(r);
       if (!name) return false;
       position = named_.Find(*name);
-      std::string_view arg = name->text;
+      base::StringView arg = name->text;
       if (name->raw) {
-        arg = arena.Intern("r_" + std::string(name->text));
+        arg = arena.Intern(base::StringView("r_") + name->text);
         Splice(start, r, arg);
       }
       AddArgument(arg, *name, position != NameIndex::kAbsent && r.cp() == '}');
@@ -224,7 +227,7 @@ class Rewrite {
     }
     // A field's placeholder must close; any other is the compiler's to judge.
     if (!r.Eat('}')) return position == NameIndex::kAbsent;
-    if (position != NameIndex::kAbsent) traits_.emplace_back(position, trait_of(last));
+    if (position != NameIndex::kAbsent) traits_[position] |= 1u << static_cast<uint32_t>(trait_of(last));
     return true;
   }
 
@@ -258,7 +261,7 @@ class Rewrite {
   void Count(ValueReader& r) {
     ValueReader start = r;
     if (is_digit(r.cp())) {
-      std::optional<uint32_t> index = take_int(r);
+      base::Optional<uint32_t> index = take_int(r);
       if (r.cp() != '$') return;
       if (index) CountParameter(start, r, *index);
       r.Bump();
@@ -271,7 +274,7 @@ class Rewrite {
 
   void CountParameter(const ValueReader& from, const ValueReader& to, uint32_t index) {
     if (Positional(index) == NameIndex::kAbsent) return;
-    std::string_view binding = base::Arena::Current().InternDecimal("_", index);
+    base::StringView binding = base::Arena::Current().InternDecimal("_", index);
     Splice(from, to, binding);
     AddArgument(binding, Name{binding}, false);
   }
@@ -281,7 +284,7 @@ class Rewrite {
   }
 
   // Writes `with` in place of the spelling between two reader positions.
-  void Splice(const ValueReader& from, const ValueReader& to, std::string_view with) {
+  void Splice(const ValueReader& from, const ValueReader& to, base::StringView with) {
     out_.append(text_.substr(copied_, from.at() - copied_));
     out_.append(with);
     copied_ = to.at();
@@ -289,7 +292,7 @@ class Rewrite {
 
   // Unless the user binds `arg` already, appends `, «arg» = «binding»` (with
   // `.as_display()` for a bare field placeholder).
-  void AddArgument(std::string_view arg, Name binding, bool bare) {
+  void AddArgument(base::StringView arg, Name binding, bool bare) {
     if (!explicit_.named.Insert(Name{arg})) return;
     if (!comma_) args_.Punct(",");
     args_.Ident(arg).Punct("=").Ident(binding.text, binding.raw);
@@ -300,17 +303,18 @@ class Rewrite {
     comma_ = false;
   }
 
-  std::string_view text_;
+  base::StringView text_;
   token::SpanId span_;
   FmtArguments explicit_;
   NameIndex named_;
-  std::vector<uint32_t> positional_;  // field position by member index
+  base::Vector<uint32_t> positional_;  // field position by member index
   Builder args_;
   bool comma_;
-  std::string out_;    // the rewritten literal up to `copied_`
+  base::String out_;    // the rewritten literal up to `copied_`
   size_t copied_ = 0;  // how much of the literal's text is in `out_`; 0 while unchanged
   bool as_display_ = false;
-  std::vector<std::pair<uint32_t, Trait>> traits_;
+  base::Vector<uint16_t> traits_;  // by field position, one bit per trait
+  static_assert(static_cast<uint32_t>(Trait::UpperExp) < 16, "a trait is a bit of 16");
 };
 
 // `name =` at the cursor, `=` not being the first half of `==`.
@@ -331,15 +335,15 @@ void take_name(syntax::Cursor& c, FmtArguments& out) {
 
 // Steps over every argument expression with the scanner, so only a `name =` that begins
 // an argument counts; none when the list is not `, expression` repeated.
-std::optional<FmtArguments> try_explicit_named_args(const TokenStream& args) {
+base::Optional<FmtArguments> try_explicit_named_args(const TokenStream& args) {
   syntax::Tree scratch(args);
   syntax::Cursor c = syntax::Cursor::Over(args);
   FmtArguments out;
   while (!c.AtEnd()) {
-    if (!c.EatPunct(',')) return std::nullopt;
+    if (!c.EatPunct(',')) return base::nullopt;
     if (c.AtEnd()) break;
     if (name_equals_at(c)) take_name(c, out);
-    if (scan_expr(scratch, c)) return std::nullopt;
+    if (scan_expr(scratch, c)) return base::nullopt;
   }
   return out;
 }
@@ -363,13 +367,13 @@ FmtArguments fallback_explicit_named_args(const TokenStream& args) {
 }  // namespace
 
 FmtArguments explicit_named_args(const TokenStream& args) {
-  if (std::optional<FmtArguments> exact = try_explicit_named_args(args)) return *exact;
+  if (base::Optional<FmtArguments> exact = try_explicit_named_args(args)) return *exact;
   return fallback_explicit_named_args(args);
 }
 
-void expand_shorthand(Display& display, const std::vector<Field>& fields) {
+void expand_shorthand(Display& display, const base::Vector<Field>& fields) {
   // A literal whose value rustc rejects is left for rustc to report.
-  std::optional<token::StrBody> body = token::FindStrBody(display.format.text);
+  base::Optional<token::StrBody> body = token::FindStrBody(display.format.text);
   if (!body) return;
   Rewrite rewrite(display, fields);
   if (rewrite.Run(*body, display.needs_formatting)) rewrite.WriteBack(display);

@@ -2,7 +2,7 @@
 // arguments bound to those fields.
 #pragma once
 
-#include <vector>  // std::vector
+#include "base/vector.h"
 
 #include "derive/ast.h"
 #include "derive/names.h"
@@ -27,6 +27,6 @@ FmtArguments explicit_named_args(const token::TokenStream& args);
 // names change, and a literal whose text does not change stays the input token. A
 // malformed placeholder, or a literal whose value rustc rejects, leaves the format and
 // arguments as written for the compiler to judge.
-void expand_shorthand(Display& display, const std::vector<Field>& fields);
+void expand_shorthand(Display& display, const base::Vector<Field>& fields);
 
 }  // namespace torvane::derive

@@ -25,7 +25,7 @@ uint32_t NameIndex::Slot(Name name) const {
 }
 
 void NameIndex::Grow() {
-  slots_.assign(slots_.empty() ? 16 : slots_.size() * 2, 0);
+  slots_ = base::Vector<uint32_t>(slots_.empty() ? 16 : slots_.size() * 2, 0);
   for (uint32_t e = 0; e < entries_.size(); ++e) slots_[Slot(entries_[e].name)] = e + 1;
 }
 

@@ -3,14 +3,14 @@
 #pragma once
 
 #include <cstdint>      // uint32_t
-#include <string_view>  // std::string_view
-#include <vector>       // std::vector
+#include "base/string_view.h"
+#include "base/vector.h"
 
 namespace torvane::derive {
 
 // An identifier by its text without `r#`; `r#type` and `type` are different names.
 struct Name {
-  std::string_view text;
+  base::StringView text;
   bool raw = false;
 };
 
@@ -29,14 +29,14 @@ class NameIndex {
     Name name;
     uint32_t value;
   };
-  const std::vector<Entry>& entries() const { return entries_; }
+  const base::Vector<Entry>& entries() const { return entries_; }
 
  private:
   uint32_t Slot(Name name) const;
   void Grow();
 
-  std::vector<Entry> entries_;
-  std::vector<uint32_t> slots_;  // 1 + index into entries_, 0 for a free slot
+  base::Vector<Entry> entries_;
+  base::Vector<uint32_t> slots_;  // 1 + index into entries_, 0 for a free slot
 };
 
 }  // namespace torvane::derive

@@ -4,7 +4,7 @@
 
 #include <cstddef>      // size_t
 #include <cstdint>      // uint8_t, uint32_t
-#include <string_view>  // std::string_view
+#include "base/string_view.h"
 
 #include "token/unicode.h"
 
@@ -30,7 +30,7 @@ enum class ByteClass : uint8_t {
 ByteClass ClassOf(uint8_t byte);
 
 // The class of `s[i]`, or `End` for `i >= s.size()`.
-inline ByteClass ClassAt(std::string_view s, size_t i) {
+inline ByteClass ClassAt(base::StringView s, size_t i) {
   return i < s.size() ? ClassOf(static_cast<uint8_t>(s[i])) : ByteClass::End;
 }
 

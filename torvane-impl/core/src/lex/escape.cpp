@@ -5,7 +5,7 @@ namespace torvane::lex {
 namespace {
 
 // The message of each body problem, in the order of `token::BodyProblem`.
-constexpr std::string_view kBodyMessages[] = {
+constexpr base::StringView kBodyMessages[] = {
     msg::UnknownEscape,   msg::UnknownByteEscape,
     msg::HexTooShort,     msg::HexInvalidChar,
     msg::HexOutOfRange,   msg::UnicodeNoBrace,
@@ -25,10 +25,10 @@ static_assert(sizeof(kBodyMessages) / sizeof(kBodyMessages[0]) ==
 
 }  // namespace
 
-std::optional<Problem> CheckLiteralBody(std::string_view src, size_t lo, size_t hi, Quoted kind) {
-  std::optional<token::BodyError> e = token::CheckBody(src, lo, hi, kind);
-  if (!e) return std::nullopt;
-  std::string_view message = kBodyMessages[static_cast<size_t>(e->problem)];
+base::Optional<Problem> CheckLiteralBody(base::StringView src, size_t lo, size_t hi, Quoted kind) {
+  base::Optional<token::BodyError> e = token::CheckBody(src, lo, hi, kind);
+  if (!e) return base::nullopt;
+  base::StringView message = kBodyMessages[static_cast<size_t>(e->problem)];
   return Problem{e->detail.empty() ? message : msg::Fill(message, e->detail), e->lo, e->hi};
 }
 

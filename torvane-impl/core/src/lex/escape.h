@@ -3,8 +3,8 @@
 #pragma once
 
 #include <cstddef>      // size_t
-#include <optional>     // std::optional
-#include <string_view>  // std::string_view
+#include "base/optional.h"
+#include "base/string_view.h"
 
 #include "lex/messages.h"
 #include "token/escape.h"
@@ -16,6 +16,6 @@ using token::Quoted;
 
 // Checks the body `src[lo, hi)` of a literal (between its quotes) as rustc unescapes
 // it; the first problem found, if any. Text must be valid UTF-8.
-std::optional<Problem> CheckLiteralBody(std::string_view src, size_t lo, size_t hi, Quoted kind);
+base::Optional<Problem> CheckLiteralBody(base::StringView src, size_t lo, size_t hi, Quoted kind);
 
 }  // namespace torvane::lex

@@ -16,14 +16,14 @@ int HexValue(uint32_t c) {
 }
 
 // The character at `i` as a message detail.
-std::string_view CharDetail(std::string_view src, size_t i) {
-  static thread_local std::string detail;
+base::StringView CharDetail(base::StringView src, size_t i) {
+  static thread_local base::String detail;
   detail.clear();
   AppendEscapeDebug(detail, src.substr(i, DecodeAt(src, i).len));
   return detail;
 }
 
-BodyError ErrorAt(BodyProblem problem, size_t lo, size_t hi, std::string_view detail = {}) {
+BodyError ErrorAt(BodyProblem problem, size_t lo, size_t hi, base::StringView detail = {}) {
   return BodyError{problem, lo, hi, detail};
 }
 
@@ -34,7 +34,7 @@ struct Escape {
 };
 
 // `\x` followed by two hex digits; `j` is at the `x`.
-std::optional<BodyError> ScanHexEscape(std::string_view src, size_t i, size_t j, size_t hi,
+base::Optional<BodyError> ScanHexEscape(base::StringView src, size_t i, size_t j, size_t hi,
                                        Quoted kind, Escape* out) {
   uint32_t value = 0;
   for (size_t k = j + 1; k < j + 3; ++k) {
@@ -50,11 +50,11 @@ std::optional<BodyError> ScanHexEscape(std::string_view src, size_t i, size_t j,
   }
   if (kind == Quoted::CStr && value == 0) return ErrorAt(BodyProblem::NulInCStr, i, j + 3);
   *out = Escape{j + 3, value};
-  return std::nullopt;
+  return base::nullopt;
 }
 
 // `\u{...}`: one to six hex digits with `_` allowed after the first; `j` is at the `u`.
-std::optional<BodyError> ScanUnicodeEscape(std::string_view src, size_t i, size_t j, size_t hi,
+base::Optional<BodyError> ScanUnicodeEscape(base::StringView src, size_t i, size_t j, size_t hi,
                                            Quoted kind, Escape* out) {
   size_t k = j + 1;
   if (k >= hi || src[k] != '{') return ErrorAt(BodyProblem::UnicodeNoBrace, i, k);
@@ -88,26 +88,26 @@ std::optional<BodyError> ScanUnicodeEscape(std::string_view src, size_t i, size_
   }
   if (kind == Quoted::CStr && value == 0) return ErrorAt(BodyProblem::NulInCStr, i, k);
   *out = Escape{k, value};
-  return std::nullopt;
+  return base::nullopt;
 }
 
 // One escape starting at the backslash at `i`.
-std::optional<BodyError> ScanEscape(std::string_view src, size_t i, size_t hi, Quoted kind,
+base::Optional<BodyError> ScanEscape(base::StringView src, size_t i, size_t hi, Quoted kind,
                                     Escape* out) {
   size_t j = i + 1;
   if (j >= hi) return ErrorAt(BodyProblem::UnknownEscape, i, j, "\\\\");
   Decoded c = DecodeAt(src, j);
   switch (c.cp) {
-    case 'n': *out = Escape{j + 1, '\n'}; return std::nullopt;
-    case 'r': *out = Escape{j + 1, '\r'}; return std::nullopt;
-    case 't': *out = Escape{j + 1, '\t'}; return std::nullopt;
+    case 'n': *out = Escape{j + 1, '\n'}; return base::nullopt;
+    case 'r': *out = Escape{j + 1, '\r'}; return base::nullopt;
+    case 't': *out = Escape{j + 1, '\t'}; return base::nullopt;
     case '\\':
     case '\'':
-    case '"': *out = Escape{j + 1, c.cp}; return std::nullopt;
+    case '"': *out = Escape{j + 1, c.cp}; return base::nullopt;
     case '0':
       if (kind == Quoted::CStr) return ErrorAt(BodyProblem::NulInCStr, i, j + 1);
       *out = Escape{j + 1, 0};
-      return std::nullopt;
+      return base::nullopt;
     case 'x': return ScanHexEscape(src, i, j, hi, kind, out);
     case 'u': return ScanUnicodeEscape(src, i, j, hi, kind, out);
     default:
@@ -118,7 +118,7 @@ std::optional<BodyError> ScanEscape(std::string_view src, size_t i, size_t hi, Q
 
 // Past a line continuation (a backslash, a line break and the whitespace after it) that
 // starts at the backslash at `i`, or `i` when there is none.
-size_t SkipLineContinuation(std::string_view src, size_t i, size_t hi) {
+size_t SkipLineContinuation(base::StringView src, size_t i, size_t hi) {
   size_t j = i + 1;
   if (!(j < hi && (src[j] == '\n' || (src[j] == '\r' && j + 1 < hi && src[j + 1] == '\n')))) {
     return i;
@@ -127,11 +127,11 @@ size_t SkipLineContinuation(std::string_view src, size_t i, size_t hi) {
   return j;
 }
 
-bool IsBareCr(std::string_view src, size_t i, size_t hi) {
+bool IsBareCr(base::StringView src, size_t i, size_t hi) {
   return src[i] == '\r' && !(i + 1 < hi && src[i + 1] == '\n');
 }
 
-std::optional<BodyError> CheckStringBody(std::string_view src, size_t lo, size_t hi, Quoted kind) {
+base::Optional<BodyError> CheckStringBody(base::StringView src, size_t lo, size_t hi, Quoted kind) {
   size_t i = lo;
   while (i < hi) {
     Decoded d = DecodeAt(src, i);
@@ -153,10 +153,10 @@ std::optional<BodyError> CheckStringBody(std::string_view src, size_t lo, size_t
     if (kind == Quoted::CStr && d.cp == 0) return ErrorAt(BodyProblem::NulInCStr, i, i + 1);
     i += d.len;
   }
-  return std::nullopt;
+  return base::nullopt;
 }
 
-std::optional<BodyError> CheckCharBody(std::string_view src, size_t lo, size_t hi, Quoted kind) {
+base::Optional<BodyError> CheckCharBody(base::StringView src, size_t lo, size_t hi, Quoted kind) {
   if (lo >= hi) return ErrorAt(BodyProblem::EmptyChar, lo - 1, hi + 1);
   Decoded d = DecodeAt(src, lo);
   size_t i = lo + d.len;
@@ -179,10 +179,10 @@ std::optional<BodyError> CheckCharBody(std::string_view src, size_t lo, size_t h
     return ErrorAt(kind == Quoted::Byte ? BodyProblem::MoreThanOneByte : BodyProblem::MoreThanOneChar,
                    lo, hi);
   }
-  return std::nullopt;
+  return base::nullopt;
 }
 
-std::optional<BodyError> CheckRawBody(std::string_view src, size_t lo, size_t hi, Quoted kind) {
+base::Optional<BodyError> CheckRawBody(base::StringView src, size_t lo, size_t hi, Quoted kind) {
   for (size_t i = lo; i < hi; ++i) {
     auto c = static_cast<uint8_t>(src[i]);
     if (IsBareCr(src, i, hi)) return ErrorAt(BodyProblem::BareCrRawStr, i, i + 1);
@@ -192,21 +192,21 @@ std::optional<BodyError> CheckRawBody(std::string_view src, size_t lo, size_t hi
     if (kind == Quoted::RawCStr && c == 0) return ErrorAt(BodyProblem::NulInCStr, i, i + 1);
     if (c >= 0x80) i += DecodeAt(src, i).len - 1;
   }
-  return std::nullopt;
+  return base::nullopt;
 }
 
 // The end of a cooked string's body that starts at `pos`: its first unescaped quote.
-size_t CookedBodyEnd(std::string_view text, size_t pos) {
+size_t CookedBodyEnd(base::StringView text, size_t pos) {
   for (size_t i = pos; i < text.size(); ++i) {
     if (text[i] == '"') return i;
     if (text[i] == '\\') ++i;
   }
-  return std::string_view::npos;
+  return base::StringView::npos;
 }
 
 // The end of a raw string's body that starts at `pos` and closes with `hashes` `#`s.
-size_t RawBodyEnd(std::string_view text, size_t pos, size_t hashes) {
-  for (size_t quote = text.find('"', pos); quote != std::string_view::npos;
+size_t RawBodyEnd(base::StringView text, size_t pos, size_t hashes) {
+  for (size_t quote = text.find('"', pos); quote != base::StringView::npos;
        quote = text.find('"', quote + 1)) {
     size_t closing = 0;
     while (closing < hashes && quote + 1 + closing < text.size() &&
@@ -215,12 +215,12 @@ size_t RawBodyEnd(std::string_view text, size_t pos, size_t hashes) {
     }
     if (closing == hashes) return quote;
   }
-  return std::string_view::npos;
+  return base::StringView::npos;
 }
 
 }  // namespace
 
-std::optional<BodyError> CheckBody(std::string_view src, size_t lo, size_t hi, Quoted kind) {
+base::Optional<BodyError> CheckBody(base::StringView src, size_t lo, size_t hi, Quoted kind) {
   switch (kind) {
     case Quoted::Str:
     case Quoted::ByteStr:
@@ -231,11 +231,11 @@ std::optional<BodyError> CheckBody(std::string_view src, size_t lo, size_t hi, Q
     case Quoted::RawByteStr:
     case Quoted::RawCStr: return CheckRawBody(src, lo, hi, kind);
   }
-  return std::nullopt;
+  return base::nullopt;
 }
 
-std::optional<StrBody> FindStrBody(std::string_view text) {
-  if (FirstInvalidUtf8(text) != text.size()) return std::nullopt;
+base::Optional<StrBody> FindStrBody(base::StringView text) {
+  if (FirstInvalidUtf8(text) != text.size()) return base::nullopt;
   StrBody body;
   size_t end;
   size_t hashes = 0;
@@ -244,24 +244,24 @@ std::optional<StrBody> FindStrBody(std::string_view text) {
     end = CookedBodyEnd(text, 1);
   } else if (text.substr(0, 1) == "r") {
     while (1 + hashes < text.size() && text[1 + hashes] == '#') ++hashes;
-    if (text.substr(1 + hashes, 1) != "\"") return std::nullopt;
+    if (text.substr(1 + hashes, 1) != "\"") return base::nullopt;
     body.raw = true;
     body.lo = 2 + hashes;
     end = RawBodyEnd(text, body.lo, hashes);
   } else {
-    return std::nullopt;
+    return base::nullopt;
   }
-  if (end == std::string_view::npos) return std::nullopt;
+  if (end == base::StringView::npos) return base::nullopt;
   body.hi = end;
   // A suffix makes the literal no plain string (rustc rejects it as a value).
-  if (end + 1 + hashes != text.size()) return std::nullopt;
+  if (end + 1 + hashes != text.size()) return base::nullopt;
   if (CheckBody(text, body.lo, body.hi, body.raw ? Quoted::RawStr : Quoted::Str)) {
-    return std::nullopt;
+    return base::nullopt;
   }
   return body;
 }
 
-BodyChar NextBodyChar(std::string_view src, size_t pos, size_t hi, bool raw) {
+BodyChar NextBodyChar(base::StringView src, size_t pos, size_t hi, bool raw) {
   Decoded d = DecodeAt(src, pos);
   if (raw || d.cp != '\\') return BodyChar{d.cp, pos + d.len};
   size_t past = SkipLineContinuation(src, pos, hi);
@@ -271,7 +271,7 @@ BodyChar NextBodyChar(std::string_view src, size_t pos, size_t hi, bool raw) {
   return BodyChar{e.value, e.next};
 }
 
-void AppendEscapeDebug(std::string& out, std::string_view text) {
+void AppendEscapeDebug(base::String& out, base::StringView text) {
   static constexpr char kHex[] = "0123456789abcdef";
   size_t i = 0;
   while (i < text.size()) {
@@ -300,7 +300,7 @@ void AppendEscapeDebug(std::string& out, std::string_view text) {
   }
 }
 
-void AppendStrEscaped(std::string& out, std::string_view value) {
+void AppendStrEscaped(base::String& out, base::StringView value) {
   static constexpr char kHex[] = "0123456789abcdef";
   for (char ch : value) {
     auto c = static_cast<unsigned char>(ch);

@@ -5,9 +5,9 @@
 
 #include <cstddef>      // size_t
 #include <cstdint>      // uint8_t, uint32_t
-#include <optional>     // std::optional
-#include <string>       // std::string
-#include <string_view>  // std::string_view
+#include "base/optional.h"
+#include "base/string.h"
+#include "base/string_view.h"
 
 namespace torvane::token {
 
@@ -46,12 +46,12 @@ struct BodyError {
   BodyProblem problem;
   size_t lo = 0;
   size_t hi = 0;
-  std::string_view detail;
+  base::StringView detail;
 };
 
 // Checks the body `src[lo, hi)` of a literal (between its quotes) as rustc unescapes
 // it; the first problem found, if any. Text must be valid UTF-8.
-std::optional<BodyError> CheckBody(std::string_view src, size_t lo, size_t hi, Quoted kind);
+base::Optional<BodyError> CheckBody(base::StringView src, size_t lo, size_t hi, Quoted kind);
 
 // Where the value of a string literal's text is written: the body between its quotes.
 struct StrBody {
@@ -62,7 +62,7 @@ struct StrBody {
 
 // The body of `text` when it is one string literal without suffix (`"..."` or
 // `r#"..."#`) whose value rustc accepts; none otherwise.
-std::optional<StrBody> FindStrBody(std::string_view text);
+base::Optional<StrBody> FindStrBody(base::StringView text);
 
 // One character of the value of a valid string body: its code point and the end of the
 // source text that writes it. A line continuation writes no character: `cp` is
@@ -72,13 +72,13 @@ struct BodyChar {
   size_t end;
 };
 inline constexpr uint32_t kNoChar = 0xFFFFFFFDu;
-BodyChar NextBodyChar(std::string_view src, size_t pos, size_t hi, bool raw);
+BodyChar NextBodyChar(base::StringView src, size_t pos, size_t hi, bool raw);
 
 // Appends `text` written as `char::escape_debug` writes each of its characters.
-void AppendEscapeDebug(std::string& out, std::string_view text);
+void AppendEscapeDebug(base::String& out, base::StringView text);
 
 // Appends `value` as the body of a string literal: quotes, backslashes and control
 // characters escaped, everything else as it is.
-void AppendStrEscaped(std::string& out, std::string_view value);
+void AppendStrEscaped(base::String& out, base::StringView value);
 
 }  // namespace torvane::token

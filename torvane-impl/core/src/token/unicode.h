@@ -4,8 +4,8 @@
 
 #include <cstddef>      // size_t
 #include <cstdint>      // uint32_t
-#include <string>       // std::string
-#include <string_view>  // std::string_view
+#include "base/string.h"
+#include "base/string_view.h"
 
 namespace torvane::token {
 
@@ -19,14 +19,14 @@ inline constexpr uint32_t kEndOfInput = 0xFFFFFFFFu;
 inline constexpr uint32_t kNotAChar = 0xFFFEu;
 
 // Decodes the character at `i` of text already known to be valid UTF-8.
-Decoded DecodeAt(std::string_view s, size_t i);
+Decoded DecodeAt(base::StringView s, size_t i);
 
 // The offset of the first byte that is not part of well-formed UTF-8 (no overlong
 // forms, surrogates or values above U+10FFFF), or `s.size()`.
-size_t FirstInvalidUtf8(std::string_view s);
+size_t FirstInvalidUtf8(base::StringView s);
 
 // Appends the UTF-8 encoding of a code point (at most U+10FFFF).
-void AppendUtf8(std::string& out, uint32_t cp);
+void AppendUtf8(base::String& out, uint32_t cp);
 
 bool IsIdStart(uint32_t cp);     // `_` or XID_Start
 bool IsIdContinue(uint32_t cp);  // XID_Continue
