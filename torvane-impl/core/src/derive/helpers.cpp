@@ -2,6 +2,7 @@
 
 #include "base/arena.h"
 #include "derive/generics.h"
+#include "derive/prop.h"
 #include "derive/span.h"
 
 namespace torvane::derive {
@@ -90,7 +91,7 @@ void use_as_display(bool uses_as_display, Builder& out) {
 }
 
 void impl_attributes(Builder& out) {
-  out.Code("#[allow(unused_qualifications)] #[automatically_derived]");
+  out.Code("#[allow(unused_qualifications, deprecated)] #[automatically_derived]");
 }
 
 
@@ -165,6 +166,10 @@ void open_provide(Builder& out) {
 }
 
 void close_provide(Builder& out) { out.Span(kCallSite).Close().Close(); }
+
+const Field* provide_source_field(const std::vector<Field>& fields, bool transparent) {
+  return transparent ? &fields[0] : source_field(fields);
+}
 
 void forward_request(Builder& out, bool optional, const token::TokenStream& value,
                      token::SpanId span) {

@@ -31,7 +31,9 @@ void from_initializer(const syntax::Tree& tree, const Field& from, const Field* 
 // `use torvane::__private::AsDisplay as _;` when `uses_as_display`, else nothing.
 void use_as_display(bool uses_as_display, token::Builder& out);
 
-// `#[allow(unused_qualifications)] #[automatically_derived]`, opening every implementation.
+// `#[allow(unused_qualifications, deprecated)] #[automatically_derived]`, opening every
+// implementation: a deprecated item or field named by derived code warns no more than it
+// does under the built-in derives.
 void impl_attributes(token::Builder& out);
 
 
@@ -81,6 +83,9 @@ void source_signature(token::Builder& out);
 // leaves the body's brace open; `close_provide` closes it and the invocation.
 void open_provide(token::Builder& out);
 void close_provide(token::Builder& out);
+// The field a `provide` request is forwarded to: the one field of a transparent struct or
+// variant (an error, whatever its attributes), else the source field, if any.
+const Field* provide_source_field(const std::vector<Field>& fields, bool transparent);
 // Offers the request to a source error: `if let ::core::option::Option::Some(source) =
 // «value» { source.torvane_provide(request); }` for an optional source, else
 // `«value».torvane_provide(request);`. The tokens it creates carry `span` (the source

@@ -46,11 +46,11 @@ void source_arm(const Enum& e, const Variant& v, InferredBounds& bounds, Builder
     member_tokens(f.member, out);
     out.Code(": transparent } =>");
     SpanScope keep(out, v.attrs.transparent->keyword_span);
-    out.Code("std::error::Error::source(transparent.as_dyn_error())");
+    out.Code("std::error::Error::source(").LocalName("transparent").Code(".as_dyn_error())");
     out.Span(kCallSite).Punct(",");
     return;
   }
-  const Field* src = source_field(v.fields);
+  const Field* src = provide_source_field(v.fields, v.attrs.transparent.has_value());
   if (src == nullptr) {
     out.Append(variant_path(e, v)).Code("{..} => ::core::option::Option::None,");
     return;
@@ -92,7 +92,7 @@ void provide_bound_backtrace(const syntax::Tree& tree, const Field& bt, Builder&
 void provide_arm(const Enum& e, const Variant& v, Builder& out) {
   const syntax::Tree& tree = *e.tree;
   const Field* bt = backtrace_field(tree, v.fields);
-  const Field* src = source_field(v.fields);
+  const Field* src = provide_source_field(v.fields, v.attrs.transparent.has_value());
   if (bt == nullptr) {
     out.Append(variant_path(e, v)).Code("{..} => {}");
     return;

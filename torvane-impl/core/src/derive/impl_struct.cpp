@@ -16,9 +16,10 @@ using token::kCallSite;
 using token::SpanScope;
 using token::TokenStream;
 
-// `self.«member»` with the builder's span on `self` and the dot.
+// `self.«member»` with the builder's span on `self` and the dot; `self` resolves at the
+// call site, where the method's receiver is.
 void self_member(Builder& out, const Member& member) {
-  out.Ident("self").Punct(".");
+  out.LocalName("self").Punct(".");
   member_tokens(member, out);
 }
 
@@ -75,13 +76,12 @@ void provide_own_backtrace(const syntax::Tree& tree, const Field& bt, Builder& o
   offer_backtrace(out, type_is_option(tree, bt.ty), field_place(bt.member, true, kCallSite));
 }
 
-// The `provide` method, when the struct has a backtrace. A transparent struct forwards
-// the request to its one field, which is an error, not a backtrace.
+// The `provide` method, when the struct has a backtrace.
 void struct_provide_method(const Struct& s, Builder& out) {
   const syntax::Tree& tree = *s.tree;
   const Field* bt = backtrace_field(tree, s.fields);
   if (bt == nullptr) return;
-  const Field* src = s.attrs.transparent ? &s.fields[0] : source_field(s.fields);
+  const Field* src = provide_source_field(s.fields, s.attrs.transparent.has_value());
   open_provide(out);
   if (src != nullptr) {
     out.Code("use torvane::__private::TorvaneProvide as _;");

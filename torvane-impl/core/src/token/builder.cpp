@@ -83,6 +83,12 @@ Builder& Builder::Ident(std::string_view name, bool raw) {
   return *this;
 }
 
+Builder& Builder::LocalName(std::string_view name) {
+  Ident(name);
+  out_.back().span = ResolvedAtCallSite(span_);
+  return *this;
+}
+
 Builder& Builder::Punct(std::string_view ops) {
   for (size_t i = 0; i < ops.size(); ++i) {
     Token t;
