@@ -151,6 +151,30 @@ void insert_display_bounds(const syntax::Tree& tree, const std::vector<Field>& f
   }
 }
 
+void transparent_source(const syntax::Tree& tree, const Field& field,
+                        token::SpanId keyword_span, const token::TokenStream& value,
+                        InferredBounds& bounds, Builder& out) {
+  if (field.mentions_type_param) {
+    bounds.insert(type_tokens(tree, field.ty), Builder().Code("std::error::Error").Take());
+  }
+  token::SpanScope keep(out, keyword_span);
+  out.Code("std::error::Error::source(").Append(value).Code(".as_dyn_error())");
+}
+
+void some_source(const syntax::Tree& tree, const Field& src, const token::TokenStream& value,
+                 InferredBounds& bounds, Builder& out) {
+  bool optional = type_is_option(tree, src.ty);
+  if (src.mentions_type_param) {
+    bounds.insert(unoptional_type(tree, src.ty),
+                  Builder().Code("std::error::Error + 'static").Take());
+  }
+  token::SpanScope keep(out, kCallSite);
+  out.Code("::core::option::Option::Some(").Append(value);
+  if (optional) out.Span(member_span(src.member)).Code(".as_ref()?");
+  out.Span(source_span(tree, src)).Code(".as_dyn_error()");
+  out.Span(kCallSite).Close();
+}
+
 void fmt_signature(Builder& out) {
   out.Code("fn fmt(&self, __formatter: &mut ::core::fmt::Formatter) -> ::core::fmt::Result");
 }

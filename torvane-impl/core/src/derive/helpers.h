@@ -72,6 +72,21 @@ void insert_display_bounds(const syntax::Tree& tree, const std::vector<Field>& f
                            const std::vector<std::pair<uint32_t, Trait>>& traits,
                            InferredBounds& bounds);
 
+// The source of a transparent item, its one field's own source:
+// `std::error::Error::source(«field».as_dyn_error())`, where `field` is the field's value;
+// the tokens it creates carry the `transparent` keyword's span. A field type that
+// mentions a type parameter gets the bound `std::error::Error`.
+void transparent_source(const syntax::Tree& tree, const Field& field,
+                        token::SpanId keyword_span, const token::TokenStream& value,
+                        InferredBounds& bounds, token::Builder& out);
+// The source field as the error it is: `::core::option::Option::Some(«value».as_dyn_error())`,
+// with `.as_ref()?` before `.as_dyn_error()` for an optional field. `.as_ref()?` carries
+// the member's span and `.as_dyn_error()` the source span, so that a type error points at
+// the field or attribute; the wrapper keeps the call site. A field type that mentions a
+// type parameter gets the bound `std::error::Error + 'static` on its unoptional type.
+void some_source(const syntax::Tree& tree, const Field& src, const token::TokenStream& value,
+                 InferredBounds& bounds, token::Builder& out);
+
 // `fn fmt(&self, __formatter: &mut ::core::fmt::Formatter) -> ::core::fmt::Result`.
 void fmt_signature(token::Builder& out);
 // `fn source(&self) -> ::core::option::Option<&(dyn std::error::Error + 'static)>`.

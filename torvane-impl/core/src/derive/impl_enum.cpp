@@ -13,7 +13,6 @@ namespace {
 using token::Builder;
 using token::Delim;
 using token::kCallSite;
-using token::SpanScope;
 using token::TokenStream;
 
 // `«Enum»::«Variant»`.
@@ -39,37 +38,24 @@ void source_arm(const Enum& e, const Variant& v, InferredBounds& bounds, Builder
   const syntax::Tree& tree = *e.tree;
   if (v.attrs.transparent) {
     const Field& f = v.fields[0];
-    if (f.mentions_type_param) {
-      bounds.insert(type_tokens(tree, f.ty), Builder().Code("std::error::Error").Take());
-    }
     out.Append(variant_path(e, v)).Open(Delim::Brace);
     member_tokens(f.member, out);
     out.Code(": transparent } =>");
-    SpanScope keep(out, v.attrs.transparent->keyword_span);
-    out.Code("std::error::Error::source(").LocalName("transparent").Code(".as_dyn_error())");
-    out.Span(kCallSite).Punct(",");
+    token::SpanId keyword = v.attrs.transparent->keyword_span;
+    transparent_source(tree, f, keyword, Builder(keyword).LocalName("transparent").Take(),
+                       bounds, out);
+    out.Punct(",");
     return;
   }
-  const Field* src = provide_source_field(v.fields, v.attrs.transparent.has_value());
+  const Field* src = source_field(v.fields);
   if (src == nullptr) {
     out.Append(variant_path(e, v)).Code("{..} => ::core::option::Option::None,");
     return;
   }
-  if (src->mentions_type_param) {
-    bounds.insert(unoptional_type(tree, src->ty),
-                  Builder().Code("std::error::Error + 'static").Take());
-  }
   binding_pattern(e, v, {{&src->member, "source"}}, out);
-  out.Code("=> ::core::option::Option::Some(source");
-  if (type_is_option(tree, src->ty)) {
-    SpanScope keep(out, member_span(src->member));
-    out.Code(".as_ref()?");
-  }
-  {
-    SpanScope keep(out, source_span(tree, *src));
-    out.Code(".as_dyn_error()");
-  }
-  out.Close().Punct(",");
+  out.Code("=>");
+  some_source(tree, *src, Builder().Ident("source").Take(), bounds, out);
+  out.Punct(",");
 }
 
 void enum_source_method(const Enum& e, InferredBounds& bounds, Builder& out) {

@@ -13,7 +13,6 @@ namespace {
 using token::Builder;
 using token::Delim;
 using token::kCallSite;
-using token::SpanScope;
 using token::TokenStream;
 
 // `self.«member»` with the builder's span on `self` and the dot; `self` resolves at the
@@ -23,46 +22,27 @@ void self_member(Builder& out, const Member& member) {
   member_tokens(member, out);
 }
 
-// The body of `source`, or nothing when the struct has no source.
-bool struct_source_body(const Struct& s, InferredBounds& bounds, Builder& out) {
-  const syntax::Tree& tree = *s.tree;
-  if (s.attrs.transparent) {
-    const Field& f = s.fields[0];
-    if (f.mentions_type_param) {
-      bounds.insert(type_tokens(tree, f.ty), Builder().Code("std::error::Error").Take());
-    }
-    SpanScope keep(out, s.attrs.transparent->keyword_span);
-    out.Code("std::error::Error::source(");
-    self_member(out, f.member);
-    out.Code(".as_dyn_error()").Close();
-    return true;
-  }
-  const Field* src = source_field(s.fields);
-  if (src == nullptr) return false;
-  if (src->mentions_type_param) {
-    bounds.insert(unoptional_type(tree, src->ty),
-                  Builder().Code("std::error::Error + 'static").Take());
-  }
-  out.Code("::core::option::Option::Some(");
-  {
-    SpanScope keep(out, source_span(tree, *src));
-    self_member(out, src->member);
-    if (type_is_option(tree, src->ty)) {
-      SpanScope member(out, member_span(src->member));
-      out.Code(".as_ref()?");
-    }
-    out.Code(".as_dyn_error()");
-  }
-  out.Close();
-  return true;
-}
-
 // `self.«member»`, behind `&` when `borrow`, with `span` on the tokens it creates.
 TokenStream field_place(const Member& member, bool borrow, token::SpanId span) {
   Builder b(span);
   if (borrow) b.Punct("&");
   self_member(b, member);
   return b.Take();
+}
+
+// The body of `source`, or nothing when the struct has no source.
+bool struct_source_body(const Struct& s, InferredBounds& bounds, Builder& out) {
+  const syntax::Tree& tree = *s.tree;
+  if (s.attrs.transparent) {
+    token::SpanId keyword = s.attrs.transparent->keyword_span;
+    const Field& f = s.fields[0];
+    transparent_source(tree, f, keyword, field_place(f.member, false, keyword), bounds, out);
+    return true;
+  }
+  const Field* src = source_field(s.fields);
+  if (src == nullptr) return false;
+  some_source(tree, *src, field_place(src->member, false, source_span(tree, *src)), bounds, out);
+  return true;
 }
 
 // Offers the request to the source field, spanned at its member.
