@@ -191,7 +191,7 @@ void open_provide(Builder& out) {
 
 void close_provide(Builder& out) { out.Span(kCallSite).Close().Close(); }
 
-const Field* provide_source_field(const std::vector<Field>& fields, bool transparent) {
+const Field* provide_source_field(const base::Vector<Field>& fields, bool transparent) {
   return transparent ? &fields[0] : source_field(fields);
 }
 

@@ -100,7 +100,7 @@ void open_provide(token::Builder& out);
 void close_provide(token::Builder& out);
 // The field a `provide` request is forwarded to: the one field of a transparent struct or
 // variant (an error, whatever its attributes), else the source field, if any.
-const Field* provide_source_field(const std::vector<Field>& fields, bool transparent);
+const Field* provide_source_field(const base::Vector<Field>& fields, bool transparent);
 // Offers the request to a source error: `if let ::core::option::Option::Some(source) =
 // «value» { source.torvane_provide(request); }` for an optional source, else
 // `«value».torvane_provide(request);`. The tokens it creates carry `span` (the source
