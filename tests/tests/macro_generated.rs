@@ -174,6 +174,7 @@ fn enums_find_the_source_the_caller_marked() {
         (Box::new(CallerEnum::Source(io_error())), text("source", Some("inner"))),
         (Box::new(CallerEnum::from(parse_error())), text("from", Some("invalid digit found in string"))),
         (Box::new(CallerEnum::Named { source: io_error() }), text("named", Some("inner"))),
+        (Box::new(CallerEnum::Optional { cause: Some(io_error()) }), text("optional", Some("inner"))),
         (Box::new(CallerEnum::Optional { cause: None }), text("optional", None)),
         (Box::new(AttrEnum::Meta(transparent())), text("struct", Some("inner"))),
         (Box::new(AttrEnum::Keyword(std::fmt::Error)), text("an error occurred when formatting an argument", None)),
