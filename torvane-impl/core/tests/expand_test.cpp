@@ -1,6 +1,10 @@
 // The derive through the real engine, from source text: generated tokens against golden
 // files, compile errors with their exact spans, and the field-role and type queries.
 //
+// A golden file holds, for each case, the input and the generated items laid out as
+// Rust source; a run of tokens that carries a span of the input rather than the call
+// site reads `«tokens»@line:col-line:col`, the range in the input it points at, followed
+// by `(resolved at the call site)` when the tokens resolve names there.
 // Regenerate the golden files after a reviewed change with
 //   TORVANE_BLESS=1 build/core/torvane_tests --gtest_filter='Golden*'
 #include <gtest/gtest.h>
@@ -45,84 +49,39 @@ void ExpectGolden(const std::string& name, const std::string& actual) {
                               << " differs; rerun with TORVANE_BLESS=1 after review";
 }
 
+// A golden case: its name (with the options that differ from the default), the item as
+// written, and what the derive makes of it, one generated item per paragraph.
+std::string GoldenCase(const char* name, bool provide, const char* source,
+                       const std::string& expansion) {
+  return std::string("== ") + name + (provide ? " (provide)" : "") + "\n-- input\n" + source +
+         "\n-- output\n" + expansion + "\n";
+}
+
+// The first lines of every golden file.
+constexpr const char* kGoldenHeader =
+    "# Each case: the item as written, then the generated items. A run of tokens\n"
+    "# written «tokens»@line:col-line:col carries spans of the input (one span, or the\n"
+    "# input tokens of that range copied in order); all others carry the call site.\n"
+    "# A label followed by (resolved at the call site) marks tokens located there that\n"
+    "# resolve names as the call site does.\n"
+    "# Regenerate after a reviewed change with TORVANE_BLESS=1 (see expand_test.cpp).\n\n";
+
 TEST(Golden, Expansions) {
-  std::string out;
-#define TORVANE_CASE(name, provide, source)                   \
-  {                                                           \
-    Expansion e = Expand(source, provide);                    \
-    out += "== " #name "\n" + e.text + e.errors + "\n";       \
-  }
+  std::string out = kGoldenHeader;
+#define TORVANE_CASE(name, provide, source) \
+  out += GoldenCase(#name, provide, source, ReviewExpansion(source, provide));
 #include "expand_cases.inc"
 #undef TORVANE_CASE
   ExpectGolden("expand.golden", out);
 }
 
 TEST(Golden, Fallbacks) {
-  std::string out;
+  std::string out = kGoldenHeader;
 #define TORVANE_CASE(name, provide, source) \
-  out += "== " #name "\n" + ExpandAll(source) + "\n";
+  out += GoldenCase(#name, provide, source, ReviewAll(source));
 #include "fallback_cases.inc"
 #undef TORVANE_CASE
   ExpectGolden("fallback.golden", out);
-}
-
-// The tokens of the first generated implementation that do not carry the call site, as
-// `text@column` (`text^@column` when the token resolves at the call site), in order:
-// the span placement of a one-line item's `std::error::Error` implementation.
-std::string PlacedTokens(std::string_view source) {
-  Item item(source);
-  derive::Options options;
-  options.provide = true;
-  auto result = derive::TryDeriveError(item.tokens, options);
-  if (!result.ok()) return "error: " + std::string(result.error().messages()[0].text);
-  const token::TokenStream& ts = result.value();
-  uint32_t end = 0;
-  while (end < ts.size() && !ts[end].IsOpen(token::Delim::Brace)) ++end;
-  end = end < ts.size() ? token::Next(ts, end) : end;
-  std::string out;
-  for (uint32_t i = 0; i < end; ++i) {
-    const token::Token& t = ts[i];
-    if (t.span == token::kCallSite) continue;
-    std::string text = t.kind == token::Kind::Open    ? "("
-                       : t.kind == token::Kind::Close ? ")"
-                                                      : std::string(t.text);
-    if (t.span & token::kResolvedAtCallSite) text += '^';
-    uint32_t column = item.lexed.spans[token::LocationOf(t.span)].col_lo;
-    if (!out.empty()) out += ' ';
-    out += text + "@" + std::to_string(column);
-  }
-  return out;
-}
-
-// Calls that may fail to type-check point at the attribute or field that asked for them;
-// the names the generated code binds (`self`, `transparent`) point there too but resolve
-// at the call site, so that they resolve when the user's tokens come from a macro's caller.
-TEST(Spans, GeneratedCodePointsAtTheUsersTokens) {
-  struct Case {
-    const char* source;
-    const char* placed;
-  };
-  static const Case kCases[] = {
-      // `source` of `#[source]` at 14, the field `a` at 22.
-      {"struct S { #[source] a: A }",
-       "S@8 self^@14 .@14 a@22 .@14 as_dyn_error@14 (@14 )@14"},
-      {"struct S { #[source] a: Option<A> }",
-       "S@8 self^@14 .@14 a@22 .@22 as_ref@22 (@22 )@22 ?@22 .@14 as_dyn_error@14 (@14 )@14"},
-      {"struct S { source: A }",
-       "S@8 self^@12 .@12 source@12 .@12 as_dyn_error@12 (@12 )@12"},
-      // The positional member of a transparent item takes the keyword's span.
-      {"#[error(transparent)] struct S(A);",
-       "S@30 std@9 :@9 :@9 error@9 :@9 :@9 Error@9 :@9 :@9 source@9 (@9 self^@9 .@9 0@9 .@9 "
-       "as_dyn_error@9 (@9 )@9 )@9"},
-      // The source is asked with the member's span; the own backtrace at the call site.
-      {"struct S { #[source] a: A, backtrace: Backtrace }",
-       "S@8 self^@14 .@14 a@22 .@14 as_dyn_error@14 (@14 )@14 self^@22 .@22 a@22 .@22 "
-       "torvane_provide@22 (@22 )@22 ;@22 backtrace@28"},
-      {"enum E { #[error(transparent)] V(A) }",
-       "E@6 E@6 V@32 0@18 std@18 :@18 :@18 error@18 :@18 :@18 Error@18 :@18 :@18 source@18 (@18 "
-       "transparent^@18 .@18 as_dyn_error@18 (@18 )@18 )@18"},
-  };
-  for (const Case& c : kCases) EXPECT_EQ(PlacedTokens(c.source), c.placed) << c.source;
 }
 
 struct ErrorCase {
