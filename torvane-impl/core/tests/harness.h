@@ -91,10 +91,14 @@ inline std::string ExpandAll(std::string_view source) {
   return token::Print(derive::DeriveError(item.tokens, derive::Options{}));
 }
 
-// Labels a run of input spans with the source range it covers, `@line:col-line:col`.
+// Labels a run of input spans with the source range it covers, `@line:col-line:col`,
+// and ` (resolved at the call site)` for tokens that resolve names there.
 inline layout::SpanLabel SourceRanges(const lex::Lexed& lexed) {
   return [&lexed](token::SpanId first, token::SpanId last) {
-    return "@" + lex::FormatRange(lexed, first, last);
+    std::string label =
+        "@" + lex::FormatRange(lexed, token::LocationOf(first), token::LocationOf(last));
+    if (first & token::kResolvedAtCallSite) label += " (resolved at the call site)";
+    return label;
   };
 }
 
