@@ -183,6 +183,13 @@ TEST(Errors, Validation) {
       {"struct S<'a> { #[from] e: Box<Inner<'a>> }",
        "non-static lifetimes are not allowed in the source of an error, because "
        "std::error::Error requires the source is dyn Error + 'static @ 1:27-1:41"},
+      // A lifetime a declarative macro passed on arrives in an invisible group.
+      {"struct S<'a> { #[from] e: Box<Inner<$('a)>> }",
+       "non-static lifetimes are not allowed in the source of an error, because "
+       "std::error::Error requires the source is dyn Error + 'static @ 1:27-1:44"},
+      {"struct S<'a> { #[source] e: &$($('a)) dyn Error }",
+       "non-static lifetimes are not allowed in the source of an error, because "
+       "std::error::Error requires the source is dyn Error + 'static @ 1:29-1:48"},
       {"struct S { #[error(\"x\")] a: A }",
        "not expected here; the #[error(...)] attribute belongs on top of a struct or an enum "
        "variant @ 1:12-1:25"},
@@ -205,6 +212,9 @@ TEST(Errors, ValidItemsPass) {
       "struct S<'a> { #[source] e: &'static str }",
       "struct S<'a> { #[source] e: Box<dyn Error + 'a> }",
       "struct S<'a> { source: Inner<'a> }",
+      "struct S { #[source] e: Inner<$('static)> }",
+      "struct S { #[source] e: Box<Inner<$($('static))>> }",
+      "struct S { #[source] e: &$('static) dyn Error }",
   };
   for (const char* source : kSources) EXPECT_EQ(Expand(source).errors, "") << source;
 }
