@@ -104,8 +104,6 @@ bool IsNameIdent(const token::Token& t);
 // An identifier that may be a segment of a type path (`self`, `super`, `crate`, `Self`
 // included).
 bool IsSegmentIdent(const token::Token& t);
-// The cursor holds nothing but one invisible group.
-bool AtOnlyNoneGroup(const Cursor& c);
 // A non-raw identifier `name`, as a keyword is tested.
 bool AtKeyword(const Cursor& c, std::string_view name);
 
