@@ -11,6 +11,7 @@
 #include <sstream>
 #include <string>
 
+#include "base/check.h"
 #include "derive/ast.h"
 #include "derive/fmt.h"
 #include "derive/generics.h"
@@ -19,6 +20,7 @@
 #include "derive/scan_expr.h"
 #include "derive/valid.h"
 #include "error/messages.h"
+#include "entry.h"
 #include "harness.h"
 #include "syntax/parse.h"
 #include "wire/wire.h"
@@ -217,6 +219,41 @@ TEST(Errors, ValidItemsPass) {
       "struct S { #[source] e: &$('static) dyn Error }",
   };
   for (const char* source : kSources) EXPECT_EQ(Expand(source).errors, "") << source;
+}
+
+// The line of the check that `FailingExpansion` fails.
+constexpr int kFailingCheckLine = __LINE__ + 4;
+
+// An expansion that stops at a failed internal check, as a fault in the engine would.
+token::TokenStream FailingExpansion(derive::Derivation&, derive::Options) {
+  CHECK(1 + 1 == 3);
+  return {};
+}
+
+// After the item parsed, an internal error is answered with its message and the
+// placeholder implementations, so that the crate reports nothing further; the message
+// names the failed check in a debug build of the engine. Before, there is nothing to name.
+TEST(Entry, InternalErrorKeepsThePlaceholderImplementations) {
+  Item item("#[error(\"x\")] struct S<T: Clone>(T) where T: Default;");
+  std::string located = "internal error in #[derive(Error)]";
+#ifndef NDEBUG
+  located += ": CHECK(1 + 1 == 3) failed at tests/expand_test.cpp:" +
+             std::to_string(kFailingCheckLine);
+#endif
+  EXPECT_EQ(token::Print(entry::Answer(item.tokens, derive::Options{}, FailingExpansion)),
+            ":: core :: compile_error ! { \"" + located +
+                "\" } # [allow (unused_qualifications)] # [automatically_derived] "
+                "impl < T : Clone > std :: error :: Error for S < T > where T : Default , "
+                "for < 'workaround > S < T > : :: core :: fmt :: Debug , {} "
+                "# [allow (unused_qualifications)] # [automatically_derived] "
+                "impl < T : Clone > :: core :: fmt :: Display for S < T > where T : Default "
+                "{ fn fmt (& self , __formatter : & mut :: core :: fmt :: Formatter) -> "
+                ":: core :: fmt :: Result { :: core :: unreachable ! () } }");
+
+  Item broken("struct S(u8);");
+  broken.tokens[2].partner = 0xFFFFFFFFu;
+  EXPECT_THROW((void)entry::Answer(broken.tokens, derive::Options{}, FailingExpansion),
+               base::InternalError);
 }
 
 // Builds the model of one item for the query tests.

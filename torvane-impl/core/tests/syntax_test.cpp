@@ -566,7 +566,6 @@ TEST(SyntaxTest, InvalidItemsReportMessageAtTheOffendingTokens) {
     SCOPED_TRACE(c.source);
     Item item(c.source);
     ASSERT_FALSE(item.lexed.error.has_value());
-    Tree& tree = item.tree;
     error::Result<DeriveInput> d = item.Parse();
     ASSERT_FALSE(d.ok());
     ASSERT_EQ(d.error().messages().size(), 1u);

@@ -3,6 +3,8 @@
 #include <cstring>      // std::memcpy
 #include <string_view>  // std::string_view
 
+#include "error/messages.h"
+
 namespace torvane::wire {
 
 namespace {
@@ -11,9 +13,6 @@ using token::Delim;
 using token::Kind;
 using token::Token;
 using token::TokenStream;
-
-constexpr std::string_view kMalformedBuffer =
-    "internal error in #[derive(Error)]: malformed token buffer";
 
 // Reads the input buffer with bounds checks; any shortfall marks it failed.
 class Reader {
@@ -205,7 +204,8 @@ void WriteRecord(Writer& w, const Token& t) {
 
 error::Result<TokenStream> Decode(const uint8_t* data, size_t len) {
   Decoder d(data, len);
-  if (!d.Run()) return error::Error(kMalformedBuffer, token::kCallSite);
+  // A buffer the bridge made wrongly: the two sides disagree, an internal error.
+  if (!d.Run()) return error::Error(error::msg::InternalError, token::kCallSite);
   return std::move(d.tokens());
 }
 
