@@ -221,6 +221,36 @@ TEST(Errors, ValidItemsPass) {
   for (const char* source : kSources) EXPECT_EQ(Expand(source).errors, "") << source;
 }
 
+std::string Repeat(std::string_view piece, int n) {
+  std::string out;
+  for (int i = 0; i < n; ++i) out += piece;
+  return out;
+}
+
+// Field types nested deeper than rustc compiles expand: the walks that look for type
+// parameters and lifetimes keep their own stacks. `Option<..<T>..>` gets its bound,
+// `Box<..<Inner<'a>>..>` its error over the whole type.
+TEST(Expansion, DeepFieldTypes) {
+  constexpr int kDeep = 5000;
+  std::string option = Repeat("Option<", kDeep) + "T" + Repeat(">", kDeep);
+  Expansion generic = Expand("#[error(\"{0:?}\")] struct S<T>(" + option + ");");
+  EXPECT_EQ(generic.errors, "");
+  Item printed(option);
+  std::string bound = "where " + token::Print(printed.tokens) + " : :: core :: fmt :: Debug {";
+  EXPECT_NE(generic.text.find(bound), std::string::npos);
+
+  std::string source = "#[error(\"{0}\")] struct S(" + Repeat("(", kDeep) + "u8" +
+                       Repeat(")", kDeep) + ", [" + Repeat("(&u8, ", kDeep) + "u8" +
+                       Repeat(")", kDeep) + "; 2]);";
+  EXPECT_EQ(Expand(source).errors, "");
+
+  std::string boxed = Repeat("Box<", kDeep) + "Inner<'a>" + Repeat(">", kDeep);
+  EXPECT_EQ(Expand("struct S<'a> { #[source] e: " + boxed + " }").errors,
+            "non-static lifetimes are not allowed in the source of an error, because "
+            "std::error::Error requires the source is dyn Error + 'static @ 1:29-1:" +
+                std::to_string(29 + boxed.size()));
+}
+
 // The line of the check that `FailingExpansion` fails.
 constexpr int kFailingCheckLine = __LINE__ + 4;
 
