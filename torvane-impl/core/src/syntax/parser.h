@@ -19,12 +19,10 @@ struct Parser;
 // Sizes of every array a parse appends to; restoring drops what a failed speculative
 // parse added.
 struct Checkpoint {
-  Checkpoint() = default;
   explicit Checkpoint(const Parser& p);
   void Restore(Parser& p) const;
-  size_t attributes = 0, types = 0, segments = 0, args = 0, params = 0, fields = 0,
-         variants = 0, elems = 0;
-  size_t segment_stack = 0, arg_stack = 0, elem_stack = 0;
+  size_t attributes, types, segments, args, params, fields, variants, elems;
+  size_t segment_stack, arg_stack, elem_stack;
 };
 
 // One construct being parsed by the type parser (type.cpp), which keeps these on a stack
@@ -47,12 +45,12 @@ struct TypeFrame {
   uint32_t value = 0;       // the result for the parent; Bounds: the count so far
   uint32_t result = 0;      // the last child's value
   uint32_t mark = 0;        // Segments: where a parenthesised argument began
-  size_t base = 0;          // size of the segment or element stack at the start
+  size_t base = 0;          // size of the segment or element stack at the start; Group:
+                            // its checkpoint
   size_t arg_base = 0;      // size of the argument stack at the start
   Type t;                   // the node being built
   Segment seg{};
   GenericArg arg{};
-  Checkpoint checkpoint;    // Group: the state before the speculative parse
 };
 
 // The state of one parse. A node's children must be contiguous in the tree's arrays,
@@ -66,6 +64,7 @@ struct Parser {
   std::vector<GenericArg> arg_stack;
   std::vector<TypeId> elem_stack;
   std::vector<TypeFrame> type_frames;  // the type parser's stack; one run at a time
+  std::vector<Checkpoint> checkpoints;  // before each speculative parse of the type parser
 };
 
 // Moves `stack[base..]` to the end of `out`; returns the index of the first moved entry.

@@ -120,54 +120,70 @@ bool IsBindingName(const Parser& p, TypeId id) {
 
 using Job = TypeFrame::Job;
 
+void DropCheckpoints(Parser& p, size_t size) {
+  while (p.checkpoints.size() > size) p.checkpoints.pop_back();
+}
+
 // Runs frames until the first one finishes. A frame's step either moves on to another
 // step, pushes a child (whose result and end position it reads in its next step), or
 // finishes with a value for its parent.
 class TypeParser {
  public:
-  explicit TypeParser(Parser& p) : p_(p), frames_(p.type_frames), bottom_(frames_.size()) {}
+  explicit TypeParser(Parser& p)
+      : p_(p), frames_(p.type_frames), bottom_(frames_.size()), checkpoints_(p.checkpoints.size()) {}
 
   error::Result<uint32_t> Run(Job job, Cursor& c, bool allow_plus, bool flag = false);
 
  private:
-  error::Status Step(TypeFrame& f);
-  error::Status StepType(TypeFrame& f);
-  error::Status StepPathType(TypeFrame& f);
-  error::Status StepBareObject(TypeFrame& f);
-  error::Status StepPath(TypeFrame& f);
-  error::Status StepSegments(TypeFrame& f);
-  error::Status StepBounds(TypeFrame& f);
-  error::Status StepParen(TypeFrame& f);
-  error::Status StepBracket(TypeFrame& f);
-  error::Status StepIndirection(TypeFrame& f);
-  error::Status StepFnPtr(TypeFrame& f);
-  error::Status StepBoundsType(TypeFrame& f);
-  error::Status StepGroup(TypeFrame& f);
+  bool Step(TypeFrame& f);
+  bool StepType(TypeFrame& f);
+  bool StepPathType(TypeFrame& f);
+  bool StepBareObject(TypeFrame& f);
+  bool StepPath(TypeFrame& f);
+  bool StepSegments(TypeFrame& f);
+  bool StepBounds(TypeFrame& f);
+  bool StepParen(TypeFrame& f);
+  bool StepBracket(TypeFrame& f);
+  bool StepIndirection(TypeFrame& f);
+  bool StepFnPtr(TypeFrame& f);
+  bool StepBoundsType(TypeFrame& f);
+  bool StepGroup(TypeFrame& f);
 
   // Pushes a child frame that parses `job` from `from`, a copy of the parent's `c` or
   // (`from_inner`) its `inner`, which gets the child's end position back. `f` must not
   // be used after the call: the push may move the frames.
-  error::Status Call(TypeFrame& f, uint8_t next_step, Job job, bool from_inner,
+  bool Call(TypeFrame& f, uint8_t next_step, Job job, bool from_inner,
                      bool allow_plus, uint32_t value = 0) {
     f.step = next_step;
-    TypeFrame child;
+    Cursor from = from_inner ? f.inner : f.c;
+    uint32_t begin = f.begin;
+    TypeFrame& child = frames_.emplace_back();
     child.job = job;
     child.from_inner = from_inner;
     child.allow_plus = allow_plus;
-    child.c = from_inner ? f.inner : f.c;
-    child.begin = f.begin;
+    child.c = from;
+    child.begin = begin;
     child.value = value;
-    frames_.push_back(child);
-    return std::nullopt;
+    return true;
   }
-  static error::Status Finish(TypeFrame& f, uint32_t value) {
+  static bool Finish(TypeFrame& f, uint32_t value) {
     f.done = true;
     f.value = value;
-    return std::nullopt;
+    return true;
   }
-  static error::Status Goto(TypeFrame& f, uint8_t step) {
+  static bool Goto(TypeFrame& f, uint8_t step) {
     f.step = step;
-    return std::nullopt;
+    return true;
+  }
+  // Keeps `error` and fails the step.
+  bool Fail(error::Error error) {
+    error_ = std::move(error);
+    return false;
+  }
+  // Fails the step with the error of `status`, if any.
+  bool Check(error::Status status) {
+    if (!status) return true;
+    return Fail(std::move(*status));
   }
   // Drops frames down to a speculating invisible group, which then recovers; false when
   // there is none and the error ends the parse.
@@ -175,33 +191,37 @@ class TypeParser {
 
   Parser& p_;
   std::vector<TypeFrame>& frames_;
-  size_t bottom_;  // frames below belong to an enclosing run
+  size_t bottom_;       // frames below belong to an enclosing run
+  size_t checkpoints_;  // and so do checkpoints below
+  error::Status error_;  // of the step that failed
 };
 
 error::Result<uint32_t> TypeParser::Run(Job job, Cursor& c, bool allow_plus, bool flag) {
-  TypeFrame first;
+  TypeFrame& first = frames_.emplace_back();
   first.job = job;
   first.c = c;
   first.allow_plus = allow_plus;
   first.flag = flag;
-  frames_.push_back(first);
   for (;;) {
     size_t height = frames_.size();
-    error::Status status = Step(frames_.back());
-    if (status) {
+    if (!Step(frames_.back())) {
       if (Unwind()) continue;
-      return std::move(*status);
+      DropCheckpoints(p_, checkpoints_);
+      return std::move(*error_);
     }
     if (frames_.size() > height || !frames_.back().done) continue;
-    TypeFrame done = frames_.back();
+    const TypeFrame& done = frames_.back();
+    Cursor end = done.c;
+    uint32_t value = done.value;
+    bool from_inner = done.from_inner;
     frames_.pop_back();
     if (frames_.size() == bottom_) {
-      c = done.c;
-      return done.value;
+      c = end;
+      return value;
     }
     TypeFrame& parent = frames_.back();
-    (done.from_inner ? parent.inner : parent.c) = done.c;
-    parent.result = done.value;
+    (from_inner ? parent.inner : parent.c) = end;
+    parent.result = value;
   }
 }
 
@@ -218,7 +238,7 @@ bool TypeParser::Unwind() {
   return false;
 }
 
-error::Status TypeParser::Step(TypeFrame& f) {
+bool TypeParser::Step(TypeFrame& f) {
   switch (f.job) {
     case Job::Type: return StepType(f);
     case Job::PathType: return StepPathType(f);
@@ -234,14 +254,14 @@ error::Status TypeParser::Step(TypeFrame& f) {
     case Job::Group: return StepGroup(f);
   }
   CHECK(false);
-  return std::nullopt;
+  return false;
 }
 
 // Any type: picks the job by the first token (`flag` becomes the keyword flag of a
 // bounds type), or finishes a one-token type.
-error::Status TypeParser::StepType(TypeFrame& f) {
+bool TypeParser::StepType(TypeFrame& f) {
   const token::Token* t = f.c.Peek();
-  if (t == nullptr) return ErrorAt(f.c, msg::ExpectedType);
+  if (t == nullptr) return Fail(ErrorAt(f.c, msg::ExpectedType));
   Job job = Job::Type;
   switch (t->kind) {
     case token::Kind::Ident:
@@ -284,14 +304,14 @@ error::Status TypeParser::StepType(TypeFrame& f) {
     case token::Kind::Close:
       break;
   }
-  if (job == Job::Type) return ErrorAt(f.c, msg::ExpectedType);
+  if (job == Job::Type) return Fail(ErrorAt(f.c, msg::ExpectedType));
   f.job = job;
   f.begin = f.c.pos;
-  return std::nullopt;
+  return true;
 }
 
 // A path type, a macro in type position (`m!(..)`), or a bare trait object.
-error::Status TypeParser::StepPathType(TypeFrame& f) {
+bool TypeParser::StepPathType(TypeFrame& f) {
   if (f.step == 0) return Call(f, 1, Job::Path, false, false);
   if (f.step == 2) return Finish(f, f.result);
   TypeId id = f.result;
@@ -312,7 +332,7 @@ error::Status TypeParser::StepPathType(TypeFrame& f) {
 
 // `+ B + C` after a first bound (`value`) that began as a type at `begin`: a trait
 // object written without `dyn`.
-error::Status TypeParser::StepBareObject(TypeFrame& f) {
+bool TypeParser::StepBareObject(TypeFrame& f) {
   if (f.step == 0) {
     f.base = p_.elem_stack.size();
     p_.elem_stack.push_back(f.value);
@@ -325,7 +345,7 @@ error::Status TypeParser::StepBareObject(TypeFrame& f) {
 }
 
 // A path: `a::b<T>`, `::a`, `<T as Tr>::X`, `<T>::X`.
-error::Status TypeParser::StepPath(TypeFrame& f) {
+bool TypeParser::StepPath(TypeFrame& f) {
   Cursor& c = f.c;
   switch (f.step) {
     case 0:
@@ -348,9 +368,9 @@ error::Status TypeParser::StepPath(TypeFrame& f) {
       return Call(f, 2, Job::Segments, false, false);
     case 2:  // after `<T` or `<T as Tr`
       f.t.qself_position = static_cast<uint32_t>(p_.segment_stack.size() - f.base);
-      if (!AtPunct(c, '>')) return ErrorAt(c, msg::ExpectedGt);
+      if (!AtPunct(c, '>')) return Fail(ErrorAt(c, msg::ExpectedGt));
       c.Bump();
-      if (!AtPathSep(c)) return ErrorAt(c, msg::ExpectedPathSep);
+      if (!AtPathSep(c)) return Fail(ErrorAt(c, msg::ExpectedPathSep));
       SkipTrees(c, 2);
       return Call(f, 3, Job::Segments, false, false);
     default:
@@ -363,7 +383,7 @@ error::Status TypeParser::StepPath(TypeFrame& f) {
 
 // Identifiers separated by `::`, each with optional generic arguments, pushed onto
 // `p.segment_stack`; or (`flag`) just the `<...>` at the cursor, for a turbofish.
-error::Status TypeParser::StepSegments(TypeFrame& f) {
+bool TypeParser::StepSegments(TypeFrame& f) {
   enum : uint8_t {
     kSegment, kAngle, kArgType, kArgBinding, kArgBounds, kArgDone, kAngleDone,
     kParen, kParenArg, kParenDone, kParenOutput, kSegmentDone,
@@ -377,7 +397,7 @@ error::Status TypeParser::StepSegments(TypeFrame& f) {
         seg = Segment{};
       } else {
         const token::Token* t = c.Peek();
-        if (t == nullptr || !IsSegmentIdent(*t)) return ErrorAt(c, msg::ExpectedIdent);
+        if (t == nullptr || !IsSegmentIdent(*t)) return Fail(ErrorAt(c, msg::ExpectedIdent));
         seg = Segment{c.Bump(), Segment::Args::None, 0, 0};
         Cursor after_sep = c;
         SkipTrees(after_sep, AtPathSep(c) ? 2 : 0);
@@ -442,7 +462,7 @@ error::Status TypeParser::StepSegments(TypeFrame& f) {
       p_.arg_stack.push_back(arg);
       if (c.EatPunct(',')) return Goto(f, kAngle);
       if (c.EatPunct('>')) return Goto(f, kAngleDone);
-      return ErrorAt(c, msg::ExpectedCommaOrAngle);
+      return Fail(ErrorAt(c, msg::ExpectedCommaOrAngle));
     case kAngleDone:
       seg.args = Segment::Args::Angle;
       seg.arg_count = static_cast<uint32_t>(p_.arg_stack.size() - f.arg_base);
@@ -457,7 +477,7 @@ error::Status TypeParser::StepSegments(TypeFrame& f) {
       p_.arg_stack.push_back(
           GenericArg{GenericArg::Kind::Type, Range{f.mark, f.inner.pos}, f.result});
       if (f.inner.AtEnd()) return Goto(f, kParenDone);
-      if (!f.inner.EatPunct(',')) return ErrorAt(f.inner, msg::ExpectedCommaOrParen);
+      if (!f.inner.EatPunct(',')) return Fail(ErrorAt(f.inner, msg::ExpectedCommaOrParen));
       return Goto(f, kParen);
     case kParenDone:
       seg.args = Segment::Args::Paren;
@@ -480,7 +500,7 @@ error::Status TypeParser::StepSegments(TypeFrame& f) {
 // `+`-separated bounds (a trailing `+` allowed; only one without `allow_plus`), each
 // trait bound's type pushed onto `p.elem_stack`; finishes with how many there were,
 // lifetimes included (counted in `value`).
-error::Status TypeParser::StepBounds(TypeFrame& f) {
+bool TypeParser::StepBounds(TypeFrame& f) {
   enum : uint8_t { kBound, kParenBound, kTypeBound, kFound };
   Cursor& c = f.c;
   switch (f.step) {
@@ -491,16 +511,16 @@ error::Status TypeParser::StepBounds(TypeFrame& f) {
       }
       if (AtOpen(c, token::Delim::Paren)) {  // `(Tr)`, `(?Sized)`
         f.inner = Enter(c);
-        TORVANE_RETURN_IF_ERROR(SkipTraitBoundPrefix(f.inner));
+        if (!Check(SkipTraitBoundPrefix(f.inner))) return false;
         return Call(f, kParenBound, Job::Path, true, false);
       }
       if (AtOpen(c, token::Delim::None)) return Call(f, kTypeBound, Job::Type, false, false);
       if (!AtTraitBoundStart(c)) return Finish(f, f.value);
-      TORVANE_RETURN_IF_ERROR(SkipTraitBoundPrefix(c));
+      if (!Check(SkipTraitBoundPrefix(c))) return false;
       return Call(f, kTypeBound, Job::Path, false, false);
     case kParenBound:
       p_.elem_stack.push_back(f.result);
-      if (!f.inner.AtEnd()) return ErrorAt(f.inner, msg::ExpectedCloseParen);
+      if (!f.inner.AtEnd()) return Fail(ErrorAt(f.inner, msg::ExpectedCloseParen));
       c.Bump();
       return Goto(f, kFound);
     case kTypeBound:
@@ -514,7 +534,7 @@ error::Status TypeParser::StepBounds(TypeFrame& f) {
 }
 
 // `(`..`)`: unit, a tuple or a parenthesised type.
-error::Status TypeParser::StepParen(TypeFrame& f) {
+bool TypeParser::StepParen(TypeFrame& f) {
   enum : uint8_t { kOpen, kFirst, kNext, kElem, kTail };
   switch (f.step) {
     case kOpen:
@@ -541,7 +561,7 @@ error::Status TypeParser::StepParen(TypeFrame& f) {
     }
     case kNext:
       if (!f.inner.AtEnd()) {
-        if (!f.inner.EatPunct(',')) return ErrorAt(f.inner, msg::ExpectedCommaOrParen);
+        if (!f.inner.EatPunct(',')) return Fail(ErrorAt(f.inner, msg::ExpectedCommaOrParen));
         if (!f.inner.AtEnd()) return Call(f, kElem, Job::Type, true, true);
       }
       TakeElems(p_, f.base, f.t);
@@ -555,7 +575,7 @@ error::Status TypeParser::StepParen(TypeFrame& f) {
 }
 
 // `[T]` or `[T; N]`; the length is every token up to the `]`.
-error::Status TypeParser::StepBracket(TypeFrame& f) {
+bool TypeParser::StepBracket(TypeFrame& f) {
   if (f.step == 0) {
     f.inner = Enter(f.c);
     f.c.Bump();
@@ -564,15 +584,15 @@ error::Status TypeParser::StepBracket(TypeFrame& f) {
   Type t = NewType(TypeKind::Slice, f.begin, f.c.pos);
   t.elem = f.result;
   if (!f.inner.AtEnd()) {
-    if (!f.inner.EatPunct(';')) return ErrorAt(f.inner, msg::ExpectedSemiOrBracket);
-    if (f.inner.AtEnd()) return ErrorAt(f.inner, msg::ExpectedArrayLength);
+    if (!f.inner.EatPunct(';')) return Fail(ErrorAt(f.inner, msg::ExpectedSemiOrBracket));
+    if (f.inner.AtEnd()) return Fail(ErrorAt(f.inner, msg::ExpectedArrayLength));
     t.kind = TypeKind::Array;
   }
   return Finish(f, AddType(p_, t));
 }
 
 // `&'a mut T` and `*const T` / `*mut T`.
-error::Status TypeParser::StepIndirection(TypeFrame& f) {
+bool TypeParser::StepIndirection(TypeFrame& f) {
   Cursor& c = f.c;
   if (f.step == 1) {
     f.t.elem = f.result;
@@ -584,7 +604,7 @@ error::Status TypeParser::StepIndirection(TypeFrame& f) {
   f.t = NewType(pointer ? TypeKind::Pointer : TypeKind::Reference, f.begin, f.begin);
   if (pointer) {
     if (!AtKeyword(c, "const") && !AtKeyword(c, "mut")) {
-      return ErrorAt(c, msg::ExpectedConstOrMut);
+      return Fail(ErrorAt(c, msg::ExpectedConstOrMut));
     }
     f.t.is_mut = AtKeyword(c, "mut");
     c.Bump();
@@ -598,26 +618,26 @@ error::Status TypeParser::StepIndirection(TypeFrame& f) {
 }
 
 // `for<'a> unsafe extern "C" fn(A, B) -> C`.
-error::Status TypeParser::StepFnPtr(TypeFrame& f) {
+bool TypeParser::StepFnPtr(TypeFrame& f) {
   enum : uint8_t { kHead, kParam, kParamType, kAfterParam, kOutput };
   Cursor& c = f.c;
   switch (f.step) {
     case kHead:
-      if (AtKeyword(c, "for")) TORVANE_RETURN_IF_ERROR(ParseForLifetimes(c));
+      if (AtKeyword(c, "for")) if (!Check(ParseForLifetimes(c))) return false;
       c.EatIdent("unsafe");
       if (c.EatIdent("extern") && c.Peek() != nullptr &&
           c.Peek()->kind == token::Kind::Literal) {
         c.Bump();
       }
-      if (!c.EatIdent("fn")) return ErrorAt(c, msg::ExpectedFn);
-      if (!AtOpen(c, token::Delim::Paren)) return ErrorAt(c, msg::ExpectedParen);
+      if (!c.EatIdent("fn")) return Fail(ErrorAt(c, msg::ExpectedFn));
+      if (!AtOpen(c, token::Delim::Paren)) return Fail(ErrorAt(c, msg::ExpectedParen));
       f.inner = Enter(c);
       c.Bump();
       f.base = p_.elem_stack.size();
       return Goto(f, kParam);
     case kParam:
       if (!f.inner.AtEnd()) {
-        TORVANE_RETURN_IF_ERROR(SkipFnParamHead(p_, f.inner));
+        if (!Check(SkipFnParamHead(p_, f.inner))) return false;
         if (!AtVariadic(f.inner)) return Call(f, kParamType, Job::Type, true, true);
         SkipTrees(f.inner, 3);
         return Goto(f, kAfterParam);
@@ -632,7 +652,7 @@ error::Status TypeParser::StepFnPtr(TypeFrame& f) {
       return Goto(f, kAfterParam);
     case kAfterParam:
       if (f.inner.AtEnd()) return Goto(f, kParam);
-      if (!f.inner.EatPunct(',')) return ErrorAt(f.inner, msg::ExpectedCommaOrParen);
+      if (!f.inner.EatPunct(',')) return Fail(ErrorAt(f.inner, msg::ExpectedCommaOrParen));
       return Goto(f, kParam);
     default:  // kOutput
       f.t.elem = f.result;
@@ -643,7 +663,7 @@ error::Status TypeParser::StepFnPtr(TypeFrame& f) {
 
 // `dyn A + B`, `impl A + B` (`flag`: after the keyword), or a bare bound list such as
 // `?Sized` or `for<'a> Tr<'a>`: a trait object or an `impl` type over the bounds.
-error::Status TypeParser::StepBoundsType(TypeFrame& f) {
+bool TypeParser::StepBoundsType(TypeFrame& f) {
   if (f.step == 0) {
     bool is_impl = AtKeyword(f.c, "impl");
     f.t = NewType(is_impl ? TypeKind::ImplTrait : TypeKind::TraitObject, f.begin, f.begin);
@@ -651,7 +671,7 @@ error::Status TypeParser::StepBoundsType(TypeFrame& f) {
     f.base = p_.elem_stack.size();
     return Call(f, 1, Job::Bounds, false, f.allow_plus);
   }
-  if (f.result == 0) return ErrorAt(f.c, msg::ExpectedTraitBound);
+  if (f.result == 0) return Fail(ErrorAt(f.c, msg::ExpectedTraitBound));
   f.t.tokens.end = f.c.pos;
   TakeElems(p_, f.base, f.t);
   return Finish(f, AddType(p_, f.t));
@@ -659,12 +679,14 @@ error::Status TypeParser::StepBoundsType(TypeFrame& f) {
 
 // An invisible group: the type it holds, or an opaque type when it holds something
 // else (an expression passed to a macro, say). Step 1 is the speculative parse, which
-// `Unwind` ends with `failed` on any error inside.
-error::Status TypeParser::StepGroup(TypeFrame& f) {
+// `Unwind` ends with `failed` on any error inside; `base` is the index of the state
+// before it in `p.checkpoints`.
+bool TypeParser::StepGroup(TypeFrame& f) {
   if (f.step == 0) {
     f.inner = Enter(f.c);
     f.c.Bump();
-    f.checkpoint = Checkpoint(p_);
+    f.base = p_.checkpoints.size();
+    p_.checkpoints.emplace_back(p_);
     return Call(f, 1, Job::Type, true, true);
   }
   if (f.step == 2) return Finish(f, f.result);
@@ -672,8 +694,9 @@ error::Status TypeParser::StepGroup(TypeFrame& f) {
   if (!f.failed && f.inner.AtEnd()) {
     t.elem = f.result;
   } else {
-    f.checkpoint.Restore(p_);
+    p_.checkpoints[f.base].Restore(p_);
   }
+  DropCheckpoints(p_, f.base);  // with those of groups inside that failed
   TypeId id = AddType(p_, t);
   bool is_bound = t.elem != kNone && p_.tree.types[t.elem].kind == TypeKind::Path;
   if (f.allow_plus && is_bound && AtPunct(f.c, '+')) {
