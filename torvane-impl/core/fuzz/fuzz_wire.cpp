@@ -7,6 +7,7 @@
 
 #include "base/arena.h"
 #include "derive/expand.h"
+#include "std_interop.h"
 #include "wire/wire.h"
 
 namespace {
@@ -24,10 +25,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (bool provide : {false, true}) {
     torvane::derive::Options options;
     options.provide = provide;
-    std::vector<uint8_t> first =
-        torvane::wire::Encode(torvane::derive::DeriveError(decoded.value(), options));
-    std::vector<uint8_t> second =
-        torvane::wire::Encode(torvane::derive::DeriveError(decoded.value(), options));
+    std::vector<uint8_t> first = torvane::testing::ToStd(
+        torvane::wire::Encode(torvane::derive::DeriveError(decoded.value(), options)));
+    std::vector<uint8_t> second = torvane::testing::ToStd(
+        torvane::wire::Encode(torvane::derive::DeriveError(decoded.value(), options)));
     if (first != second) __builtin_trap();
   }
   return 0;

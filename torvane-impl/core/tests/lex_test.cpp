@@ -10,6 +10,7 @@
 
 #include "base/arena.h"
 #include "lex/messages.h"
+#include "std_interop.h"
 #include "token/print.h"
 #include "token/token.h"
 #include "wire/wire.h"
@@ -289,7 +290,7 @@ TEST_F(LexTest, NumberingMatchesTheBridge) {
       "  //! inner\n  B { s: &'a str } = b'x',\n}";
   Lexed l = Lex(kSource);
   ASSERT_EQ(ErrorText(l), "");
-  std::vector<uint8_t> buf = wire::EncodeInput(l.tokens);
+  auto buf = wire::EncodeInput(l.tokens);
   error::Result<TokenStream> back = wire::Decode(buf.data(), buf.size());
   ASSERT_TRUE(back.ok());
   ASSERT_EQ(back.value().size(), l.tokens.size());
@@ -409,8 +410,10 @@ const std::vector<ErrorCase>& ErrorCases() {
       {"r" + std::string(256, '#') + "\"x\"" + std::string(256, '#'),
        "too many `#` symbols: raw strings may be delimited by up to 255 `#` symbols @ 1:1-1:259"},
       // Nesting: one group too many, by brackets or by a doc comment's attribute.
-      {std::string(kMaxDepth + 1, '['), "delimiters nested too deeply @ " + AtColumns(kMaxDepth + 1, 1)},
-      {std::string(kMaxDepth, '{') + "/// x\n", "delimiters nested too deeply @ " + AtColumns(kMaxDepth + 1, 5)},
+      {std::string(kMaxDepth + 1, '['),
+       "delimiters nested too deeply @ " + AtColumns(kMaxDepth + 1, 1)},
+      {std::string(kMaxDepth, '{') + "/// x\n",
+       "delimiters nested too deeply @ " + AtColumns(kMaxDepth + 1, 5)},
       {std::string(1 << 20, '('), "delimiters nested too deeply @ " + AtColumns(kMaxDepth + 1, 1)},
   };
   return cases;

@@ -21,7 +21,7 @@ ParamsInScope::ParamsInScope(const syntax::Tree& tree, const syntax::Generics& g
 // Only path types are looked into, and in them the type arguments of every segment;
 // the walk keeps its own stack, as types nest as deep as the input does.
 bool ParamsInScope::intersects(syntax::TypeId id) const {
-  std::vector<syntax::TypeId> pending{id};
+  base::Vector<syntax::TypeId> pending{id};
   while (!pending.empty()) {
     const Type& ty = tree_.peeled(pending.back());
     pending.pop_back();
@@ -45,27 +45,27 @@ bool ParamsInScope::is_param(const Type& ty) const {
   const syntax::Segment& only = tree_.segment(ty, 0);
   const token::Token& ident = tree_.tokens[only.ident];
   if (only.args != syntax::Segment::Args::None || ident.IsRaw()) return false;
-  for (std::string_view name : names_) {
+  for (base::StringView name : names_) {
     if (name == ident.text) return true;
   }
   return false;
 }
 
 void InferredBounds::insert(TokenStream ty, TokenStream bound) {
-  std::string key = token::Print(ty);
+  base::String key = token::Print(ty);
   Entry* entry = nullptr;
   for (Entry& e : entries_) {
     if (e.key == key) entry = &e;
   }
   if (entry == nullptr) {
-    entries_.push_back(Entry{std::move(key), std::move(ty), {}, {}});
+    entries_.push_back(Entry{base::Move(key), base::Move(ty), {}, {}});
     entry = &entries_.back();
   }
-  std::string bound_key = token::Print(bound);
-  for (const std::string& k : entry->bound_keys) {
+  base::String bound_key = token::Print(bound);
+  for (const base::String& k : entry->bound_keys) {
     if (k == bound_key) return;
   }
-  entry->bound_keys.push_back(std::move(bound_key));
+  entry->bound_keys.push_back(base::Move(bound_key));
   if (!entry->bounds.empty()) {
     Builder plus;
     plus.Punct("+");

@@ -2,6 +2,7 @@
 
 #include "base/arena.h"
 #include "derive/generics.h"
+#include "derive/prop.h"
 #include "derive/span.h"
 
 namespace torvane::derive {
@@ -48,7 +49,7 @@ void member_tokens(const Member& member, Builder& out) {
   }
 }
 
-void fields_pat(const std::vector<Field>& fields, Builder& out) {
+void fields_pat(const base::Vector<Field>& fields, Builder& out) {
   bool positional = !fields.empty() && !fields[0].member.named;
   out.Open(positional ? Delim::Paren : Delim::Brace);
   for (size_t i = 0; i < fields.size(); ++i) {
@@ -90,11 +91,11 @@ void use_as_display(bool uses_as_display, Builder& out) {
 }
 
 void impl_attributes(Builder& out) {
-  out.Code("#[allow(unused_qualifications)] #[automatically_derived]");
+  out.Code("#[allow(unused_qualifications, deprecated)] #[automatically_derived]");
 }
 
 
-void emit_impl(Builder& out, const SplitGenerics& generics, std::string_view trait,
+void emit_impl(Builder& out, const SplitGenerics& generics, base::StringView trait,
                const token::TokenStream& trait_args, const token::Token& ident,
                const token::TokenStream& where_clause, const token::TokenStream& body) {
   out.Span(kCallSite);
@@ -141,13 +142,37 @@ void insert_self_bounds(const syntax::Tree& tree, const syntax::Generics& generi
   bounds.insert(Builder().Ident("Self").Take(), Trait::Display);
 }
 
-void insert_display_bounds(const syntax::Tree& tree, const std::vector<Field>& fields,
-                           const std::vector<std::pair<uint32_t, Trait>>& traits,
+void insert_display_bounds(const syntax::Tree& tree, const base::Vector<Field>& fields,
+                           const base::Vector<base::Pair<uint32_t, Trait>>& traits,
                            InferredBounds& bounds) {
   for (const auto& [position, trait] : traits) {
     const Field& f = fields[position];
     if (f.mentions_type_param) bounds.insert(type_tokens(tree, f.ty), trait);
   }
+}
+
+void transparent_source(const syntax::Tree& tree, const Field& field,
+                        token::SpanId keyword_span, const token::TokenStream& value,
+                        InferredBounds& bounds, Builder& out) {
+  if (field.mentions_type_param) {
+    bounds.insert(type_tokens(tree, field.ty), Builder().Code("std::error::Error").Take());
+  }
+  token::SpanScope keep(out, keyword_span);
+  out.Code("std::error::Error::source(").Append(value).Code(".as_dyn_error())");
+}
+
+void some_source(const syntax::Tree& tree, const Field& src, const token::TokenStream& value,
+                 InferredBounds& bounds, Builder& out) {
+  bool optional = type_is_option(tree, src.ty);
+  if (src.mentions_type_param) {
+    bounds.insert(unoptional_type(tree, src.ty),
+                  Builder().Code("std::error::Error + 'static").Take());
+  }
+  token::SpanScope keep(out, kCallSite);
+  out.Code("::core::option::Option::Some(").Append(value);
+  if (optional) out.Span(member_span(src.member)).Code(".as_ref()?");
+  out.Span(source_span(tree, src)).Code(".as_dyn_error()");
+  out.Span(kCallSite).Close();
 }
 
 void fmt_signature(Builder& out) {
@@ -165,6 +190,10 @@ void open_provide(Builder& out) {
 }
 
 void close_provide(Builder& out) { out.Span(kCallSite).Close().Close(); }
+
+const Field* provide_source_field(const base::Vector<Field>& fields, bool transparent) {
+  return transparent ? &fields[0] : source_field(fields);
+}
 
 void forward_request(Builder& out, bool optional, const token::TokenStream& value,
                      token::SpanId span) {

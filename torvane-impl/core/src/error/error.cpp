@@ -1,5 +1,7 @@
 #include "error/error.h"
 
+#include <cstring>  // std::memcpy
+
 #include "base/arena.h"
 #include "base/check.h"
 #include "error/messages.h"
@@ -22,10 +24,10 @@ Error FromInternalError(const base::InternalError& e) {
   static_assert(msg::InternalError.size() + 2 < sizeof text);
   size_t tail = base::FormatLocation(e, text + head + 2, sizeof text - head - 2);
   if (tail == 0) return Error(msg::InternalError, token::kCallSite);
-  msg::InternalError.copy(text, head);
+  std::memcpy(text, msg::InternalError.data(), head);
   text[head] = ':';
   text[head + 1] = ' ';
-  std::string_view located = base::Arena::Current().Intern(std::string_view(text, head + 2 + tail));
+  base::StringView located = base::Arena::Current().Intern(base::StringView(text, head + 2 + tail));
   return Error(located, token::kCallSite);
 }
 

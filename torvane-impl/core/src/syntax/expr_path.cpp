@@ -19,10 +19,10 @@ bool AtLt(const Cursor& c) {
 
 // `::<...>` at the cursor, or nothing.
 error::Status Turbofish(Parser& p, Cursor& c) {
-  if (!AtPathSep(c)) return std::nullopt;
+  if (!AtPathSep(c)) return base::nullopt;
   Cursor after = c;
   parse_detail::SkipTrees(after, 2);
-  if (!AtLt(after)) return std::nullopt;
+  if (!AtLt(after)) return base::nullopt;
   c = after;
   return parse_detail::ParseGenericArgList(p, c);
 }
@@ -56,7 +56,7 @@ error::Status SkipExprPath(Tree& tree, Cursor& c) {
     parse_detail::SkipTrees(after, 2);
     const token::Token* next = after.Peek();
     if (!AtPathSep(c) || next == nullptr || !parse_detail::IsSegmentIdent(*next)) {
-      return std::nullopt;
+      return base::nullopt;
     }
     c = after;
   }
@@ -72,8 +72,8 @@ error::Status SkipTypeNoBounds(Tree& tree, Cursor& c) {
   CHECK(c.tokens == &tree.tokens);
   Parser p(tree);
   auto ty = parse_detail::ParseTypeIn(p, c, false);
-  if (!ty.ok()) return std::move(ty.error());
-  return std::nullopt;
+  if (!ty.ok()) return base::Move(ty.error());
+  return base::nullopt;
 }
 
 }  // namespace torvane::syntax

@@ -62,7 +62,7 @@ error::Status SkipTraitBoundPrefix(Cursor& c) {
   while (AtBoundModifier(c)) c.Bump();
   if (AtKeyword(c, "for")) TORVANE_RETURN_IF_ERROR(ParseForLifetimes(c));
   if (c.EatPunct('?') && AtKeyword(c, "for")) TORVANE_RETURN_IF_ERROR(ParseForLifetimes(c));
-  return std::nullopt;
+  return base::nullopt;
 }
 
 // A path that cannot name a macro: qualified, or with generic arguments.
@@ -92,7 +92,7 @@ error::Status SkipFnParamHead(Parser& p, Cursor& c) {
     c = after_name;
     c.Bump();
   }
-  return std::nullopt;
+  return base::nullopt;
 }
 
 // `dyn` as the keyword of a trait object, not the first segment of a path `dyn::x`
@@ -130,7 +130,10 @@ void DropCheckpoints(Parser& p, size_t size) {
 class TypeParser {
  public:
   explicit TypeParser(Parser& p)
-      : p_(p), frames_(p.type_frames), bottom_(frames_.size()), checkpoints_(p.checkpoints.size()) {}
+      : p_(p),
+        frames_(p.type_frames),
+        bottom_(frames_.size()),
+        checkpoints_(p.checkpoints.size()) {}
 
   error::Result<uint32_t> Run(Job job, Cursor& c, bool allow_plus, bool flag = false);
 
@@ -177,20 +180,20 @@ class TypeParser {
   }
   // Keeps `error` and fails the step.
   bool Fail(error::Error error) {
-    error_ = std::move(error);
+    error_ = base::Move(error);
     return false;
   }
   // Fails the step with the error of `status`, if any.
   bool Check(error::Status status) {
     if (!status) return true;
-    return Fail(std::move(*status));
+    return Fail(base::Move(*status));
   }
   // Drops frames down to a speculating invisible group, which then recovers; false when
   // there is none and the error ends the parse.
   bool Unwind();
 
   Parser& p_;
-  std::vector<TypeFrame>& frames_;
+  base::Vector<TypeFrame>& frames_;
   size_t bottom_;       // frames below belong to an enclosing run
   size_t checkpoints_;  // and so do checkpoints below
   error::Status error_;  // of the step that failed
@@ -207,7 +210,7 @@ error::Result<uint32_t> TypeParser::Run(Job job, Cursor& c, bool allow_plus, boo
     if (!Step(frames_.back())) {
       if (Unwind()) continue;
       DropCheckpoints(p_, checkpoints_);
-      return std::move(*error_);
+      return base::Move(*error_);
     }
     if (frames_.size() > height || !frames_.back().done) continue;
     const TypeFrame& done = frames_.back();
@@ -717,8 +720,8 @@ error::Result<uint32_t> ParseBounds(Parser& p, Cursor& c, bool allow_plus) {
 
 error::Status ParseGenericArgList(Parser& p, Cursor& c) {
   error::Result<uint32_t> args = TypeParser(p).Run(Job::Segments, c, false, true);
-  if (!args.ok()) return std::move(args.error());
-  return std::nullopt;
+  if (!args.ok()) return base::Move(args.error());
+  return base::nullopt;
 }
 
 void SkipLifetimeBounds(Cursor& c) {
@@ -743,7 +746,7 @@ error::Status ParseForLifetimes(Cursor& c) {
     if (c.EatPunct('>')) break;
     return ErrorAt(c, msg::ExpectedCommaOrAngle);
   }
-  return std::nullopt;
+  return base::nullopt;
 }
 
 uint32_t ConstArgAt(const Cursor& c) {
