@@ -125,8 +125,8 @@ void DropCheckpoints(Parser& p, size_t size) {
 }
 
 // Runs frames until the first one finishes. A frame's step either moves on to another
-// step, pushes a child (whose result and end position it reads in its next step), or
-// finishes with a value for its parent.
+// step, pushes a child (whose result and end position it reads in its next step),
+// finishes with a value for its parent, or fails (returns false) with `error_`.
 class TypeParser {
  public:
   explicit TypeParser(Parser& p)
@@ -155,8 +155,8 @@ class TypeParser {
   // Pushes a child frame that parses `job` from `from`, a copy of the parent's `c` or
   // (`from_inner`) its `inner`, which gets the child's end position back. `f` must not
   // be used after the call: the push may move the frames.
-  bool Call(TypeFrame& f, uint8_t next_step, Job job, bool from_inner,
-                     bool allow_plus, uint32_t value = 0) {
+  bool Call(TypeFrame& f, uint8_t next_step, Job job, bool from_inner, bool allow_plus,
+            uint32_t value = 0) {
     f.step = next_step;
     Cursor from = from_inner ? f.inner : f.c;
     uint32_t begin = f.begin;
