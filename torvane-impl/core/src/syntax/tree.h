@@ -172,7 +172,8 @@ struct Tree {
   const Attribute& attr(AttrList list, uint32_t i) const { return attributes[list.first + i]; }
   const Type& type(TypeId id) const { return types[id]; }
   // The type inside any invisible groups around `id` (a `$t:ty` a declarative macro
-  // passed on), so that type queries see what the user wrote.
+  // passed on), so that type queries see what the user wrote: for type nodes what
+  // `Cursor::Peeled` is for tokens.
   const Type& peeled(TypeId id) const {
     while (types[id].kind == TypeKind::Group && types[id].elem != kNone) id = types[id].elem;
     return types[id];
