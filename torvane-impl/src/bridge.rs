@@ -16,25 +16,15 @@ mod tag {
     include!(concat!(env!("OUT_DIR"), "/wire_tags.rs"));
 }
 
-/// Flag bits of `torvane_derive_error`, generated from `torvane.h` by the build script.
-#[allow(dead_code)]
-mod flag {
-    include!(concat!(env!("OUT_DIR"), "/abi_flags.rs"));
-}
-
 extern "C" {
     fn torvane_derive_error(
         input: *const u8,
         input_len: usize,
-        flags: u32,
         out: *mut *mut u8,
         out_len: *mut usize,
     );
     fn torvane_free(buffer: *mut u8, len: usize);
 }
-
-/// `provide` methods are generated only when the compiler accepts them.
-const FLAGS: u32 = if cfg!(torvane_provide) { flag::PROVIDE } else { 0 };
 
 /// Shown when the bridge itself cannot complete an expansion: the engine's answer was
 /// malformed or the input could not be encoded. Never expected in practice.
@@ -186,7 +176,7 @@ impl EngineOutput {
         let mut len = 0;
         // SAFETY: the input slice is valid for the call; the engine writes both outputs
         // and never unwinds.
-        unsafe { torvane_derive_error(input.as_ptr(), input.len(), FLAGS, &mut data, &mut len) };
+        unsafe { torvane_derive_error(input.as_ptr(), input.len(), &mut data, &mut len) };
         if data.is_null() {
             return None;
         }

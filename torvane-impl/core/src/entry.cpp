@@ -23,16 +23,13 @@ void Hand(const std::vector<uint8_t>& bytes, uint8_t** out, size_t* out_len) {
   *out_len = bytes.size();
 }
 
-void Expand(const uint8_t* input, size_t input_len, uint32_t flags, uint8_t** out,
-            size_t* out_len) {
+void Expand(const uint8_t* input, size_t input_len, uint8_t** out, size_t* out_len) {
   torvane::base::Arena arena;
   torvane::base::ArenaScope scope(arena);
   auto tokens = torvane::wire::Decode(input, input_len);
   TokenStream answer;
   if (tokens.ok()) {
-    torvane::derive::Options options;
-    options.provide = (flags & TORVANE_FLAG_PROVIDE) != 0;
-    answer = torvane::derive::DeriveError(tokens.value(), options);
+    answer = torvane::derive::DeriveError(tokens.value());
   } else {
     answer = tokens.error().ToTokens();
   }
@@ -54,12 +51,12 @@ void InternalError(uint8_t** out, size_t* out_len) {
 
 }  // namespace
 
-extern "C" void torvane_derive_error(const uint8_t* input, size_t input_len, uint32_t flags,
-                                     uint8_t** out, size_t* out_len) {
+extern "C" void torvane_derive_error(const uint8_t* input, size_t input_len, uint8_t** out,
+                                     size_t* out_len) {
   *out = nullptr;
   *out_len = 0;
   try {
-    Expand(input, input_len, flags, out, out_len);
+    Expand(input, input_len, out, out_len);
   } catch (...) {
     InternalError(out, out_len);
   }

@@ -47,10 +47,10 @@ void ExpectGolden(const std::string& name, const std::string& actual) {
 
 TEST(Golden, Expansions) {
   std::string out;
-#define TORVANE_CASE(name, provide, source)                   \
-  {                                                           \
-    Expansion e = Expand(source, provide);                    \
-    out += "== " #name "\n" + e.text + e.errors + "\n";       \
+#define TORVANE_CASE(name, source)                      \
+  {                                                     \
+    Expansion e = Expand(source);                       \
+    out += "== " #name "\n" + e.text + e.errors + "\n"; \
   }
 #include "expand_cases.inc"
 #undef TORVANE_CASE
@@ -59,7 +59,7 @@ TEST(Golden, Expansions) {
 
 TEST(Golden, Fallbacks) {
   std::string out;
-#define TORVANE_CASE(name, provide, source) \
+#define TORVANE_CASE(name, source) \
   out += "== " #name "\n" + ExpandAll(source) + "\n";
 #include "fallback_cases.inc"
 #undef TORVANE_CASE

@@ -71,12 +71,10 @@ inline std::string FormatErrors(const lex::Lexed& lexed, const error::Error& e) 
   return out;
 }
 
-inline Expansion Expand(std::string_view source, bool provide = false) {
+inline Expansion Expand(std::string_view source) {
   Item item(source);
   if (item.lexed.error) return {"", "lex: " + FormatErrors(item.lexed, *item.lexed.error)};
-  derive::Options options;
-  options.provide = provide;
-  auto result = derive::TryDeriveError(item.tokens, options);
+  auto result = derive::TryDeriveError(item.tokens);
   if (!result.ok()) return {"", FormatErrors(item.lexed, result.error())};
   return {token::Print(result.value()), ""};
 }
@@ -85,7 +83,7 @@ inline Expansion Expand(std::string_view source, bool provide = false) {
 inline std::string ExpandAll(std::string_view source) {
   Item item(source);
   if (item.lexed.error) return "lex: " + FormatErrors(item.lexed, *item.lexed.error);
-  return token::Print(derive::DeriveError(item.tokens, derive::Options{}));
+  return token::Print(derive::DeriveError(item.tokens));
 }
 
 }  // namespace torvane::testing

@@ -1,10 +1,9 @@
-// torvane-expand FILE.rs [--provide] [--emit-wire OUT] [--tokens]
+// torvane-expand FILE.rs [--emit-wire OUT] [--tokens]
 //
 // Prints what #[derive(Error)] generates for every top-level struct, enum and union of
 // FILE.rs whose derive list names `Error`: a `// Name` line, then the canonical text of
 // the expansion. Each item goes to the engine as rustc would hand it over: with its
-// other attributes, without the derive attribute itself. `--provide` expands as for a
-// compiler with `error_generic_member_access`. `--emit-wire OUT` also writes the bridge
+// other attributes, without the derive attribute itself. `--emit-wire OUT` also writes the bridge
 // input buffer of the first such item (of the whole file when there is none) to OUT,
 // which is how the wire fuzzer's seeds are made. `--tokens` prints the lexed tokens
 // and their spans instead, one line each, in the form tools/lex_vs_rustc.py compares
@@ -177,7 +176,7 @@ bool WriteFile(const char* path, const std::vector<uint8_t>& bytes) {
 }
 
 int Usage() {
-  std::cerr << "usage: torvane-expand FILE.rs [--provide] [--emit-wire OUT] [--tokens]\n";
+  std::cerr << "usage: torvane-expand FILE.rs [--emit-wire OUT] [--tokens]\n";
   return 2;
 }
 
@@ -185,11 +184,8 @@ int Run(int argc, char** argv) {
   const char* file = nullptr;
   const char* wire_out = nullptr;
   bool dump_tokens = false;
-  torvane::derive::Options options;
   for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--provide") == 0) {
-      options.provide = true;
-    } else if (std::strcmp(argv[i], "--tokens") == 0) {
+    if (std::strcmp(argv[i], "--tokens") == 0) {
       dump_tokens = true;
     } else if (std::strcmp(argv[i], "--emit-wire") == 0 && i + 1 < argc) {
       wire_out = argv[++i];
@@ -228,7 +224,7 @@ int Run(int argc, char** argv) {
     return 1;
   }
   for (const DeriveItem& item : items) {
-    TokenStream out = torvane::derive::DeriveError(item.input, options);
+    TokenStream out = torvane::derive::DeriveError(item.input);
     std::cout << "// " << item.name << "\n" << torvane::token::Print(out) << "\n";
   }
   return 0;

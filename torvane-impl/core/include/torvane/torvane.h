@@ -9,17 +9,13 @@
 extern "C" {
 #endif
 
-/* Set in `flags` when the compiler accepts `error_generic_member_access`, so that
-   generated code may implement `provide`. */
-#define TORVANE_FLAG_PROVIDE 1u
-
 /* Expands one `#[derive(Error)]` input given as a bridge buffer (see wire_tags.def).
    On return `*out` holds the output buffer and `*out_len` its size; the buffer belongs
    to the engine until passed to torvane_free. Always succeeds: every failure, including
    a malformed buffer or an internal error, is answered with `compile_error!` tokens.
    `*out` is null only when even that answer could not be allocated. */
-void torvane_derive_error(const uint8_t* input, size_t input_len, uint32_t flags,
-                          uint8_t** out, size_t* out_len);
+void torvane_derive_error(const uint8_t* input, size_t input_len, uint8_t** out,
+                          size_t* out_len);
 
 void torvane_free(uint8_t* buffer, size_t len);
 

@@ -16,11 +16,11 @@ using token::Builder;
 using token::TokenStream;
 
 error::Result<TokenStream> try_expand(const syntax::Tree& tree,
-                                      const syntax::DeriveInput& input, const Options& options) {
+                                      const syntax::DeriveInput& input) {
   TORVANE_ASSIGN_OR_RETURN(model, Input::from_syntax(tree, input));
   TORVANE_RETURN_IF_ERROR(validate(model));
-  if (model.kind == Input::Kind::Struct) return impl_struct(std::move(model.struct_), options);
-  return impl_enum(std::move(model.enum_), options);
+  if (model.kind == Input::Kind::Struct) return impl_struct(std::move(model.struct_));
+  return impl_enum(std::move(model.enum_));
 }
 
 // The placeholder `std::error::Error` and `Display` implementations after the errors, so
@@ -53,17 +53,17 @@ TokenStream fallback(const syntax::Tree& tree, const syntax::DeriveInput& input,
 
 }  // namespace
 
-error::Result<TokenStream> TryDeriveError(const TokenStream& input, Options options) {
+error::Result<TokenStream> TryDeriveError(const TokenStream& input) {
   syntax::Tree tree(input);
   TORVANE_ASSIGN_OR_RETURN(parsed, syntax::ParseDeriveInput(tree));
-  return try_expand(tree, parsed, options);
+  return try_expand(tree, parsed);
 }
 
-TokenStream DeriveError(const TokenStream& input, Options options) {
+TokenStream DeriveError(const TokenStream& input) {
   syntax::Tree tree(input);
   auto parsed = syntax::ParseDeriveInput(tree);
   if (!parsed.ok()) return parsed.error().ToTokens();
-  auto expanded = try_expand(tree, parsed.value(), options);
+  auto expanded = try_expand(tree, parsed.value());
   if (expanded.ok()) return std::move(expanded.value());
   return fallback(tree, parsed.value(), expanded.error());
 }

@@ -7,17 +7,11 @@
 
 namespace torvane::derive {
 
-struct Options {
-  // The compiler accepts `error_generic_member_access`: generate `provide` methods.
-  bool provide = false;
-};
-
 // The whole answer for one `#[derive(Error)]` input. Never fails.
-token::TokenStream DeriveError(const token::TokenStream& input, Options options);
+token::TokenStream DeriveError(const token::TokenStream& input);
 
 // The errors of the same input, or its generated tokens: for tests, which compare the
 // messages and spans themselves.
-error::Result<token::TokenStream> TryDeriveError(const token::TokenStream& input,
-                                                 Options options);
+error::Result<token::TokenStream> TryDeriveError(const token::TokenStream& input);
 
 }  // namespace torvane::derive
