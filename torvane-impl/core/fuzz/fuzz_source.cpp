@@ -11,6 +11,7 @@
 #include "derive/expand.h"
 #include "lex/lex.h"
 #include "token/print.h"
+#include "std_interop.h"
 #include "wire/wire.h"
 
 namespace {
@@ -27,7 +28,7 @@ bool SameToken(const torvane::token::Token& a, const torvane::token::Token& b) {
 }
 
 void CheckBridgeRoundTrip(const torvane::token::TokenStream& tokens) {
-  std::vector<uint8_t> buffer = torvane::wire::EncodeInput(tokens);
+  auto buffer = torvane::wire::EncodeInput(tokens);
   auto decoded = torvane::wire::Decode(buffer.data(), buffer.size());
   Require(decoded.ok());
   const torvane::token::TokenStream& back = decoded.value();

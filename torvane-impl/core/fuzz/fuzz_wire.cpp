@@ -7,6 +7,7 @@
 
 #include "base/arena.h"
 #include "derive/expand.h"
+#include "std_interop.h"
 #include "wire/wire.h"
 
 namespace {
@@ -21,8 +22,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   torvane::base::ArenaScope scope(arena);
   auto decoded = torvane::wire::Decode(data, size);
   if (!decoded.ok()) return 0;
-  std::vector<uint8_t> first = torvane::wire::Encode(torvane::derive::DeriveError(decoded.value()));
-  std::vector<uint8_t> second = torvane::wire::Encode(torvane::derive::DeriveError(decoded.value()));
+  std::vector<uint8_t> first = torvane::testing::ToStd(
+      torvane::wire::Encode(torvane::derive::DeriveError(decoded.value())));
+  std::vector<uint8_t> second = torvane::testing::ToStd(
+      torvane::wire::Encode(torvane::derive::DeriveError(decoded.value())));
   if (first != second) __builtin_trap();
   return 0;
 }

@@ -1,7 +1,7 @@
 #include "wire/wire.h"
 
 #include <cstring>      // std::memcpy
-#include <string_view>  // std::string_view
+#include "base/string_view.h"
 
 namespace torvane::wire {
 
@@ -12,7 +12,7 @@ using token::Kind;
 using token::Token;
 using token::TokenStream;
 
-constexpr std::string_view kMalformedBuffer =
+constexpr base::StringView kMalformedBuffer =
     "internal error in #[derive(Error)]: malformed token buffer";
 
 // Reads the input buffer with bounds checks; any shortfall marks it failed.
@@ -32,10 +32,10 @@ class Reader {
     pos_ += 4;
     return v;
   }
-  std::string_view Text() {
+  base::StringView Text() {
     uint32_t n = U32();
-    if (failed_ || len_ - pos_ < n) return Fail(), std::string_view();
-    std::string_view s(reinterpret_cast<const char*>(data_ + pos_), n);
+    if (failed_ || len_ - pos_ < n) return Fail(), base::StringView();
+    base::StringView s(reinterpret_cast<const char*>(data_ + pos_), n);
     pos_ += n;
     return s;
   }
@@ -52,11 +52,11 @@ class Reader {
   bool failed_ = false;
 };
 
-constexpr std::string_view kPunctChars = "!#$%&'*+,-./:;<=>?@^|~";
+constexpr base::StringView kPunctChars = "!#$%&'*+,-./:;<=>?@^|~";
 
 // Text the bridge could only have sent for an identifier: no empty text, no ASCII
 // character outside [A-Za-z0-9_], no leading digit.
-bool IsIdentText(std::string_view s) {
+bool IsIdentText(base::StringView s) {
   if (s.empty() || (s[0] >= '0' && s[0] <= '9')) return false;
   for (char c : s) {
     auto u = static_cast<unsigned char>(c);
@@ -97,7 +97,7 @@ class Decoder {
       case Tag::PunctJoint: {
         uint8_t c = r_.Byte();
         size_t at = kPunctChars.find(static_cast<char>(c));
-        if (at == std::string_view::npos) return false;
+        if (at == base::StringView::npos) return false;
         t.kind = Kind::Punct;
         t.text = kPunctChars.substr(at, 1);
         t.flag = tag == Tag::PunctJoint ? 1 : 0;
@@ -144,7 +144,7 @@ class Decoder {
 
   Reader r_;
   TokenStream out_;
-  std::vector<uint32_t> open_;
+  base::Vector<uint32_t> open_;
   token::SpanId next_span_ = 1;
   uint32_t literals_ = 0;
 };
@@ -161,11 +161,11 @@ class Writer {
                               static_cast<uint8_t>(v >> 16), static_cast<uint8_t>(v >> 24)};
     Bytes(bytes, 4);
   }
-  void Text(std::string_view s) {
+  void Text(base::StringView s) {
     U32(static_cast<uint32_t>(s.size()));
     Bytes(s.data(), s.size());
   }
-  std::vector<uint8_t> Take() { return std::move(out_); }
+  base::Vector<uint8_t> Take() { return base::Move(out_); }
 
  private:
   void Bytes(const void* data, size_t n) {
@@ -173,7 +173,7 @@ class Writer {
     out_.resize(at + n);
     if (n != 0) std::memcpy(out_.data() + at, data, n);
   }
-  std::vector<uint8_t> out_;
+  base::Vector<uint8_t> out_;
 };
 
 // Writes one token's record, without any span.
@@ -206,10 +206,10 @@ void WriteRecord(Writer& w, const Token& t) {
 error::Result<TokenStream> Decode(const uint8_t* data, size_t len) {
   Decoder d(data, len);
   if (!d.Run()) return error::Error(kMalformedBuffer, token::kCallSite);
-  return std::move(d.tokens());
+  return base::Move(d.tokens());
 }
 
-std::vector<uint8_t> Encode(const TokenStream& tokens) {
+base::Vector<uint8_t> Encode(const TokenStream& tokens) {
   Writer w(tokens.size());
   for (const Token& t : tokens) {
     if (t.kind == Kind::Literal && t.origin != 0) {
@@ -223,7 +223,7 @@ std::vector<uint8_t> Encode(const TokenStream& tokens) {
   return w.Take();
 }
 
-std::vector<uint8_t> EncodeInput(const TokenStream& tokens) {
+base::Vector<uint8_t> EncodeInput(const TokenStream& tokens) {
   Writer w(tokens.size());
   for (const Token& t : tokens) WriteRecord(w, t);
   return w.Take();

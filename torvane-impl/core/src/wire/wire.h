@@ -3,7 +3,7 @@
 
 #include <cstddef>  // size_t
 #include <cstdint>  // uint8_t
-#include <vector>   // std::vector
+#include "base/vector.h"
 
 #include "error/error.h"
 #include "token/token.h"
@@ -22,7 +22,7 @@ inline constexpr uint32_t kMaxDepth = 1024;
 error::Result<token::TokenStream> Decode(const uint8_t* data, size_t len);
 
 // Encodes an output stream; literals copied unchanged from the input go back by number.
-std::vector<uint8_t> Encode(const token::TokenStream& tokens);
+base::Vector<uint8_t> Encode(const token::TokenStream& tokens);
 
 }  // namespace torvane::wire
 
@@ -30,6 +30,6 @@ namespace torvane::wire {
 
 // Encodes a stream in the input format, as the bridge would send it (for tests, fuzzing
 // and tools, which have no rustc).
-std::vector<uint8_t> EncodeInput(const token::TokenStream& tokens);
+base::Vector<uint8_t> EncodeInput(const token::TokenStream& tokens);
 
 }  // namespace torvane::wire
