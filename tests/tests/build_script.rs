@@ -56,28 +56,23 @@ fn compiler_candidates_and_wrappers() {
     assert_eq!(compiler::candidates(None, &defaults), [["clang++"], ["c++"], ["g++"]]);
     assert_eq!(compiler::candidates(Some(" ccache  g++ -m64 "), &defaults), [strings(&["ccache", "g++", "-m64"])]);
 
-    type Attempt = (Option<&'static str>, &'static str, &'static [&'static str]);
-    // (words of CXX, RUSTC_WRAPPER, attempts in order)
-    let cases: &[(&[&str], Option<&str>, &[Attempt])] = &[
-        (&["g++"], None, &[(None, "g++", &[])]),
-        (&["ccache", "g++", "-m64"], None, &[(Some("ccache"), "g++", &["-m64"])]),
-        (&["/usr/bin/sccache", "clang++"], Some("sccache"), &[(Some("/usr/bin/sccache"), "clang++", &[])]),
-        (&["C:\\tools\\ccache.exe", "cl.exe"], None, &[(Some("C:\\tools\\ccache.exe"), "cl.exe", &[])]),
+    // (words of CXX, RUSTC_WRAPPER, commands to try in order)
+    let cases: &[(&[&str], Option<&str>, &[&[&str]])] = &[
+        (&["g++"], None, &[&["g++"]]),
+        (&["ccache", "g++", "-m64"], None, &[&["ccache", "g++", "-m64"]]),
+        (&["/usr/bin/sccache", "clang++"], Some("sccache"), &[&["/usr/bin/sccache", "clang++"]]),
+        (&["C:\\tools\\ccache.exe", "cl.exe"], Some("sccache"), &[&["C:\\tools\\ccache.exe", "cl.exe"]]),
         // A wrapper alone is the compiler.
-        (&["ccache"], None, &[(None, "ccache", &[])]),
+        (&["ccache"], None, &[&["ccache"]]),
         // RUSTC_WRAPPER: only caches that also take C++, and the plain compiler after it.
-        (&["g++"], Some("/opt/sccache"), &[(Some("/opt/sccache"), "g++", &[]), (None, "g++", &[])]),
-        (&["g++"], Some("C:\\bin\\buildcache.exe"), &[(Some("C:\\bin\\buildcache.exe"), "g++", &[]), (None, "g++", &[])]),
-        (&["g++"], Some("ccache"), &[(None, "g++", &[])]),
-        (&["g++"], Some("/usr/bin/my-rustc-wrapper"), &[(None, "g++", &[])]),
-        (&["ccache", "g++"], Some("sccache"), &[(Some("ccache"), "g++", &[])]),
+        (&["g++", "-m32"], Some("/opt/sccache"), &[&["/opt/sccache", "g++", "-m32"], &["g++", "-m32"]]),
+        (&["g++"], Some("C:\\bin\\buildcache.exe"), &[&["C:\\bin\\buildcache.exe", "g++"], &["g++"]]),
+        (&["g++"], Some("ccache"), &[&["g++"]]),
+        (&["g++"], Some("/usr/bin/my-rustc-wrapper"), &[&["g++"]]),
         (&[], Some("sccache"), &[]),
     ];
     for (words, rustc_wrapper, expected) in cases {
-        let expected: Vec<(Option<String>, String, Vec<String>)> = expected
-            .iter()
-            .map(|(w, p, a)| (w.map(str::to_string), p.to_string(), strings(a)))
-            .collect();
+        let expected: Vec<Vec<String>> = expected.iter().map(|w| strings(w)).collect();
         assert_eq!(compiler::attempts(strings(words), *rustc_wrapper), expected, "{words:?} {rustc_wrapper:?}");
     }
 }

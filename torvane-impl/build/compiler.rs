@@ -14,11 +14,12 @@ const COMPILER_WRAPPERS: &[&str] =
 /// The RUSTC_WRAPPER tools that also cache C++ compiles.
 const RUSTC_WRAPPERS_FOR_CXX: &[&str] = &["sccache", "cachepot", "buildcache", "kache"];
 
-/// Without CXX, clang++ is tried first: it compiles the engine in about 40 % less time
-/// than g++ at -O0 (0.72 s against 1.20 s for both unity files on two cores), which is
-/// on every clean build's critical path, while unoptimised expansion differs by a few
-/// per cent. A clang++ that cannot preprocess a standard header fails detection, and
-/// the platform's `c++`, then g++, is used.
+/// Without CXX, clang++ is tried first. Measured with g++ 12 and clang++ 14 at -O0 on two
+/// cores: clang++ compiles the engine's two unity files in 0.19 s against g++'s 0.36 s,
+/// a cost every clean build pays on its critical path, while its unoptimised engine
+/// expands a derive 2 to 5 µs slower (23 against 20 µs through the C ABI for a small
+/// struct), about 1 ms for a crate of 300 derives. A clang++ that cannot preprocess a standard header fails
+/// detection, and the platform's `c++`, then g++, is used.
 const DEFAULT_COMPILERS: &[&str] = &["clang++", "c++", "g++"];
 
 /// Preprocessed to learn the family, and that the standard headers are there, without
@@ -43,10 +44,8 @@ pub enum Family {
 }
 
 pub struct Compiler {
-    pub wrapper: Option<String>,
-    pub program: String,
-    /// Words of CXX after the program.
-    pub args: Vec<String>,
+    /// The command: a compiler wrapper if any, the program, the arguments from CXX.
+    pub words: Vec<String>,
     pub family: Family,
     /// The toolchain's environment (MSVC's, when set up here), for every command.
     pub env: Vec<(String, String)>,
@@ -54,29 +53,29 @@ pub struct Compiler {
 
 impl Compiler {
     pub fn command(&self) -> Command {
-        let mut words = self.wrapper.iter().chain(Some(&self.program));
-        let mut cmd = Command::new(words.next().unwrap_or(&self.program));
-        cmd.args(words).args(&self.args).envs(self.env.iter().map(|(k, v)| (k, v)));
-        cmd.env("LC_ALL", "C").stdin(Stdio::null());
+        let mut cmd = Command::new(&self.words[0]);
+        cmd.args(&self.words[1..]).env("LC_ALL", "C").stdin(Stdio::null());
+        for (key, value) in &self.env {
+            cmd.env(key, value);
+        }
         if self.family == Family::Msvc {
             cmd.env("VSLANG", "1033");
         }
         cmd
     }
 
-    /// The lines a compile printed that the user should see.
+    /// The lines a compile printed that the user should see: all but cl.exe's echo of
+    /// the file name.
     pub fn diagnostics<'a>(&self, log: &'a str, source: &Path) -> Vec<&'a str> {
         let name = source.file_name().map_or(String::new(), |n| n.to_string_lossy().into_owned());
-        let lines = log.lines().filter(|line| !line.trim().is_empty());
-        match self.family {
-            Family::Msvc => lines.filter(|line| !msvc::is_echo(line, &name)).collect(),
-            _ => lines.collect(),
+        let mut lines = Vec::new();
+        for line in log.lines() {
+            let echo = self.family == Family::Msvc && msvc::is_echo(line, &name);
+            if !echo && !line.trim().is_empty() {
+                lines.push(line);
+            }
         }
-    }
-
-    fn display(&self) -> String {
-        let words = self.wrapper.iter().chain(Some(&self.program)).chain(&self.args);
-        words.map(String::as_str).collect::<Vec<_>>().join(" ")
+        lines
     }
 
     fn detect(&self, source: &Path) -> Result<Family, String> {
@@ -120,8 +119,9 @@ pub fn find(build: &Build) -> Result<Compiler, String> {
     let rustc_wrapper = std::env::var("RUSTC_WRAPPER").ok();
     let mut tried = Vec::new();
     for words in candidates(cxx.as_deref(), &defaults) {
-        for (wrapper, program, args) in attempts(words, rustc_wrapper.as_deref()) {
-            let mut compiler = Compiler { wrapper, program, args, family: Family::Gnu, env: env.clone() };
+        for words in attempts(words, rustc_wrapper.as_deref()) {
+            let mut compiler = Compiler { words, family: Family::Gnu, env: env.clone() };
+            let shown = compiler.words.join(" ");
             match compiler.detect(&detect) {
                 Ok(family) if (family == Family::Msvc) == msvc => {
                     compiler.family = family;
@@ -130,9 +130,9 @@ pub fn find(build: &Build) -> Result<Compiler, String> {
                 Ok(_) => {
                     let (has, wants) = if msvc { ("GNU", "MSVC") } else { ("MSVC", "GNU") };
                     let target = &build.target;
-                    tried.push(format!("`{}`: it builds for the {has} ABI, not the {wants} ABI of {target}", compiler.display()));
+                    tried.push(format!("`{shown}`: it builds for the {has} ABI, not the {wants} ABI of {target}"));
                 }
-                Err(why) => tried.push(format!("`{}`: {why}", compiler.display())),
+                Err(why) => tried.push(format!("`{shown}`: {why}")),
             }
         }
     }
@@ -147,30 +147,22 @@ pub fn candidates(cxx: Option<&str>, defaults: &[String]) -> Vec<Vec<String>> {
     }
 }
 
-/// (wrapper, program, arguments) to try for one candidate, in order. A leading compiler
-/// cache or distributor in the words is the wrapper; otherwise a RUSTC_WRAPPER that also
-/// caches C++ is tried first, and then the plain compiler, so that a missing wrapper tool
-/// does not hide a working compiler.
-pub fn attempts(
-    mut words: Vec<String>,
-    rustc_wrapper: Option<&str>,
-) -> Vec<(Option<String>, String, Vec<String>)> {
+/// The command words to try for one candidate, in order. A leading compiler cache or
+/// distributor stays as written; otherwise a RUSTC_WRAPPER that also caches C++ is tried
+/// first, and then the plain compiler, so that a missing wrapper tool does not hide a
+/// working compiler.
+pub fn attempts(words: Vec<String>, rustc_wrapper: Option<&str>) -> Vec<Vec<String>> {
     if words.is_empty() {
         return Vec::new();
     }
-    if words.len() > 1 && COMPILER_WRAPPERS.contains(&file_stem(&words[0]).as_str()) {
-        let wrapper = words.remove(0);
-        let program = words.remove(0);
-        return vec![(Some(wrapper), program, words)];
-    }
-    let program = words.remove(0);
+    let wrapped = words.len() > 1 && COMPILER_WRAPPERS.contains(&file_stem(&words[0]));
     let mut attempts = Vec::new();
-    if let Some(wrapper) = rustc_wrapper {
-        if RUSTC_WRAPPERS_FOR_CXX.contains(&file_stem(wrapper).as_str()) {
-            attempts.push((Some(wrapper.to_string()), program.clone(), words.clone()));
-        }
+    if let Some(wrapper) = rustc_wrapper.filter(|w| !wrapped && RUSTC_WRAPPERS_FOR_CXX.contains(&file_stem(w))) {
+        let mut with = vec![wrapper.to_string()];
+        with.extend_from_slice(&words);
+        attempts.push(with);
     }
-    attempts.push((None, program, words));
+    attempts.push(words);
     attempts
 }
 
@@ -185,11 +177,10 @@ pub fn parse_family(preprocessed: &str) -> Option<Family> {
     }
 }
 
-fn file_stem(path: &str) -> String {
+fn file_stem(path: &str) -> &str {
     // Split by hand: a Windows path must give its stem on every host.
     let name = path.rsplit(|c| c == '/' || c == '\\').next().unwrap_or(path);
-    let stem = name.strip_suffix(".exe").unwrap_or(name);
-    stem.to_string()
+    name.strip_suffix(".exe").unwrap_or(name)
 }
 
 pub fn no_compiler_message(vars: &[String], from_env: bool, tried: &[String], msvc: bool) -> String {

@@ -3,7 +3,7 @@
 // jobserver, up to min(NUM_JOBS, available parallelism) at once.
 
 use std::fs::File;
-use std::path::PathBuf;
+use std::path::{Path, PathBuf};
 use std::process::{Child, Command, Stdio};
 use std::thread;
 use std::time::Duration;
@@ -11,47 +11,44 @@ use std::time::Duration;
 /// Runs each command with its stdout and stderr in its log file. After the first failure
 /// no further command starts. Per command: `None` when it did not run, else `Ok(())` or
 /// why it failed.
-pub fn run_all(commands: Vec<(Command, PathBuf)>) -> Vec<Option<Result<(), String>>> {
+pub fn run_all(mut commands: Vec<(Command, PathBuf)>) -> Vec<Option<Result<(), String>>> {
     let jobserver = Jobserver::from_env();
     let limit = parallelism();
-    let mut outcomes: Vec<Option<Result<(), String>>> = commands.iter().map(|_| None).collect();
-    let mut pending = commands.into_iter().enumerate();
-    let mut next = pending.next();
-    // (command index, process, the token it runs on; none for the implicit slot)
-    let mut running: Vec<(usize, Child, Option<Token<'_>>)> = Vec::new();
+    let mut outcomes: Vec<Option<Result<(), String>>> = vec![None; commands.len()];
+    let mut running: Vec<(usize, Child)> = Vec::new();
+    // One token for each running command beyond the first, which runs in the slot Cargo
+    // gave this script.
+    let mut tokens = Vec::new();
+    let mut next = 0;
     loop {
         let mut i = 0;
         while i < running.len() {
-            let done = match running[i].1.try_wait() {
-                Ok(Some(status)) if status.success() => Some(Ok(())),
-                Ok(Some(status)) => Some(Err(status.to_string())),
-                Ok(None) => None,
-                Err(e) => Some(Err(format!("lost the process: {e}"))),
+            let outcome = match running[i].1.try_wait() {
+                Ok(None) => {
+                    i += 1;
+                    continue;
+                }
+                Ok(Some(status)) if status.success() => Ok(()),
+                Ok(Some(status)) => Err(status.to_string()),
+                Err(e) => Err(format!("lost the process: {e}")),
             };
-            match done {
-                Some(outcome) => outcomes[running.swap_remove(i).0] = Some(outcome),
-                None => i += 1,
-            }
+            outcomes[running.swap_remove(i).0] = Some(outcome);
         }
+        tokens.truncate(running.len().saturating_sub(1));
         let failed = outcomes.iter().any(|o| matches!(o, Some(Err(_))));
-        if next.is_some() && !failed {
-            let slot = if running.iter().all(|(_, _, token)| token.is_some()) {
-                Some(None)
-            } else {
-                match &jobserver {
-                    Some(server) => server.try_acquire().map(Some),
-                    None if running.len() < limit => Some(None),
-                    None => None,
+        if next < commands.len() && !failed {
+            let free = running.is_empty()
+                || match &jobserver {
+                    Some(server) => server.try_acquire().map(|token| tokens.push(token)).is_some(),
+                    None => running.len() < limit,
+                };
+            if free {
+                let (cmd, log) = &mut commands[next];
+                match spawn(cmd, log) {
+                    Ok(child) => running.push((next, child)),
+                    Err(why) => outcomes[next] = Some(Err(why)),
                 }
-            };
-            if let Some(token) = slot {
-                if let Some((index, (mut cmd, log))) = next.take() {
-                    match spawn(&mut cmd, &log) {
-                        Ok(child) => running.push((index, child, token)),
-                        Err(why) => outcomes[index] = Some(Err(why)),
-                    }
-                }
-                next = pending.next();
+                next += 1;
                 continue;
             }
         }
@@ -62,7 +59,7 @@ pub fn run_all(commands: Vec<(Command, PathBuf)>) -> Vec<Option<Result<(), Strin
     }
 }
 
-fn spawn(cmd: &mut Command, log: &PathBuf) -> Result<Child, String> {
+fn spawn(cmd: &mut Command, log: &Path) -> Result<Child, String> {
     let cannot = |e: std::io::Error| format!("cannot write {}: {e}", log.display());
     let out = File::create(log).map_err(cannot)?;
     let err = out.try_clone().map_err(cannot)?;

@@ -97,8 +97,14 @@ pub fn vcvars_script(install: &str, arch: &str) -> String {
 
 /// The variables `set` printed, one `NAME=VALUE` a line.
 pub fn parse_set(stdout: &str) -> Vec<(String, String)> {
-    let pairs = stdout.lines().filter_map(|line| line.trim_end_matches('\r').split_once('='));
-    pairs.filter(|(name, _)| !name.is_empty()).map(|(n, v)| (n.to_string(), v.to_string())).collect()
+    let mut vars = Vec::new();
+    for line in stdout.lines() {
+        match line.trim_end_matches('\r').split_once('=') {
+            Some((name, value)) if !name.is_empty() => vars.push((name.to_string(), value.to_string())),
+            _ => {}
+        }
+    }
+    vars
 }
 
 /// `name` in the PATH of `vars` (Windows variable names ignore case), or of this process
@@ -110,9 +116,14 @@ pub fn find_tool(vars: &[(String, String)], name: &str) -> Option<String> {
 }
 
 pub fn search_path(path: &str, name: &str, exists: impl Fn(&Path) -> bool) -> Option<String> {
-    let dirs = path.split(';').map(|dir| dir.trim().trim_matches('"')).filter(|dir| !dir.is_empty());
-    let found = dirs.map(|dir| format!("{}\\{name}", dir.trim_end_matches('\\'))).find(|p| exists(Path::new(p)));
-    found
+    for dir in path.split(';') {
+        let dir = dir.trim().trim_matches('"').trim_end_matches('\\');
+        let candidate = format!("{dir}\\{name}");
+        if !dir.is_empty() && exists(Path::new(&candidate)) {
+            return Some(candidate);
+        }
+    }
+    None
 }
 
 /// Whether a line of cl.exe's output is its echo of the source file's name.
