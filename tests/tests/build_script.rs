@@ -447,6 +447,19 @@ fn script_builds_the_engine_with_the_chosen_compiler() {
 }
 
 #[test]
+fn script_prefers_clang_without_cxx() {
+    if !installed("clang++") || !installed("g++") {
+        eprintln!("skipped: needs both g++ and clang++");
+        return;
+    }
+    let (run, out) = run_script("default", "x86_64-unknown-linux-gnu", &[]);
+    assert!(run.ok, "{}", run.stderr);
+    let object = std::fs::read(out.join("engine/unity_0.o")).unwrap();
+    let clang = b"clang version";
+    assert!(object.windows(clang.len()).any(|w| w == clang), "unity_0.o was not built by clang++");
+}
+
+#[test]
 fn script_failures_name_the_problem() {
     let linux = "x86_64-unknown-linux-gnu";
     let msvc = "x86_64-pc-windows-msvc";
