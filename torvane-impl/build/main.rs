@@ -1,7 +1,7 @@
 // Builds what the bridge links against and includes: the C++ engine (`core/src` without
 // the lexer, which only tests and tools use) as the static library `torvane_engine`, in
-// two unity files compiled in parallel, and `wire_tags.rs`, the bridge's record tags read
-// from the engine's `wire_tags.def`.
+// two unity files compiled in parallel, and the bridge's constants read from the
+// engine's headers.
 //
 // It drives the system C++ compiler itself and honours the variables users of C/C++
 // build scripts expect: CXX, CXXFLAGS, AR, ARFLAGS and CXXSTDLIB (each also as
@@ -10,12 +10,12 @@
 
 pub mod archive;
 pub mod compiler;
+pub mod constants;
 pub mod env;
 pub mod flags;
 pub mod jobs;
 pub mod msvc;
 pub mod unity;
-pub mod wire_tags;
 
 use std::fs;
 use std::path::Path;
@@ -33,9 +33,15 @@ fn main() {
 fn run() -> Result<(), String> {
     let build = env::Build::from_env()?;
     let include = build.manifest_dir.join("core").join("include").join("torvane");
-    let def = include.join("wire_tags.def");
-    let tags = wire_tags::rust_constants(&read(&def)?).map_err(|e| format!("{}:{e}", def.display()))?;
-    write_if_changed(&build.out_dir.join("wire_tags.rs"), &tags)?;
+    let generated: [(&str, fn(&str) -> Result<String, String>, &str); 2] = [
+        ("wire_tags.def", constants::wire_tags, "wire_tags.rs"),
+        ("torvane.h", constants::abi_flags, "abi_flags.rs"),
+    ];
+    for (header, generate, out) in generated {
+        let header = include.join(header);
+        let rust = generate(&read(&header)?).map_err(|e| format!("{}:{e}", header.display()))?;
+        write_if_changed(&build.out_dir.join(out), &rust)?;
+    }
 
     let compiler = compiler::find(&build)?;
     let units = unity::write_units(&build, compiler.family)?;

@@ -16,6 +16,12 @@ mod tag {
     include!(concat!(env!("OUT_DIR"), "/wire_tags.rs"));
 }
 
+/// Span-id flags of the engine's output, generated from `torvane.h` by the build script.
+#[allow(dead_code)]
+mod flag {
+    include!(concat!(env!("OUT_DIR"), "/abi_flags.rs"));
+}
+
 extern "C" {
     fn torvane_derive_error(
         input: *const u8,
@@ -127,11 +133,17 @@ impl Input {
         Some(())
     }
 
+    /// An id with `RESOLVED_AT_CALL_SITE` set points where the rest of it does and
+    /// resolves names at the call site.
     fn span(&self, id: u32) -> Option<Span> {
-        match id {
-            0 => Some(Span::call_site()),
-            _ => self.spans.get(usize::try_from(id - 1).ok()?).copied(),
+        let span = match id & !flag::RESOLVED_AT_CALL_SITE {
+            0 => Span::call_site(),
+            at => *self.spans.get(usize::try_from(at - 1).ok()?)?,
+        };
+        if id & flag::RESOLVED_AT_CALL_SITE == 0 {
+            return Some(span);
         }
+        Some(span.resolved_at(Span::call_site()))
     }
 
     /// The input's `$crate` that crossed as `crate` with span id `id`, if any.
