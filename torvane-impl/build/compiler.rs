@@ -66,13 +66,14 @@ impl Compiler {
 
     /// The lines a compile printed that the user should see: all but cl.exe's echo of
     /// the file name.
-    pub fn diagnostics<'a>(&self, log: &'a str, source: &Path) -> Vec<&'a str> {
+    pub fn diagnostics(&self, log: &str, source: &Path) -> String {
         let name = source.file_name().map_or(String::new(), |n| n.to_string_lossy().into_owned());
-        let mut lines = Vec::new();
+        let mut lines = String::new();
         for line in log.lines() {
             let echo = self.family == Family::Msvc && msvc::is_echo(line, &name);
             if !echo && !line.trim().is_empty() {
-                lines.push(line);
+                lines.push_str(line);
+                lines.push('\n');
             }
         }
         lines
@@ -85,8 +86,8 @@ impl Compiler {
         })?;
         if !output.status.success() {
             let stderr = String::from_utf8_lossy(&output.stderr);
-            let first: Vec<&str> = stderr.lines().filter(|l| !l.trim().is_empty()).take(3).collect();
-            return Err(format!("preprocessing failed ({}): {}", output.status, first.join(" | ")));
+            let first = stderr.lines().find(|l| !l.trim().is_empty()).unwrap_or("");
+            return Err(format!("preprocessing failed ({}): {first}", output.status));
         }
         parse_family(&String::from_utf8_lossy(&output.stdout))
             .ok_or_else(|| "it does not preprocess like a C++ compiler".to_string())

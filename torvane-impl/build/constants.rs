@@ -17,7 +17,7 @@ pub fn wire_tags(def: &str) -> Result<String, String> {
         let bad = |what: &str| format!("{}: {what} `{line}`", number + 1);
         let (name, value) = inner.split_once(',').ok_or_else(|| bad("cannot read"))?;
         let (name, value) = (name.trim(), value.trim());
-        let value: u8 = value.parse().map_err(|_| bad("cannot read"))?;
+        let value = value.parse::<u32>().ok().and_then(|v| u8::try_from(v).ok()).ok_or_else(|| bad("cannot read"))?;
         if name.is_empty() || !name.chars().all(|c| c.is_ascii_alphanumeric()) {
             return Err(bad("cannot read"));
         }

@@ -71,9 +71,13 @@ impl Build {
 /// usual C/C++ build helpers do.
 pub fn var_names(name: &str, target: &str, host: &str) -> [String; 4] {
     let kind = if target == host { "HOST" } else { "TARGET" };
+    let mut underscored = String::new();
+    for c in target.chars() {
+        underscored.push(if c == '-' { '_' } else { c });
+    }
     [
         format!("{name}_{target}"),
-        format!("{name}_{}", target.replace('-', "_")),
+        format!("{name}_{underscored}"),
         format!("{kind}_{name}"),
         name.to_string(),
     ]
@@ -84,11 +88,16 @@ pub fn first_set(names: &[String], get: impl Fn(&str) -> Option<String>) -> Opti
 }
 
 pub fn all_words(names: &[String], get: impl Fn(&str) -> Option<String>) -> Option<Vec<String>> {
-    let values: Vec<String> = names.iter().rev().filter_map(|key| get(key)).collect();
-    if values.is_empty() {
-        return None;
+    let mut words = None;
+    for key in names.iter().rev() {
+        if let Some(value) = get(key) {
+            let words = words.get_or_insert_with(Vec::new);
+            for word in value.split_whitespace() {
+                words.push(word.to_string());
+            }
+        }
     }
-    Some(values.iter().flat_map(|v| v.split_whitespace()).map(str::to_string).collect())
+    words
 }
 
 /// A Cargo-provided variable, empty when unset.

@@ -125,7 +125,7 @@ pub fn cxx_stdlib(var: Option<String>, target: &str) -> Option<String> {
     }
     if target.ends_with("-msvc") {
         None
-    } else if target.contains("-apple-") || target.contains("freebsd") || target.contains("openbsd") {
+    } else if target.split('-').any(|part| matches!(part, "apple" | "freebsd" | "openbsd")) {
         Some("c++".into())
     } else {
         Some("stdc++".into())

@@ -68,7 +68,7 @@ fn spawn(cmd: &mut Command, log: &Path) -> Result<Child, String> {
 }
 
 fn parallelism() -> usize {
-    let jobs = std::env::var("NUM_JOBS").ok().and_then(|n| n.parse().ok()).unwrap_or(1);
+    let jobs = std::env::var("NUM_JOBS").ok().and_then(|n| n.parse::<u32>().ok()).map_or(1, |n| n as usize);
     let cores = thread::available_parallelism().map_or(1, |n| n.get());
     jobs.min(cores).max(1)
 }

@@ -57,37 +57,36 @@ fn run() -> Result<(), String> {
     if let Some(stdlib) = flags::cxx_stdlib(build.value("CXXSTDLIB"), &build.target) {
         println!("cargo:rustc-link-lib={stdlib}");
     }
-    for line in warnings {
+    for line in warnings.lines() {
         println!("cargo:warning={line}");
     }
     Ok(())
 }
 
-/// Compiles every unit and returns the compiler's warnings, or the first failure with the
-/// command and its output.
+/// Compiles every unit and returns the compiler's warnings, a line each, or the first
+/// failure with the command and its output.
 fn compile(
     compiler: &compiler::Compiler,
     flags: &[std::ffi::OsString],
     units: &[unity::Unit],
-) -> Result<Vec<String>, String> {
+) -> Result<String, String> {
     let commands = units.iter().map(|unit| (unit.command(compiler, flags), unit.log.clone()));
     let outcomes = jobs::run_all(commands.collect());
-    let mut warnings = Vec::new();
+    let mut warnings = String::new();
     for (unit, outcome) in units.iter().zip(outcomes) {
         let log = fs::read_to_string(&unit.log).unwrap_or_default();
         let lines = compiler.diagnostics(&log, &unit.source);
         match outcome {
-            Some(Ok(())) => warnings.extend(lines.into_iter().map(str::to_string)),
+            Some(Ok(())) => warnings.push_str(&lines),
             Some(Err(why)) => {
                 return Err(format!(
                     "the C++ compiler failed on the torvane engine ({why}) in {}, which \
-                     includes {}.\ncommand: {:?}\n{}\ntorvane-impl needs a C++20 compiler \
+                     includes {}.\ncommand: {:?}\n{lines}torvane-impl needs a C++20 compiler \
                      (g++ 10, clang++ 12, Visual Studio 2019 16.11 or newer); set CXX to \
                      choose one.",
                     unit.source.display(),
                     unit.files.join(", "),
                     unit.command(compiler, flags),
-                    lines.join("\n"),
                 ))
             }
             None => {}
