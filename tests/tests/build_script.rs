@@ -109,6 +109,7 @@ fn settings() -> flags::Settings {
     flags::Settings {
         opt_level: "0".into(),
         debug: false,
+        debug_assertions: true,
         no_defaults: false,
         target_os: "linux".into(),
         crt_static: false,
@@ -153,6 +154,12 @@ fn compile_flags() {
             s.user = Some(strings(&["/W4"]));
         }, format!("/nologo /MD /O2 /Brepro /utf-8 /std:c++20 /EHsc {msvc_includes} /W4")),
         (Family::Msvc, |s| s.no_defaults = true, format!("/nologo /std:c++20 /EHsc {msvc_includes}")),
+        // Without debug assertions, the engine's checks do not say where they are.
+        (Family::Clang, |s| s.debug_assertions = false, format!("{gnu_defaults} -O0 -std=c++20 -ffile-prefix-map=/crate=. -ffile-prefix-map=/out=out -DNDEBUG -I/crate/core/src -I/crate/core/include -Wall -Wextra")),
+        (Family::Msvc, |s| {
+            s.debug_assertions = false;
+            s.no_defaults = true;
+        }, format!("/nologo /std:c++20 /EHsc /DNDEBUG {msvc_includes}")),
     ];
     for (family, change, expected) in cases {
         let mut s = settings();

@@ -11,6 +11,8 @@ use super::env::{cargo_var, Build};
 pub struct Settings {
     pub opt_level: String,
     pub debug: bool,
+    /// The crate is built with debug assertions.
+    pub debug_assertions: bool,
     /// CRATE_CC_NO_DEFAULTS: only the flags the engine itself needs.
     pub no_defaults: bool,
     pub target_os: String,
@@ -31,6 +33,7 @@ impl Settings {
         Settings {
             opt_level: Some(cargo_var("OPT_LEVEL")).filter(|o| !o.is_empty()).unwrap_or_else(|| "0".into()),
             debug: !matches!(debug.as_str(), "" | "false" | "0" | "none"),
+            debug_assertions: std::env::var_os("CARGO_CFG_DEBUG_ASSERTIONS").is_some(),
             no_defaults: std::env::var_os("CRATE_CC_NO_DEFAULTS").is_some(),
             target_os: cargo_var("CARGO_CFG_TARGET_OS"),
             crt_static: cargo_var("CARGO_CFG_TARGET_FEATURE").split(',').any(|f| f == "crt-static"),
@@ -102,6 +105,11 @@ pub fn flags_for(family: Family, s: &Settings) -> Vec<OsString> {
                 flags.push(map);
             }
         }
+    }
+    // The engine's internal checks name themselves and where they are only in builds with
+    // debug assertions, as the crate's own assertions do.
+    if !s.debug_assertions {
+        flags.push(if msvc { "/DNDEBUG" } else { "-DNDEBUG" }.into());
     }
     for dir in &s.include_dirs {
         let mut flag = OsString::from(if msvc { "/I" } else { "-I" });
