@@ -314,16 +314,19 @@
 //! **A C++20 compiler for the host.** `torvane-impl`'s build script compiles the derive's
 //! engine, a few thousand lines of C++, once per clean build. It takes the compiler from
 //! `CXX_<host triple>` (also with underscores, `CXX_x86_64_unknown_linux_gnu`), `HOST_CXX` or
-//! `CXX`, the first one set, and otherwise finds `c++`, `g++` or `clang++` on `PATH` (`cl.exe`
-//! for MSVC). `CXX` may carry a wrapper (`CXX="ccache g++"`); `CXXFLAGS`, `AR` and
-//! `CXXSTDLIB` are honoured in the same four forms. Without a usable compiler the build
-//! stops with one message that says what to install.
+//! `CXX`, the first one set, and otherwise from `PATH`: `clang++`, then `c++`, then `g++`
+//! (clang++ first, since it compiles the engine in about half g++'s time). For `*-msvc`
+//! targets it uses the Visual Studio C++ tools of a Developer Prompt, else of the newest
+//! installation that `vswhere` reports. `CXX` may carry a wrapper (`CXX="ccache g++"`);
+//! `CXXFLAGS`, `AR` and `CXXSTDLIB` are honoured in the same four forms. Without a usable
+//! compiler the build stops with one message that says what to install.
 //!
 //! - Tested in CI: g++ 12 and clang++ 14 on x86_64 Linux (Debian 12). Also built and
 //!   tested by hand: g++ 11 and clang++ 13.
-//! - Expected to work but not tested: g++ 10 or later, clang++ 10 or later, Apple clang
-//!   from Xcode 12 or later, and MSVC from Visual Studio 2019 16.11 (`/std:c++20`). Windows
-//!   and macOS are not tested.
+//! - Expected to work but not tested: g++ 10 or later, clang++ 12 or later, Apple clang
+//!   from Xcode 13 or later, and MSVC from Visual Studio 2019 16.11 (`/std:c++20`).
+//!   Windows and macOS are not tested (the MSVC discovery is unit-tested on Linux, not
+//!   run).
 //!
 //! **Cross-compiling.** A derive runs inside rustc, so the engine is always built for the
 //! host, whatever `--target` says. When `CXX` names a cross compiler for the target's C and
@@ -358,7 +361,6 @@
 
 mod as_display;
 mod as_dyn_error;
-#[cfg(torvane_provide)]
 mod provide;
 
 pub use torvane_impl::Error;
@@ -370,6 +372,5 @@ pub mod __private {
     pub use crate::as_dyn_error::AsDynError;
     #[cfg(torvane_provide)]
     pub use crate::provide::{provide_backtrace, TorvaneProvide};
-    #[cfg(torvane_provide)]
     pub use crate::__torvane_provide_method as provide_method;
 }
