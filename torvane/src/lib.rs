@@ -44,10 +44,11 @@
 //! On a struct, or on each variant of an enum, `#[error("format", args...)]` is the text
 //! that `Display` writes, with the syntax of [`format!`]. A placeholder may name a field
 //! directly: `{name}` for a named field, `{0}` for a positional one, with any format spec
-//! (`{code:#x}`, `{0:>8}`, `{items:?}`). Further arguments may follow the format string, and
-//! in them `.name` and `.0` stand for the fields (`.0.len()`, `.path.display()`). A field of
-//! type [`Path`](std::path::Path) or [`PathBuf`](std::path::PathBuf) written as a bare
-//! placeholder (`{path}`) prints through `.display()`. `{{` and `}}` are literal braces.
+//! (`{code:#x}`, `{0:>8}`, `{items:?}`, or `{0:>1$}` for a width taken from field 1).
+//! Further arguments may follow the format string, and in them `.name` and `.0` stand for
+//! the fields (`.0.len()`, `.path.display()`). A field of type [`Path`](std::path::Path)
+//! or [`PathBuf`](std::path::PathBuf) written as a bare placeholder (`{path}`) prints
+//! through `.display()`. `{{` and `}}` are literal braces.
 //! The derive changes only the placeholders' names: the literal reaches `write!` as you
 //! spelled it, escapes and raw-string hashes included, so rustc reports a bad escape
 //! itself, at the literal.
@@ -65,6 +66,12 @@
 //!
 //! let err = Malformed { name: "header".into(), code: 255, rest: vec![0; 3] };
 //! assert_eq!(err.to_string(), "header: code 0xff, 3 bytes left");
+//!
+//! #[derive(Debug, Error)]
+//! #[error("[{0:>1$}]")]
+//! pub struct Padded(u8, usize);
+//!
+//! assert_eq!(Padded(7, 4).to_string(), "[   7]");
 //! ```
 //!
 //! On an enum, `#[error("...")]` above the enum is the text of every variant that has no
