@@ -8,6 +8,7 @@
 #include <initializer_list>  // std::initializer_list
 #include <new>               // placement new, operator new, std::bad_alloc
 
+#include "base/inline.h"
 #include "base/utility.h"
 
 namespace torvane::base {
@@ -57,20 +58,20 @@ class Vector {
     ::operator delete(data_);
   }
 
-  size_t size() const { return size_; }
-  bool empty() const { return size_ == 0; }
-  T* data() { return data_; }
-  const T* data() const { return data_; }
-  T& operator[](size_t i) { return data_[i]; }
-  const T& operator[](size_t i) const { return data_[i]; }
-  T* begin() { return data_; }
-  T* end() { return data_ + size_; }
-  const T* begin() const { return data_; }
-  const T* end() const { return data_ + size_; }
-  T& front() { return data_[0]; }
-  const T& front() const { return data_[0]; }
-  T& back() { return data_[size_ - 1]; }
-  const T& back() const { return data_[size_ - 1]; }
+  TORVANE_INLINE size_t size() const { return size_; }
+  TORVANE_INLINE bool empty() const { return size_ == 0; }
+  TORVANE_INLINE T* data() { return data_; }
+  TORVANE_INLINE const T* data() const { return data_; }
+  TORVANE_INLINE T& operator[](size_t i) { return data_[i]; }
+  TORVANE_INLINE const T& operator[](size_t i) const { return data_[i]; }
+  TORVANE_INLINE T* begin() { return data_; }
+  TORVANE_INLINE T* end() { return data_ + size_; }
+  TORVANE_INLINE const T* begin() const { return data_; }
+  TORVANE_INLINE const T* end() const { return data_ + size_; }
+  TORVANE_INLINE T& front() { return data_[0]; }
+  TORVANE_INLINE const T& front() const { return data_[0]; }
+  TORVANE_INLINE T& back() { return data_[size_ - 1]; }
+  TORVANE_INLINE const T& back() const { return data_[size_ - 1]; }
 
   void reserve(size_t n) {
     if (n > capacity_) Reallocate(n);
@@ -101,15 +102,9 @@ class Vector {
     size_ = n;
   }
 
-  void push_back(const T& value) {
-    if (size_ == capacity_) {
-      // `value` may be an element of this vector: copy it before the storage moves.
-      T copy(value);
-      Reallocate(Grown(size_ + 1));
-      new (data_ + size_) T(Move(copy));
-    } else {
-      new (data_ + size_) T(value);
-    }
+  TORVANE_INLINE void push_back(const T& value) {
+    if (size_ == capacity_) return PushBackGrowing(value);
+    new (data_ + size_) T(value);
     ++size_;
   }
   void push_back(T&& value) {
@@ -128,6 +123,16 @@ class Vector {
     push_back(Move(value));
     return back();
   }
+  // Appends `n` elements that the caller writes before anything reads them (trivially
+  // copyable elements only) and returns the first of them.
+  TORVANE_INLINE T* grow_by(size_t n) {
+    static_assert(Trivial(), "grow_by leaves elements unconstructed");
+    if (capacity_ - size_ < n) Reallocate(Grown(size_ + n));
+    T* first = data_ + size_;
+    size_ += n;
+    return first;
+  }
+
   void pop_back() {
     --size_;
     if constexpr (!Trivial()) data_[size_].~T();
@@ -162,6 +167,14 @@ class Vector {
   }
 
  private:
+  void PushBackGrowing(const T& value) {
+    // `value` may be an element of this vector: copy it before the storage moves.
+    T copy(value);
+    Reallocate(Grown(size_ + 1));
+    new (data_ + size_) T(Move(copy));
+    ++size_;
+  }
+
   size_t Grown(size_t min_capacity) const {
     if (min_capacity < size_ || min_capacity > static_cast<size_t>(-1) / 2 / sizeof(T)) {
       throw std::bad_alloc();

@@ -9,99 +9,86 @@ namespace torvane::token {
 
 namespace {
 
-// Static storage for one-character punctuation text.
-base::StringView PunctText(char c) {
-  static constexpr char kAll[] = "!#$%&'*+,-./:;<=>?@^|~";
-  for (const char* p = kAll; *p != '\0'; ++p) {
-    if (*p == c) return {p, 1};
-  }
-  CHECK(false);
-  return {};
-}
-
-// The classes of the characters `Code` reads; pointer loops over them keep the builder
-// cheap even in an unoptimised build.
-enum CodeClass : uint8_t { kSpace, kWord, kOpen, kClose, kQuote, kOperator };
-
-CodeClass CodeClassOf(char c) {
-  if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_') {
-    return kWord;
-  }
-  switch (c) {
-    case ' ': return kSpace;
-    case '(': case '[': case '{': return kOpen;
-    case ')': case ']': case '}': return kClose;
-    case '\'': return kQuote;
-    default: return kOperator;
-  }
+// A new token at the end of `out`; every field set.
+TORVANE_INLINE Token& NewToken(TokenStream& out, SpanId span, Kind kind, uint8_t flag) {
+  Token& t = *out.grow_by(1);
+  t.text = {};
+  t.span = span;
+  t.open_span = kCallSite;
+  t.partner = 0;
+  t.origin = 0;
+  t.kind = kind;
+  t.flag = flag;
+  return t;
 }
 
 }  // namespace
 
-Builder& Builder::Code(base::StringView code) {
-  const char* p = code.data();
-  const char* end = p + code.size();
-  while (p < end) {
-    const char* start = p;
-    switch (CodeClassOf(*p)) {
-      case kSpace:
-        ++p;
+Builder& Builder::Code(const CodeText& code) {
+  constexpr uint32_t kSizeShift = CodeText::kOffsetBits;
+  constexpr uint32_t kKindShift = CodeText::kOffsetBits + CodeText::kSizeBits;
+  constexpr uint32_t kOffsetMask = (1u << CodeText::kOffsetBits) - 1;
+  constexpr uint32_t kSizeMask = (1u << CodeText::kSizeBits) - 1;
+  uint32_t at = static_cast<uint32_t>(out_.size());
+  out_.grow_by(code.count_);
+  Token* tokens = out_.data();
+  for (uint32_t i = 0; i < code.count_; ++i, ++at) {
+    uint32_t piece = code.pieces_[i];
+    Token& t = tokens[at];
+    t.text = base::StringView(code.text_ + (piece & kOffsetMask), piece >> kSizeShift & kSizeMask);
+    t.span = span_;
+    t.open_span = kCallSite;
+    t.partner = 0;
+    t.origin = 0;
+    t.flag = 0;
+    switch (piece >> kKindShift) {
+      case CodeText::kIdent:
+        t.kind = Kind::Ident;
         break;
-      case kWord:
-        while (p < end && CodeClassOf(*p) == kWord) ++p;
-        Ident(base::StringView(start, static_cast<size_t>(p - start)));
+      case CodeText::kPunct:
+        t.kind = Kind::Punct;
         break;
-      case kOpen:
-        Open(*p == '(' ? Delim::Paren : *p == '[' ? Delim::Bracket : Delim::Brace);
-        ++p;
+      case CodeText::kJointPunct:
+        t.kind = Kind::Punct;
+        t.flag = 1;
         break;
-      case kClose:
-        Close();
-        ++p;
+      case CodeText::kOpenParen:
+      case CodeText::kOpenBracket:
+      case CodeText::kOpenBrace: {
+        t.kind = Kind::Open;
+        uint32_t kind = piece >> kKindShift;
+        t.flag = static_cast<uint8_t>(kind == CodeText::kOpenParen     ? Delim::Paren
+                                      : kind == CodeText::kOpenBracket ? Delim::Bracket
+                                                                       : Delim::Brace);
+        t.text = {};
+        t.open_span = span_;
+        t.partner = open_;
+        open_ = at;
         break;
-      case kQuote:
-        // A lifetime: the quote is joint with the identifier after it.
-        Punct("'");
-        out_.back().flag = 1;
-        ++p;
-        break;
-      default:
-        while (p < end && CodeClassOf(*p) == kOperator) ++p;
-        Punct(base::StringView(start, static_cast<size_t>(p - start)));
+      }
+      default: {
+        CHECK(open_ != kNone);
+        Token& open = tokens[open_];
+        uint32_t outer = open.partner;
+        t.text = {};
+        t.kind = Kind::Close;
+        t.flag = open.flag;
+        t.span = open.span;
+        t.partner = open.partner = at - open_;
+        open_ = outer;
+      }
     }
   }
   return *this;
 }
 
 Builder& Builder::Ident(base::StringView name, bool raw) {
-  Token t;
-  t.kind = Kind::Ident;
-  t.text = name;
-  t.flag = raw ? 1 : 0;
-  t.span = span_;
-  out_.push_back(t);
-  return *this;
-}
-
-Builder& Builder::Punct(base::StringView ops) {
-  for (size_t i = 0; i < ops.size(); ++i) {
-    Token t;
-    t.kind = Kind::Punct;
-    t.text = PunctText(ops[i]);
-    t.flag = i + 1 < ops.size() ? 1 : 0;
-    t.span = span_;
-    out_.push_back(t);
-  }
+  NewToken(out_, span_, Kind::Ident, raw ? 1 : 0).text = name;
   return *this;
 }
 
 Builder& Builder::Literal(base::StringView text, LitKind kind) {
-  Token t;
-  t.kind = Kind::Literal;
-  t.text = text;
-  t.flag = static_cast<uint8_t>(kind);
-  t.span = span_;
-  out_.push_back(t);
+  NewToken(out_, span_, Kind::Literal, static_cast<uint8_t>(kind)).text = text;
   return *this;
 }
 
@@ -136,27 +123,24 @@ Builder& Builder::UnsuffixedInt(uint32_t value) {
 }
 
 Builder& Builder::Open(Delim delim) {
-  Token t;
-  t.kind = Kind::Open;
-  t.flag = static_cast<uint8_t>(delim);
-  t.span = span_;
+  uint32_t at = static_cast<uint32_t>(out_.size());
+  Token& t = NewToken(out_, span_, Kind::Open, static_cast<uint8_t>(delim));
   t.open_span = span_;
-  open_.push_back(static_cast<uint32_t>(out_.size()));
-  out_.push_back(t);
+  t.partner = open_;
+  open_ = at;
   return *this;
 }
 
 Builder& Builder::Close() {
-  CHECK(!open_.empty());
-  uint32_t open = open_.back();
-  open_.pop_back();
-  Token t;
-  t.kind = Kind::Close;
-  t.flag = out_[open].flag;
-  t.span = out_[open].span;
-  t.partner = static_cast<uint32_t>(out_.size()) - open;
-  out_[open].partner = t.partner;
-  out_.push_back(t);
+  CHECK(open_ != kNone);
+  uint32_t at = static_cast<uint32_t>(out_.size());
+  Token& t = NewToken(out_, span_, Kind::Close, 0);
+  Token& open = out_[open_];
+  uint32_t outer = open.partner;
+  t.flag = open.flag;
+  t.span = open.span;
+  t.partner = open.partner = at - open_;
+  open_ = outer;
   return *this;
 }
 
@@ -178,7 +162,7 @@ Builder& Builder::Append(const Token& token) {
 }
 
 TokenStream Builder::Take() {
-  CHECK(open_.empty());
+  CHECK(open_ == kNone);
   return base::Move(out_);
 }
 
