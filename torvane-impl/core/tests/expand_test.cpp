@@ -429,6 +429,8 @@ TEST(Shorthand, Rewrites) {
        ", a = a . as_display ()", "0:1", true, true},
       {R"x(#[error("tab\t{a}\u{e9}")] struct S { a: u8 })x", "\"tab\\t{a}\xc3\xa9\"",
        ", a = a . as_display ()", "0:1", true, true},
+      {R"x(#[error("a\\b\n\r\x01\x7f\"{a}")] struct S { a: u8 })x",
+       R"x("a\\b\n\r\x01\x7f\"{a}")x", ", a = a . as_display ()", "0:1", true, true},
       {R"x(#[error("{r#}")] struct S;)x", R"x("{r#}")x", "", "", false, true},
   };
   for (const Case& c : kCases) {

@@ -18,6 +18,9 @@ class Arena {
   // Copies `text` into the arena and returns a view of the copy.
   StringView Intern(StringView text);
 
+  // `size` bytes of text storage for the caller to fill (none for size 0).
+  char* Allocate(size_t size);
+
   // `prefix` followed by `value` in decimal, such as `_12`.
   StringView InternDecimal(StringView prefix, uint32_t value);
 

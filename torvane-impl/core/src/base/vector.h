@@ -4,9 +4,10 @@
 #pragma once
 
 #include <cstddef>           // size_t
+#include <cstdlib>           // malloc, realloc, free
 #include <cstring>           // memcpy, memmove, memset
 #include <initializer_list>  // std::initializer_list
-#include <new>               // placement new, operator new, std::bad_alloc
+#include <new>               // placement new, std::bad_alloc
 
 #include "base/inline.h"
 #include "base/utility.h"
@@ -44,7 +45,7 @@ class Vector {
   Vector& operator=(Vector&& other) noexcept {
     if (this != &other) {
       clear();
-      ::operator delete(data_);
+      std::free(static_cast<void*>(data_));
       data_ = other.data_;
       size_ = other.size_;
       capacity_ = other.capacity_;
@@ -55,7 +56,7 @@ class Vector {
   }
   ~Vector() {
     clear();
-    ::operator delete(data_);
+    std::free(static_cast<void*>(data_));
   }
 
   TORVANE_INLINE size_t size() const { return size_; }
@@ -179,22 +180,28 @@ class Vector {
     if (min_capacity < size_ || min_capacity > static_cast<size_t>(-1) / 2 / sizeof(T)) {
       throw std::bad_alloc();
     }
-    size_t capacity = capacity_ * 2 > 4 ? capacity_ * 2 : 4;
+    // At least 1 KiB at first: fewer regrowths of the many short token streams.
+    constexpr size_t kMin = 1024 / sizeof(T) > 4 ? 1024 / sizeof(T) : 4;
+    size_t capacity = capacity_ * 2 > kMin ? capacity_ * 2 : kMin;
     return capacity < min_capacity ? min_capacity : capacity;
   }
 
+  // Trivially copyable elements grow in place where the allocator can extend the block.
   void Reallocate(size_t capacity) {
     if (capacity > static_cast<size_t>(-1) / 2 / sizeof(T)) throw std::bad_alloc();
-    T* data = static_cast<T*>(::operator new(capacity * sizeof(T)));
+    T* data;
     if constexpr (Trivial()) {
-      if (size_ != 0) std::memcpy(static_cast<void*>(data), data_, size_ * sizeof(T));
+      data = static_cast<T*>(std::realloc(static_cast<void*>(data_), capacity * sizeof(T)));
+      if (data == nullptr) throw std::bad_alloc();
     } else {
+      data = static_cast<T*>(std::malloc(capacity * sizeof(T)));
+      if (data == nullptr) throw std::bad_alloc();
       for (size_t i = 0; i < size_; ++i) {
         new (data + i) T(Move(data_[i]));
         data_[i].~T();
       }
+      std::free(data_);
     }
-    ::operator delete(data_);
     data_ = data;
     capacity_ = capacity;
   }

@@ -1,7 +1,5 @@
 #include "token/builder.h"
 
-#include "base/string.h"
-
 #include "base/arena.h"
 #include "base/check.h"
 
@@ -25,58 +23,41 @@ TORVANE_INLINE Token& NewToken(TokenStream& out, SpanId span, Kind kind, uint8_t
 }  // namespace
 
 Builder& Builder::Code(const CodeText& code) {
+  // Indexed by CodeText::PieceKind.
+  static constexpr Kind kKinds[] = {Kind::Ident, Kind::Punct, Kind::Punct, Kind::Open,
+                                    Kind::Open,  Kind::Open,  Kind::Close};
+  static constexpr uint8_t kFlags[] = {0, 0, 1, static_cast<uint8_t>(Delim::Paren),
+                                       static_cast<uint8_t>(Delim::Bracket),
+                                       static_cast<uint8_t>(Delim::Brace), 0};
   constexpr uint32_t kSizeShift = CodeText::kOffsetBits;
   constexpr uint32_t kKindShift = CodeText::kOffsetBits + CodeText::kSizeBits;
   constexpr uint32_t kOffsetMask = (1u << CodeText::kOffsetBits) - 1;
   constexpr uint32_t kSizeMask = (1u << CodeText::kSizeBits) - 1;
+  const Token proto{{}, span_, kCallSite, 0, 0, Kind::Ident, 0};
   uint32_t at = static_cast<uint32_t>(out_.size());
-  out_.grow_by(code.count_);
-  Token* tokens = out_.data();
-  for (uint32_t i = 0; i < code.count_; ++i, ++at) {
-    uint32_t piece = code.pieces_[i];
+  Token* tokens = out_.grow_by(code.count_) - at;
+  const uint16_t* end = code.pieces_ + code.count_;
+  for (const uint16_t* piece = code.pieces_; piece != end; ++piece, ++at) {
+    uint32_t p = *piece;
+    uint32_t kind = p >> kKindShift;
     Token& t = tokens[at];
-    t.text = base::StringView(code.text_ + (piece & kOffsetMask), piece >> kSizeShift & kSizeMask);
-    t.span = span_;
-    t.open_span = kCallSite;
-    t.partner = 0;
-    t.origin = 0;
-    t.flag = 0;
-    switch (piece >> kKindShift) {
-      case CodeText::kIdent:
-        t.kind = Kind::Ident;
-        break;
-      case CodeText::kPunct:
-        t.kind = Kind::Punct;
-        break;
-      case CodeText::kJointPunct:
-        t.kind = Kind::Punct;
-        t.flag = 1;
-        break;
-      case CodeText::kOpenParen:
-      case CodeText::kOpenBracket:
-      case CodeText::kOpenBrace: {
-        t.kind = Kind::Open;
-        uint32_t kind = piece >> kKindShift;
-        t.flag = static_cast<uint8_t>(kind == CodeText::kOpenParen     ? Delim::Paren
-                                      : kind == CodeText::kOpenBracket ? Delim::Bracket
-                                                                       : Delim::Brace);
-        t.text = {};
-        t.open_span = span_;
-        t.partner = open_;
-        open_ = at;
-        break;
-      }
-      default: {
-        CHECK(open_ != kNone);
-        Token& open = tokens[open_];
-        uint32_t outer = open.partner;
-        t.text = {};
-        t.kind = Kind::Close;
-        t.flag = open.flag;
-        t.span = open.span;
-        t.partner = open.partner = at - open_;
-        open_ = outer;
-      }
+    t = proto;
+    t.kind = kKinds[kind];
+    t.flag = kFlags[kind];
+    if (kind < CodeText::kOpenParen) {
+      t.text = base::StringView(code.text_ + (p & kOffsetMask), p >> kSizeShift & kSizeMask);
+    } else if (kind != CodeText::kClose) {
+      t.open_span = span_;
+      t.partner = open_;
+      open_ = at;
+    } else {
+      CHECK(open_ != kNone);
+      Token& open = tokens[open_];
+      uint32_t outer = open.partner;
+      t.flag = open.flag;
+      t.span = open.span;
+      t.partner = open.partner = at - open_;
+      open_ = outer;
     }
   }
   return *this;
@@ -92,30 +73,46 @@ Builder& Builder::Literal(base::StringView text, LitKind kind) {
   return *this;
 }
 
+namespace {
+
+// The length of a character as `StringLiteral` writes it.
+TORVANE_INLINE size_t EscapedSize(unsigned char c) {
+  if (c == '"' || c == '\\' || c == '\n' || c == '\t' || c == '\r') return 2;
+  return c < 0x20 || c == 0x7f ? 4 : 1;
+}
+
+}  // namespace
+
 Builder& Builder::StringLiteral(base::StringView value) {
-  base::String text = "\"";
   static constexpr char kHex[] = "0123456789abcdef";
-  for (char ch : value) {
-    auto c = static_cast<unsigned char>(ch);
-    if (c == '"' || c == '\\') {
-      text += '\\';
-      text += ch;
-    } else if (c == '\n') {
-      text += "\\n";
-    } else if (c == '\t') {
-      text += "\\t";
-    } else if (c == '\r') {
-      text += "\\r";
-    } else if (c < 0x20 || c == 0x7f) {
-      text += "\\x";
-      text += kHex[c >> 4];
-      text += kHex[c & 15];
-    } else {
-      text += ch;
+  const char* in = value.data();
+  const char* end = in + value.size();
+  size_t size = 2;
+  for (const char* p = in; p != end; ++p) size += EscapedSize(static_cast<unsigned char>(*p));
+  char* text = base::Arena::Current().Allocate(size);
+  char* out = text;
+  *out++ = '"';
+  for (const char* p = in; p != end; ++p) {
+    auto c = static_cast<unsigned char>(*p);
+    switch (EscapedSize(c)) {
+      case 1:
+        *out++ = *p;
+        break;
+      case 2:
+        out[0] = '\\';
+        out[1] = c == '\n' ? 'n' : c == '\t' ? 't' : c == '\r' ? 'r' : *p;
+        out += 2;
+        break;
+      default:
+        out[0] = '\\';
+        out[1] = 'x';
+        out[2] = kHex[c >> 4];
+        out[3] = kHex[c & 15];
+        out += 4;
     }
   }
-  text += '"';
-  return Literal(base::Arena::Current().Intern(text), LitKind::Str);
+  *out = '"';
+  return Literal(base::StringView(text, size), LitKind::Str);
 }
 
 Builder& Builder::UnsuffixedInt(uint32_t value) {
