@@ -137,11 +137,17 @@ impl Input {
         Some(())
     }
 
+    /// An id with `RESOLVED_AT_CALL_SITE` set points where the rest of it does and
+    /// resolves names at the call site.
     fn span(&self, id: u32) -> Option<Span> {
-        match id {
-            0 => Some(Span::call_site()),
-            _ => self.spans.get(usize::try_from(id - 1).ok()?).copied(),
+        let span = match id & !flag::RESOLVED_AT_CALL_SITE {
+            0 => Span::call_site(),
+            at => *self.spans.get(usize::try_from(at - 1).ok()?)?,
+        };
+        if id & flag::RESOLVED_AT_CALL_SITE == 0 {
+            return Some(span);
         }
+        Some(span.resolved_at(Span::call_site()))
     }
 
     /// The input's `$crate` that crossed as `crate` with span id `id`, if any.

@@ -1,6 +1,7 @@
 // Expansion time per derive: the engine alone on lexed tokens, and the whole C ABI call
 // (decode, expand, encode) on a bridge buffer, for a few representative inputs and for a
-// realistic corpus (bench/corpus.rs), one of whose derives each iteration expands in turn.
+// realistic corpus (bench/corpus.rs), one of whose derives each iteration expands in turn;
+// and how the time grows with the number of distinct placeholders, which must stay linear.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>       // std::fopen, std::fread
@@ -10,7 +11,7 @@
 
 #include "base/arena.h"
 #include "derive/expand.h"
-#include "derive_items.h"
+#include "expand/derive_items.h"
 #include "lex/lex.h"
 #include "torvane/torvane.h"
 #include "std_interop.h"
@@ -71,11 +72,11 @@ std::string ReadCorpus() {
 struct Corpus {
   std::string text = ReadCorpus();
   torvane::base::Arena arena;
-  std::vector<torvane::testing::DeriveItem> items;
+  std::vector<torvane::expand::DeriveItem> items;
 
   Corpus() {
     torvane::base::ArenaScope scope(arena);
-    items = torvane::testing::FindDeriveItems(torvane::lex::Lex(text).tokens);
+    items = torvane::expand::FindDeriveItems(torvane::lex::Lex(text).tokens);
   }
 };
 
@@ -99,7 +100,9 @@ void BM_EngineCorpus(benchmark::State& state) {
 
 void BM_CAbiCorpus(benchmark::State& state) {
   std::vector<torvane::base::Vector<uint8_t>> inputs;
-  for (const auto& item : TheCorpus().items) inputs.push_back(torvane::wire::EncodeInput(item.input));
+  for (const auto& item : TheCorpus().items) {
+    inputs.push_back(torvane::wire::EncodeInput(item.input));
+  }
   if (inputs.empty()) return state.SkipWithError("bench/corpus.rs has no derive");
   size_t next = 0;
   for (auto _ : state) {
@@ -112,6 +115,28 @@ void BM_CAbiCorpus(benchmark::State& state) {
   }
 }
 
+// A struct of `n` fields whose format names each of them once, and as many explicit
+// `name = value` arguments that more placeholders name.
+std::string ManyPlaceholders(int n) {
+  std::string format, args, fields;
+  for (int i = 0; i < n; ++i) {
+    std::string field = "f" + std::to_string(i), arg = "a" + std::to_string(i);
+    format += "{" + field + (i % 2 == 0 ? "}" : ":?}") + " {" + arg + "} ";
+    args += ", " + arg + " = " + std::to_string(i);
+    fields += field + ": u32, ";
+  }
+  return "#[error(\"" + format + "\"" + args + ")] pub struct Many { " + fields + "}";
+}
+
+void BM_DistinctPlaceholders(benchmark::State& state) {
+  std::string source = ManyPlaceholders(static_cast<int>(state.range(0)));
+  BM_Engine(state, source);
+  state.SetComplexityN(state.range(0));
+}
+
+// The fitted order (printed as BigO) must stay N or NlgN; quadratic work shows as N^2.
+BENCHMARK(BM_DistinctPlaceholders)->Arg(1000)->Arg(3000)->Arg(10000)->Complexity()
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Engine, worked_example, kWorkedExample);
 BENCHMARK_CAPTURE(BM_Engine, generic_from_backtrace, kGeneric);
 BENCHMARK_CAPTURE(BM_CAbi, worked_example, kWorkedExample);

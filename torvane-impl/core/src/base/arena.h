@@ -18,9 +18,6 @@ class Arena {
   // Copies `text` into the arena and returns a view of the copy.
   StringView Intern(StringView text);
 
-  // `size` bytes of text storage for the caller to fill (none for size 0).
-  char* Allocate(size_t size);
-
   // `prefix` followed by `value` in decimal, such as `_12`.
   StringView InternDecimal(StringView prefix, uint32_t value);
 
@@ -29,6 +26,9 @@ class Arena {
 
  private:
   struct Chunk;
+  // `size` bytes of text storage for the caller to fill (none for size 0).
+  char* Allocate(size_t size);
+
   Chunk* head_ = nullptr;
   size_t used_ = 0;
   size_t capacity_ = 0;

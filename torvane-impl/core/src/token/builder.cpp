@@ -1,7 +1,9 @@
 #include "token/builder.h"
 
 #include "base/arena.h"
+#include "base/string.h"
 #include "base/check.h"
+#include "token/escape.h"
 
 namespace torvane::token {
 
@@ -68,51 +70,22 @@ Builder& Builder::Ident(base::StringView name, bool raw) {
   return *this;
 }
 
+Builder& Builder::LocalName(base::StringView name) {
+  Ident(name);
+  out_.back().span = ResolvedAtCallSite(span_);
+  return *this;
+}
+
 Builder& Builder::Literal(base::StringView text, LitKind kind) {
   NewToken(out_, span_, Kind::Literal, static_cast<uint8_t>(kind)).text = text;
   return *this;
 }
 
-namespace {
-
-// The length of a character as `StringLiteral` writes it.
-TORVANE_INLINE size_t EscapedSize(unsigned char c) {
-  if (c == '"' || c == '\\' || c == '\n' || c == '\t' || c == '\r') return 2;
-  return c < 0x20 || c == 0x7f ? 4 : 1;
-}
-
-}  // namespace
-
 Builder& Builder::StringLiteral(base::StringView value) {
-  static constexpr char kHex[] = "0123456789abcdef";
-  const char* in = value.data();
-  const char* end = in + value.size();
-  size_t size = 2;
-  for (const char* p = in; p != end; ++p) size += EscapedSize(static_cast<unsigned char>(*p));
-  char* text = base::Arena::Current().Allocate(size);
-  char* out = text;
-  *out++ = '"';
-  for (const char* p = in; p != end; ++p) {
-    auto c = static_cast<unsigned char>(*p);
-    switch (EscapedSize(c)) {
-      case 1:
-        *out++ = *p;
-        break;
-      case 2:
-        out[0] = '\\';
-        out[1] = c == '\n' ? 'n' : c == '\t' ? 't' : c == '\r' ? 'r' : *p;
-        out += 2;
-        break;
-      default:
-        out[0] = '\\';
-        out[1] = 'x';
-        out[2] = kHex[c >> 4];
-        out[3] = kHex[c & 15];
-        out += 4;
-    }
-  }
-  *out = '"';
-  return Literal(base::StringView(text, size), LitKind::Str);
+  base::String text = "\"";
+  AppendStrEscaped(text, value);
+  text += '"';
+  return Literal(base::Arena::Current().Intern(text), LitKind::Str);
 }
 
 Builder& Builder::UnsuffixedInt(uint32_t value) {

@@ -87,6 +87,9 @@ class Builder {
   // The tokens of `code`; its groups may open and close across calls.
   Builder& Code(const CodeText& code);
   Builder& Ident(base::StringView name, bool raw = false);
+  // A name the generated code binds itself (`self`, a pattern binding): located at the
+  // builder's span but resolved at the call site, where the binding is.
+  Builder& LocalName(base::StringView name);
   // A punctuation sequence, joint inside (as "::" or "->"), alone at the end.
   Builder& Punct(const CodeText& ops) { return Code(ops); }
   // A literal whose text the engine made itself (validated by construction).

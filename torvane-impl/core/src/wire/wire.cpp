@@ -3,6 +3,8 @@
 #include <cstring>      // std::memcpy
 #include "base/string_view.h"
 
+#include "torvane/torvane.h"
+
 namespace torvane::wire {
 
 namespace {
@@ -11,6 +13,13 @@ using token::Delim;
 using token::Kind;
 using token::Token;
 using token::TokenStream;
+
+static_assert(token::kResolvedAtCallSite == TORVANE_FLAG_RESOLVED_AT_CALL_SITE,
+              "span ids cross the wire as the token model keeps them");
+
+// No input record takes fewer than two bytes for three span ids, so a buffer below 1 GiB
+// numbers every span id below the resolution bit.
+constexpr size_t kMaxInputBytes = token::kResolvedAtCallSite / 2;
 
 constexpr base::StringView kMalformedBuffer =
     "internal error in #[derive(Error)]: malformed token buffer";
@@ -205,7 +214,7 @@ void WriteRecord(Writer& w, const Token& t) {
 
 error::Result<TokenStream> Decode(const uint8_t* data, size_t len) {
   Decoder d(data, len);
-  if (!d.Run()) return error::Error(kMalformedBuffer, token::kCallSite);
+  if (len >= kMaxInputBytes || !d.Run()) return error::Error(kMalformedBuffer, token::kCallSite);
   return base::Move(d.tokens());
 }
 

@@ -1,41 +1,32 @@
-// The items of a Rust source file that `#[derive(Error)]`, each as rustc hands it to the
-// derive: its other attributes and the item, without the derive attribute itself. For the
-// expansion tool and the benchmarks.
-#pragma once
-
-#include <string_view>  // std::string_view
-#include <utility>      // std::move
-#include <vector>       // std::vector
+#include "expand/derive_items.h"
 
 #include "token/builder.h"
-#include "token/token.h"
 
-namespace torvane::testing {
-
-namespace derive_items_detail {
+namespace torvane::expand {
+namespace {
 
 using token::Kind;
 using token::Range;
 using token::Token;
 using token::TokenStream;
 
-inline bool IsOuterAttribute(const TokenStream& ts, uint32_t i) {
+bool IsOuterAttribute(const TokenStream& ts, uint32_t i) {
   return ts[i].IsPunct('#') && i + 1 < ts.size() &&
-         ts[i + 1].IsOpen(torvane::token::Delim::Bracket);
+         ts[i + 1].IsOpen(token::Delim::Bracket);
 }
 
 // `#[derive(...)]` whose list holds a path ending in `Error`.
-inline bool DerivesError(const TokenStream& ts, Range attr) {
+bool DerivesError(const TokenStream& ts, Range attr) {
   uint32_t bracket = attr.begin + 1;
   uint32_t close = bracket + ts[bracket].partner;
   uint32_t i = bracket + 1;
   if (i + 1 >= close || !ts[i].IsIdent("derive") ||
-      !ts[i + 1].IsOpen(torvane::token::Delim::Paren) || torvane::token::Next(ts, i + 1) != close) {
+      !ts[i + 1].IsOpen(token::Delim::Paren) || token::Next(ts, i + 1) != close) {
     return false;
   }
   uint32_t paren = i + 1;
   const Token* last = nullptr;
-  for (uint32_t k = paren + 1; k < paren + ts[paren].partner; k = torvane::token::Next(ts, k)) {
+  for (uint32_t k = paren + 1; k < paren + ts[paren].partner; k = token::Next(ts, k)) {
     if (ts[k].IsPunct(',')) {
       if (last != nullptr && last->kind == Kind::Ident && last->text == "Error") return true;
       last = nullptr;
@@ -48,24 +39,24 @@ inline bool DerivesError(const TokenStream& ts, Range attr) {
 
 // The end of the item starting at `i`: past its first top-level `;`, or past its body
 // braces when they are not inside `<...>` (a const generic default).
-inline uint32_t ItemEnd(const TokenStream& ts, uint32_t i) {
+uint32_t ItemEnd(const TokenStream& ts, uint32_t i) {
   int angle = 0;
-  for (uint32_t k = i; k < ts.size(); k = torvane::token::Next(ts, k)) {
+  for (uint32_t k = i; k < ts.size(); k = token::Next(ts, k)) {
     const Token& t = ts[k];
     bool arrow = k > i && ts[k - 1].IsJoint() && (ts[k - 1].IsPunct('-') || ts[k - 1].IsPunct('='));
     if (t.IsPunct(';')) return k + 1;
     if (t.IsPunct('<')) ++angle;
     if (t.IsPunct('>') && !arrow && angle > 0) --angle;
-    if (t.IsOpen(torvane::token::Delim::Brace) && angle == 0) return torvane::token::Next(ts, k);
+    if (t.IsOpen(token::Delim::Brace) && angle == 0) return token::Next(ts, k);
   }
   return static_cast<uint32_t>(ts.size());
 }
 
 // The name of a struct, enum or union item whose head starts at `i`, or empty.
-inline std::string_view DeriveTarget(const TokenStream& ts, uint32_t i, uint32_t end) {
+std::string_view DeriveTarget(const TokenStream& ts, uint32_t i, uint32_t end) {
   if (i < end && ts[i].IsIdent("pub")) {
     ++i;
-    if (i < end && ts[i].IsOpen(torvane::token::Delim::Paren)) i = torvane::token::Next(ts, i);
+    if (i < end && ts[i].IsOpen(token::Delim::Paren)) i = token::Next(ts, i);
   }
   if (i + 1 >= end || ts[i + 1].kind != Kind::Ident) return {};
   if (ts[i].IsIdent("struct") || ts[i].IsIdent("enum") || ts[i].IsIdent("union")) {
@@ -74,26 +65,20 @@ inline std::string_view DeriveTarget(const TokenStream& ts, uint32_t i, uint32_t
   return {};
 }
 
-}  // namespace derive_items_detail
+}  // namespace
 
-struct DeriveItem {
-  std::string_view name;
-  token::TokenStream input;
-};
-
-inline std::vector<DeriveItem> FindDeriveItems(const token::TokenStream& ts) {
-  using namespace derive_items_detail;  // NOLINT
+std::vector<DeriveItem> FindDeriveItems(const TokenStream& ts) {
   std::vector<DeriveItem> items;
   uint32_t i = 0;
   while (i < ts.size()) {
     if (ts[i].IsPunct('#') && i + 2 < ts.size() && ts[i + 1].IsPunct('!')) {
-      i = torvane::token::Next(ts, i + 2);  // an inner attribute of the file
+      i = token::Next(ts, i + 2);  // an inner attribute of the file
       continue;
     }
     std::vector<Range> attrs;
     bool derive = false;
     while (i < ts.size() && IsOuterAttribute(ts, i)) {
-      Range attr{i, torvane::token::Next(ts, i + 1)};
+      Range attr{i, token::Next(ts, i + 1)};
       if (!derive && DerivesError(ts, attr)) {
         derive = true;  // rustc hands the item over without this attribute
       } else {
@@ -105,7 +90,7 @@ inline std::vector<DeriveItem> FindDeriveItems(const token::TokenStream& ts) {
     uint32_t end = ItemEnd(ts, i);
     std::string_view name = DeriveTarget(ts, i, end);
     if (derive && !name.empty()) {
-      torvane::token::Builder b;
+      token::Builder b;
       for (Range a : attrs) b.Append(ts, a);
       b.Append(ts, Range{i, end});
       DeriveItem item{name, b.Take()};
@@ -121,4 +106,4 @@ inline std::vector<DeriveItem> FindDeriveItems(const token::TokenStream& ts) {
   return items;
 }
 
-}  // namespace torvane::testing
+}  // namespace torvane::expand
