@@ -49,6 +49,12 @@ class ValueReader {
  private:
   // Reads the character at `at_`, stepping over line continuations, which write none.
   void Load() {
+    // ASCII other than a backslash writes itself: the common case needs no decoding.
+    if (at_ < hi_ && static_cast<uint8_t>(text_[at_]) < 0x80 && text_[at_] != '\\') {
+      cp_ = static_cast<uint8_t>(text_[at_]);
+      next_ = at_ + 1;
+      return;
+    }
     while (at_ < hi_) {
       token::BodyChar c = token::NextBodyChar(text_, at_, hi_, raw_);
       if (c.cp != token::kNoChar) {

@@ -41,8 +41,8 @@ struct SplitGenerics;
 class InferredBounds;
 
 // `«attributes» impl «impl generics» «trait» for «ident» «type generics» «where» { «body» }`.
-void emit_impl(token::Builder& out, const SplitGenerics& generics,
-               const token::CodeText& trait, const token::TokenStream& trait_args, const token::Token& ident,
+void emit_impl(token::Builder& out, const SplitGenerics& generics, const token::CodeText& trait,
+               const token::TokenStream& trait_args, const token::Token& ident,
                const token::TokenStream& where_clause, const token::TokenStream& body);
 
 // `impl std::error::Error for ...` around `methods`, with the inferred bounds and, for a
