@@ -180,9 +180,10 @@ class Vector {
     if (min_capacity < size_ || min_capacity > static_cast<size_t>(-1) / 2 / sizeof(T)) {
       throw std::bad_alloc();
     }
-    // At least 1 KiB at first: fewer regrowths of the many short token streams.
+    // At least 1 KiB at first, then four times as much: the engine builds many short-lived
+    // token streams whose final size it cannot tell, and each regrowth copies them.
     constexpr size_t kMin = 1024 / sizeof(T) > 4 ? 1024 / sizeof(T) : 4;
-    size_t capacity = capacity_ * 2 > kMin ? capacity_ * 2 : kMin;
+    size_t capacity = capacity_ * 4 > kMin ? capacity_ * 4 : kMin;
     return capacity < min_capacity ? min_capacity : capacity;
   }
 

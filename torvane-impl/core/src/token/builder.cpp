@@ -14,9 +14,8 @@ TORVANE_INLINE Token& NewToken(TokenStream& out, SpanId span, Kind kind, uint8_t
   Token& t = *out.grow_by(1);
   t.text = {};
   t.span = span;
-  t.open_span = kCallSite;
   t.partner = 0;
-  t.origin = 0;
+  t.open_span = kCallSite;  // and `origin` 0
   t.kind = kind;
   t.flag = flag;
   return t;
@@ -35,7 +34,7 @@ Builder& Builder::Code(const CodeText& code) {
   constexpr uint32_t kKindShift = CodeText::kOffsetBits + CodeText::kSizeBits;
   constexpr uint32_t kOffsetMask = (1u << CodeText::kOffsetBits) - 1;
   constexpr uint32_t kSizeMask = (1u << CodeText::kSizeBits) - 1;
-  const Token proto{{}, span_, kCallSite, 0, 0, Kind::Ident, 0};
+  const Token proto{{}, span_, 0, {kCallSite}, Kind::Ident, 0};
   uint32_t at = static_cast<uint32_t>(out_.size());
   Token* tokens = out_.grow_by(code.count_) - at;
   const uint16_t* end = code.pieces_ + code.count_;

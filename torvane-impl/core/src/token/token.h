@@ -52,9 +52,12 @@ enum class LitKind : uint8_t {
 struct Token {
   base::StringView text;
   SpanId span = kCallSite;
-  SpanId open_span = kCallSite;
   uint32_t partner = 0;
-  uint32_t origin = 0;
+  // One slot for the two fields no kind has both of.
+  union {
+    SpanId open_span = kCallSite;  // Open
+    uint32_t origin;               // Literal
+  };
   Kind kind = Kind::Ident;
   uint8_t flag = 0;
 
@@ -72,7 +75,7 @@ struct Token {
   TORVANE_INLINE Delim delim() const { return static_cast<Delim>(flag); }
   TORVANE_INLINE LitKind lit_kind() const { return static_cast<LitKind>(flag); }
 };
-static_assert(sizeof(Token) <= 40, "tokens are copied freely; keep them small");
+static_assert(sizeof(Token) <= 32, "tokens are copied freely; keep them small");
 
 using TokenStream = base::Vector<Token>;
 
