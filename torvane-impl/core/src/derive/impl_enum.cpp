@@ -159,11 +159,9 @@ TokenStream impl_enum(Enum e, const Options& options) {
   Builder methods;
   if (has_source(e)) enum_source_method(e, error_bounds, methods);
   if (options.provide && has_backtrace(e)) enum_provide_method(e, methods);
-  Builder display;
-  if (has_display(e)) enum_display_impl(e, g, display);
   Builder out;
   emit_error_impl(out, tree, *e.generics, g, e.ident, error_bounds, methods.Take());
-  out.Append(display.Take());
+  if (has_display(e)) enum_display_impl(e, g, out);
   for (const Variant& v : e.variants) {
     if (const Field* from = from_field(v.fields)) {
       emit_from_impl(out, tree, g, e.ident, variant_path(e, v), *from,
