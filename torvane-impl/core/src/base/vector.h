@@ -24,7 +24,7 @@ class Vector {
   Vector() = default;
   Vector(size_t count, const T& value) {
     reserve(count);
-    for (size_t i = 0; i < count; ++i) new (data_ + i) T(value);
+    for (size_t i = 0; i < count; ++i) Construct(data_ + i, value);
     size_ = count;
   }
   Vector(const T* first, const T* last) { insert(end(), first, last); }
@@ -105,10 +105,13 @@ class Vector {
 
   TORVANE_INLINE void push_back(const T& value) {
     if (size_ == capacity_) return PushBackGrowing(value);
-    new (data_ + size_) T(value);
+    Construct(data_ + size_, value);
     ++size_;
   }
   void push_back(T&& value) {
+    if constexpr (Trivial()) {
+      return push_back(static_cast<const T&>(value));
+    }
     if (size_ == capacity_) {
       T moved(Move(value));
       Reallocate(Grown(size_ + 1));
@@ -168,6 +171,16 @@ class Vector {
   }
 
  private:
+  // A copy of `value` at `at`: a plain assignment for trivially copyable elements, which
+  // even an unoptimised build does without a call.
+  TORVANE_INLINE static void Construct(T* at, const T& value) {
+    if constexpr (Trivial()) {
+      *at = value;
+    } else {
+      new (at) T(value);
+    }
+  }
+
   void PushBackGrowing(const T& value) {
     // `value` may be an element of this vector: copy it before the storage moves.
     T copy(value);
