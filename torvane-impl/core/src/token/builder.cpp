@@ -34,30 +34,37 @@ Builder& Builder::Code(const CodeText& code) {
   constexpr uint32_t kKindShift = CodeText::kOffsetBits + CodeText::kSizeBits;
   constexpr uint32_t kOffsetMask = (1u << CodeText::kOffsetBits) - 1;
   constexpr uint32_t kSizeMask = (1u << CodeText::kSizeBits) - 1;
-  const Token proto{{}, span_, 0, {kCallSite}, Kind::Ident, 0};
-  uint32_t at = static_cast<uint32_t>(out_.size());
-  Token* tokens = out_.grow_by(code.count_) - at;
-  const uint16_t* end = code.pieces_ + code.count_;
-  for (const uint16_t* piece = code.pieces_; piece != end; ++piece, ++at) {
-    uint32_t p = *piece;
-    uint32_t kind = p >> kKindShift;
-    Token& t = tokens[at];
-    t = proto;
-    t.kind = kKinds[kind];
-    t.flag = kFlags[kind];
+  const SpanId span = span_;
+  const char* const text = code.text_;
+  const uint32_t first = static_cast<uint32_t>(out_.size());
+  Token* const tokens = out_.grow_by(code.count_) - first;
+  Token* t = tokens + first;
+  const uint16_t* const end = code.pieces_ + code.count_;
+  for (const uint16_t* piece = code.pieces_; piece != end; ++piece, ++t) {
+    const uint32_t p = *piece;
+    const uint32_t kind = p >> kKindShift;
+    t->span = span;
+    t->partner = 0;
+    t->open_span = kCallSite;
+    t->kind = kKinds[kind];
+    t->flag = kFlags[kind];
     if (kind < CodeText::kOpenParen) {
-      t.text = base::StringView(code.text_ + (p & kOffsetMask), p >> kSizeShift & kSizeMask);
-    } else if (kind != CodeText::kClose) {
-      t.open_span = span_;
-      t.partner = open_;
+      t->text = base::StringView(text + (p & kOffsetMask), p >> kSizeShift & kSizeMask);
+      continue;
+    }
+    t->text = {};
+    const uint32_t at = static_cast<uint32_t>(t - tokens);
+    if (kind != CodeText::kClose) {
+      t->open_span = span;
+      t->partner = open_;
       open_ = at;
     } else {
       CHECK(open_ != kNone);
       Token& open = tokens[open_];
-      uint32_t outer = open.partner;
-      t.flag = open.flag;
-      t.span = open.span;
-      t.partner = open.partner = at - open_;
+      const uint32_t outer = open.partner;
+      t->flag = open.flag;
+      t->span = open.span;
+      t->partner = open.partner = at - open_;
       open_ = outer;
     }
   }
