@@ -667,6 +667,11 @@ fn compile_flags(build: &Build, compiler: &Compiler) -> Vec<OsString> {
             }
         }
     }
+    // The engine's internal checks name themselves and where they are only in builds with
+    // debug assertions, as the crate's own assertions do.
+    if env::var_os("CARGO_CFG_DEBUG_ASSERTIONS").is_none() {
+        flags.push(if msvc { "/DNDEBUG" } else { "-DNDEBUG" }.into());
+    }
     for dir in ["src", "include"] {
         let mut flag = OsString::from(if msvc { "/I" } else { "-I" });
         flag.push(build.core.join(dir));

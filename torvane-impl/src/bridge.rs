@@ -31,14 +31,11 @@ extern "C" {
         out_len: *mut usize,
     );
     fn torvane_free(buffer: *mut u8, len: usize);
+    fn torvane_internal_error_message() -> *const std::os::raw::c_char;
 }
 
 /// `provide` methods are generated only when the compiler accepts them.
 const FLAGS: u32 = if cfg!(torvane_provide) { flag::PROVIDE } else { 0 };
-
-/// Shown when the bridge itself cannot complete an expansion: the engine's answer was
-/// malformed or the input could not be encoded. Never expected in practice.
-const INTERNAL_ERROR: &str = "torvane: internal error in #[derive(Error)]";
 
 /// Characters that `Punct::new` accepts.
 const PUNCT_CHARS: &str = "!#$%&'*+,-./:;<=>?@^|~";
@@ -342,10 +339,15 @@ fn ident(text: &str, raw: bool, span: Span) -> Option<Ident> {
     Some(Ident::new_raw(text, span))
 }
 
-/// `::core::compile_error! { "…" }` at the call site.
+/// `::core::compile_error! { "…" }` at the call site with the engine's internal error
+/// message, for when the bridge itself cannot complete an expansion: the engine's answer
+/// was malformed or the input could not be encoded. Never expected in practice.
 fn internal_error() -> TokenStream {
     let span = Span::call_site();
-    let message = TokenStream::from(TokenTree::Literal(Literal::string(INTERNAL_ERROR)));
+    // SAFETY: the engine returns static NUL-terminated text.
+    let text = unsafe { std::ffi::CStr::from_ptr(torvane_internal_error_message()) };
+    let message = TokenTree::Literal(Literal::string(&text.to_string_lossy()));
+    let message = TokenStream::from(message);
     [
         Punct::new(':', Spacing::Joint).into(),
         Punct::new(':', Spacing::Alone).into(),

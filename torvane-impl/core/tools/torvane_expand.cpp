@@ -212,8 +212,9 @@ int main(int argc, char** argv) {
   try {
     return Run(argc, argv);
   } catch (const torvane::base::InternalError& e) {
-    std::fprintf(stderr, "internal error: CHECK(%s) failed at %s:%d\n", e.condition, e.file,
-                 e.line);
+    char where[512];
+    size_t n = torvane::base::FormatLocation(e, where, sizeof where);
+    std::fprintf(stderr, "internal error%s%s\n", n > 0 ? ": " : "", n > 0 ? where : "");
     return 3;
   }
 }

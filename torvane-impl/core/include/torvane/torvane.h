@@ -28,6 +28,10 @@ void torvane_derive_error(const uint8_t* input, size_t input_len, uint32_t flags
 
 void torvane_free(uint8_t* buffer, size_t len);
 
+/* The message of an internal error, NUL-terminated static text: what the bridge shows
+   when it cannot complete an expansion itself. */
+const char* torvane_internal_error_message(void);
+
 #ifdef __cplusplus
 }
 #endif

@@ -1,5 +1,6 @@
 #include "derive/expand.h"
 
+#include "base/check.h"
 #include "derive/ast.h"
 #include "derive/generics.h"
 #include "derive/helpers.h"
@@ -59,13 +60,23 @@ error::Result<TokenStream> TryDeriveError(const TokenStream& input, Options opti
   return try_expand(tree, parsed, options);
 }
 
-TokenStream DeriveError(const TokenStream& input, Options options) {
-  syntax::Tree tree(input);
-  auto parsed = syntax::ParseDeriveInput(tree);
-  if (!parsed.ok()) return parsed.error().ToTokens();
-  auto expanded = try_expand(tree, parsed.value(), options);
+Derivation::Derivation(const TokenStream& input)
+    : tree_(input), input_(syntax::ParseDeriveInput(tree_)) {}
+
+TokenStream Derivation::Expand(Options options) {
+  if (!input_.ok()) return input_.error().ToTokens();
+  auto expanded = try_expand(tree_, input_.value(), options);
   if (expanded.ok()) return base::Move(expanded.value());
-  return fallback(tree, parsed.value(), expanded.error());
+  return fallback(tree_, input_.value(), expanded.error());
+}
+
+TokenStream Derivation::Fallback(const error::Error& error) {
+  CHECK(input_.ok());
+  return fallback(tree_, input_.value(), error);
+}
+
+TokenStream DeriveError(const TokenStream& input, Options options) {
+  return Derivation(input).Expand(options);
 }
 
 }  // namespace torvane::derive

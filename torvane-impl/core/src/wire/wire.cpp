@@ -3,6 +3,7 @@
 #include <cstring>      // std::memcpy
 #include "base/string_view.h"
 
+#include "error/messages.h"
 #include "torvane/torvane.h"
 
 namespace torvane::wire {
@@ -20,9 +21,6 @@ static_assert(token::kResolvedAtCallSite == TORVANE_FLAG_RESOLVED_AT_CALL_SITE,
 // No input record takes fewer than two bytes for three span ids, so a buffer below 1 GiB
 // numbers every span id below the resolution bit.
 constexpr size_t kMaxInputBytes = token::kResolvedAtCallSite / 2;
-
-constexpr base::StringView kMalformedBuffer =
-    "internal error in #[derive(Error)]: malformed token buffer";
 
 // Reads the input buffer with bounds checks; any shortfall marks it failed.
 class Reader {
@@ -214,7 +212,10 @@ void WriteRecord(Writer& w, const Token& t) {
 
 error::Result<TokenStream> Decode(const uint8_t* data, size_t len) {
   Decoder d(data, len);
-  if (len >= kMaxInputBytes || !d.Run()) return error::Error(kMalformedBuffer, token::kCallSite);
+  // A buffer the bridge made wrongly: the two sides disagree, an internal error.
+  if (len >= kMaxInputBytes || !d.Run()) {
+    return error::Error(error::msg::InternalError, token::kCallSite);
+  }
   return base::Move(d.tokens());
 }
 
