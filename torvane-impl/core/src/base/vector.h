@@ -85,7 +85,8 @@ class Vector {
     size_ = 0;
   }
 
-  // New elements are value-initialised.
+  // New elements are value-initialised. Growing past the capacity grows it as appending
+  // does, so that repeated small resizes stay linear in all.
   void resize(size_t n) {
     if (n <= size_) {
       if constexpr (!Trivial()) {
@@ -94,7 +95,7 @@ class Vector {
       size_ = n;
       return;
     }
-    reserve(n);
+    if (n > capacity_) Reallocate(Grown(n));
     if constexpr (__is_trivial(T)) {
       std::memset(static_cast<void*>(data_ + size_), 0, (n - size_) * sizeof(T));
     } else {

@@ -176,9 +176,7 @@ class Writer {
 
  private:
   void Bytes(const void* data, size_t n) {
-    size_t at = out_.size();
-    out_.resize(at + n);
-    if (n != 0) std::memcpy(out_.data() + at, data, n);
+    if (n != 0) std::memcpy(out_.grow_by(n), data, n);
   }
   base::Vector<uint8_t> out_;
 };
