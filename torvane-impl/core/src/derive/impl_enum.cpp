@@ -15,18 +15,17 @@ using token::Delim;
 using token::kCallSite;
 using token::TokenStream;
 
-// `«Enum»::«Variant»`.
-TokenStream variant_path(const Enum& e, const Variant& v) {
-  Builder b;
-  b.Append(e.ident).Punct("::").Append(v.ident);
-  return b.Take();
+// `«Enum»::«Variant»`, the `::` at the call site.
+Builder& variant_path(const Enum& e, const Variant& v, Builder& out) {
+  token::SpanScope keep(out, kCallSite);
+  return out.Append(e.ident).Punct("::").Append(v.ident);
 }
 
 // `«Enum»::«Variant» {«member»: «binding», ..}` for the given (member, binding) pairs.
 void binding_pattern(const Enum& e, const Variant& v,
                      std::initializer_list<base::Pair<const Member*, base::StringView>> binds,
                      Builder& out) {
-  out.Span(kCallSite).Append(variant_path(e, v)).Open(Delim::Brace);
+  variant_path(e, v, out.Span(kCallSite)).Open(Delim::Brace);
   for (const auto& [member, name] : binds) {
     member_tokens(*member, out);
     out.Punct(":").Ident(name).Punct(",");
@@ -38,7 +37,7 @@ void source_arm(const Enum& e, const Variant& v, InferredBounds& bounds, Builder
   const syntax::Tree& tree = *e.tree;
   if (v.attrs.transparent) {
     const Field& f = v.fields[0];
-    out.Append(variant_path(e, v)).Open(Delim::Brace);
+    variant_path(e, v, out).Open(Delim::Brace);
     member_tokens(f.member, out);
     out.Code(": transparent } =>");
     token::SpanId keyword = v.attrs.transparent->keyword_span;
@@ -49,7 +48,7 @@ void source_arm(const Enum& e, const Variant& v, InferredBounds& bounds, Builder
   }
   const Field* src = source_field(v.fields);
   if (src == nullptr) {
-    out.Append(variant_path(e, v)).Code("{..} => ::core::option::Option::None,");
+    variant_path(e, v, out).Code("{..} => ::core::option::Option::None,");
     return;
   }
   binding_pattern(e, v, {{&src->member, "source"}}, out);
@@ -80,7 +79,7 @@ void provide_arm(const Enum& e, const Variant& v, Builder& out) {
   const Field* bt = backtrace_field(tree, v.fields);
   const Field* src = provide_source_field(v.fields, v.attrs.transparent.has_value());
   if (bt == nullptr) {
-    out.Append(variant_path(e, v)).Code("{..} => {}");
+    variant_path(e, v, out).Code("{..} => {}");
     return;
   }
   if (src != nullptr && src->member == bt->member) {
@@ -127,7 +126,7 @@ void display_arm(const Enum& e, const Variant& v, InferredBounds& bounds, Builde
     value.Span(kCallSite).Code(", __formatter)");
   }
   insert_display_bounds(*e.tree, v.fields, traits, bounds);
-  out.Span(kCallSite).Append(variant_path(e, v));
+  variant_path(e, v, out.Span(kCallSite));
   fields_pat(v.fields, out);
   out.Code("=>").Append(value.Take()).Punct(",");
 }
@@ -164,7 +163,8 @@ TokenStream impl_enum(Enum e, const Options& options) {
   if (has_display(e)) enum_display_impl(e, g, out);
   for (const Variant& v : e.variants) {
     if (const Field* from = from_field(v.fields)) {
-      emit_from_impl(out, tree, g, e.ident, variant_path(e, v), *from,
+      Builder path;
+      emit_from_impl(out, tree, g, e.ident, variant_path(e, v, path).Take(), *from,
                      distinct_backtrace_field(tree, v.fields));
     }
   }
