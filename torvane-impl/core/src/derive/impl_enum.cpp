@@ -109,26 +109,24 @@ void enum_provide_method(const Enum& e, Builder& out) {
 
 // One display arm; its bounds go into `bounds`.
 void display_arm(const Enum& e, const Variant& v, InferredBounds& bounds, Builder& out) {
-  base::Vector<base::Pair<uint32_t, Trait>> traits;
-  Builder value;
-  if (v.attrs.display) {
-    traits = v.attrs.display->field_traits;
-    render_display(*v.attrs.display, value);
-  } else {
-    traits.push_back({0, Trait::Display});
-    value.Code("::core::fmt::Display::fmt(");
-    const Member& m = v.fields[0].member;
-    if (m.named) {
-      value.Append(m.ident);
-    } else {
-      positional_binding(m, value);
-    }
-    value.Span(kCallSite).Code(", __formatter)");
-  }
-  insert_display_bounds(*e.tree, v.fields, traits, bounds);
   variant_path(e, v, out.Span(kCallSite));
   fields_pat(v.fields, out);
-  out.Code("=>").Append(value.Take()).Punct(",");
+  out.Code("=>");
+  if (v.attrs.display) {
+    insert_display_bounds(*e.tree, v.fields, v.attrs.display->field_traits, bounds);
+    render_display(*v.attrs.display, out);
+  } else {
+    insert_display_bounds(*e.tree, v.fields, {{0, Trait::Display}}, bounds);
+    out.Code("::core::fmt::Display::fmt(");
+    const Member& m = v.fields[0].member;
+    if (m.named) {
+      out.Append(m.ident);
+    } else {
+      positional_binding(m, out);
+    }
+    out.Span(kCallSite).Code(", __formatter)");
+  }
+  out.Punct(",");
 }
 
 void enum_display_impl(const Enum& e, const SplitGenerics& g, Builder& out) {
