@@ -4,20 +4,20 @@ namespace torvane::token {
 
 namespace {
 
-bool IsInvisible(const Token& t) {
+bool IsInvisibleMarker(const Token& t) {
   return (t.kind == Kind::Open || t.kind == Kind::Close) && t.delim() == Delim::None;
 }
 
 // The index of the first visible token at or after `i`, or `s.count`.
-uint32_t Visible(Sequence s, uint32_t i) {
-  while (i < s.count && IsInvisible(s.tokens[i])) ++i;
+uint32_t VisibleFrom(Sequence s, uint32_t i) {
+  while (i < s.count && IsInvisibleMarker(s.tokens[i])) ++i;
   return i;
 }
 
 // FNV-1a over each visible token's kind, flag (but a punctuation's jointness) and text.
-uint32_t Hash(Sequence s) {
+uint32_t HashSequence(Sequence s) {
   uint32_t h = 2166136261u;
-  for (uint32_t i = Visible(s, 0); i < s.count; i = Visible(s, i + 1)) {
+  for (uint32_t i = VisibleFrom(s, 0); i < s.count; i = VisibleFrom(s, i + 1)) {
     const Token& t = s.tokens[i];
     h = (h ^ static_cast<uint32_t>(t.kind)) * 16777619u;
     h = (h ^ (t.kind == Kind::Punct ? 0u : t.flag)) * 16777619u;
@@ -32,12 +32,12 @@ uint32_t Hash(Sequence s) {
 }  // namespace
 
 bool SameTokens(Sequence a, Sequence b) {
-  uint32_t i = Visible(a, 0), j = Visible(b, 0);
-  for (; i < a.count && j < b.count; i = Visible(a, i + 1), j = Visible(b, j + 1)) {
+  uint32_t i = VisibleFrom(a, 0), j = VisibleFrom(b, 0);
+  for (; i < a.count && j < b.count; i = VisibleFrom(a, i + 1), j = VisibleFrom(b, j + 1)) {
     const Token& x = a.tokens[i];
     const Token& y = b.tokens[j];
     if (x.kind != y.kind || x.text != y.text) return false;
-    bool last = Visible(a, i + 1) == a.count || Visible(b, j + 1) == b.count;
+    bool last = VisibleFrom(a, i + 1) == a.count || VisibleFrom(b, j + 1) == b.count;
     if (x.flag != y.flag && !(x.kind == Kind::Punct && last)) return false;
   }
   return i == a.count && j == b.count;
@@ -65,7 +65,7 @@ void SequenceIndex::Grow() {
 
 uint32_t SequenceIndex::Insert(Sequence s, bool* inserted) {
   if ((keys_.size() + 1) * 2 > slots_.size()) Grow();
-  uint32_t hash = Hash(s);
+  uint32_t hash = HashSequence(s);
   uint32_t slot = Slot(s, hash);
   bool fresh = slots_[slot] == 0;
   if (fresh) {
