@@ -16,7 +16,7 @@ mod tag {
     include!(concat!(env!("OUT_DIR"), "/wire_tags.rs"));
 }
 
-/// Flag bits of `torvane_derive_error`, generated from `torvane.h` by the build script.
+/// Span-id flags of the engine's output, generated from `torvane.h` by the build script.
 #[allow(dead_code)]
 mod flag {
     include!(concat!(env!("OUT_DIR"), "/abi_flags.rs"));
@@ -26,16 +26,12 @@ extern "C" {
     fn torvane_derive_error(
         input: *const u8,
         input_len: usize,
-        flags: u32,
         out: *mut *mut u8,
         out_len: *mut usize,
     );
     fn torvane_free(buffer: *mut u8, len: usize);
     fn torvane_internal_error_message() -> *const std::os::raw::c_char;
 }
-
-/// `provide` methods are generated only when the compiler accepts them.
-const FLAGS: u32 = if cfg!(torvane_provide) { flag::PROVIDE } else { 0 };
 
 /// Characters that `Punct::new` accepts.
 const PUNCT_CHARS: &str = "!#$%&'*+,-./:;<=>?@^|~";
@@ -189,7 +185,7 @@ impl EngineOutput {
         let mut len = 0;
         // SAFETY: the input slice is valid for the call; the engine writes both outputs
         // and never unwinds.
-        unsafe { torvane_derive_error(input.as_ptr(), input.len(), FLAGS, &mut data, &mut len) };
+        unsafe { torvane_derive_error(input.as_ptr(), input.len(), &mut data, &mut len) };
         if data.is_null() {
             return None;
         }

@@ -37,11 +37,9 @@ void CheckBridgeRoundTrip(const torvane::token::TokenStream& tokens) {
   Require(torvane::token::Print(back) == torvane::token::Print(tokens));
 }
 
-void CheckExpansionIsStable(const torvane::token::TokenStream& tokens, bool provide) {
-  torvane::derive::Options options;
-  options.provide = provide;
-  std::string first = torvane::token::Print(torvane::derive::DeriveError(tokens, options));
-  std::string second = torvane::token::Print(torvane::derive::DeriveError(tokens, options));
+void CheckExpansionIsStable(const torvane::token::TokenStream& tokens) {
+  std::string first = torvane::token::Print(torvane::derive::DeriveError(tokens));
+  std::string second = torvane::token::Print(torvane::derive::DeriveError(tokens));
   Require(first == second);
 }
 
@@ -61,7 +59,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return 0;
   }
   CheckBridgeRoundTrip(lexed.tokens);
-  CheckExpansionIsStable(lexed.tokens, false);
-  CheckExpansionIsStable(lexed.tokens, true);
+  CheckExpansionIsStable(lexed.tokens);
   return 0;
 }

@@ -22,14 +22,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   torvane::base::ArenaScope scope(arena);
   auto decoded = torvane::wire::Decode(data, size);
   if (!decoded.ok()) return 0;
-  for (bool provide : {false, true}) {
-    torvane::derive::Options options;
-    options.provide = provide;
-    std::vector<uint8_t> first = torvane::testing::ToStd(
-        torvane::wire::Encode(torvane::derive::DeriveError(decoded.value(), options)));
-    std::vector<uint8_t> second = torvane::testing::ToStd(
-        torvane::wire::Encode(torvane::derive::DeriveError(decoded.value(), options)));
-    if (first != second) __builtin_trap();
-  }
+  std::vector<uint8_t> first = torvane::testing::ToStd(
+      torvane::wire::Encode(torvane::derive::DeriveError(decoded.value())));
+  std::vector<uint8_t> second = torvane::testing::ToStd(
+      torvane::wire::Encode(torvane::derive::DeriveError(decoded.value())));
+  if (first != second) __builtin_trap();
   return 0;
 }

@@ -14,12 +14,11 @@
 
 namespace torvane::entry {
 
-token::TokenStream Answer(const token::TokenStream& input, derive::Options options,
-                          Expander expand) {
+token::TokenStream Answer(const token::TokenStream& input, Expander expand) {
   derive::Derivation derivation(input);
-  if (!derivation.parsed()) return derivation.Expand(options);
+  if (!derivation.parsed()) return derivation.Expand();
   try {
-    return expand(derivation, options);
+    return expand(derivation);
   } catch (const base::InternalError& e) {
     return derivation.Fallback(error::FromInternalError(e));
   }
@@ -40,18 +39,14 @@ void Hand(const torvane::base::Vector<uint8_t>& bytes, uint8_t** out, size_t* ou
   *out_len = bytes.size();
 }
 
-void Expand(const uint8_t* input, size_t input_len, uint32_t flags, uint8_t** out,
-            size_t* out_len) {
+void Expand(const uint8_t* input, size_t input_len, uint8_t** out, size_t* out_len) {
   torvane::base::Arena arena;
   torvane::base::ArenaScope scope(arena);
   auto tokens = torvane::wire::Decode(input, input_len);
   TokenStream answer;
   if (tokens.ok()) {
-    torvane::derive::Options options;
-    options.provide = (flags & TORVANE_FLAG_PROVIDE) != 0;
-    answer = torvane::entry::Answer(
-        tokens.value(), options,
-        [](torvane::derive::Derivation& d, torvane::derive::Options o) { return d.Expand(o); });
+    answer = torvane::entry::Answer(tokens.value(),
+                                    [](torvane::derive::Derivation& d) { return d.Expand(); });
   } else {
     answer = tokens.error().ToTokens();
   }
@@ -77,12 +72,12 @@ void InternalError(const torvane::base::InternalError* e, uint8_t** out, size_t*
 
 }  // namespace
 
-extern "C" void torvane_derive_error(const uint8_t* input, size_t input_len, uint32_t flags,
-                                     uint8_t** out, size_t* out_len) {
+extern "C" void torvane_derive_error(const uint8_t* input, size_t input_len, uint8_t** out,
+                                     size_t* out_len) {
   *out = nullptr;
   *out_len = 0;
   try {
-    Expand(input, input_len, flags, out, out_len);
+    Expand(input, input_len, out, out_len);
   } catch (const torvane::base::InternalError& e) {
     InternalError(&e, out, out_len);
   } catch (...) {

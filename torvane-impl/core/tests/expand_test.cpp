@@ -51,12 +51,11 @@ void ExpectGolden(const std::string& name, const std::string& actual) {
                               << " differs; rerun with TORVANE_BLESS=1 after review";
 }
 
-// A golden case: its name (with the options that differ from the default), the item as
-// written, and what the derive makes of it, one generated item per paragraph.
-std::string GoldenCase(const char* name, bool provide, const char* source,
-                       const std::string& expansion) {
-  return std::string("== ") + name + (provide ? " (provide)" : "") + "\n-- input\n" + source +
-         "\n-- output\n" + expansion + "\n";
+// A golden case: its name, the item as written, and what the derive makes of it, one
+// generated item per paragraph.
+std::string GoldenCase(const char* name, const char* source, const std::string& expansion) {
+  return std::string("== ") + name + "\n-- input\n" + source + "\n-- output\n" + expansion +
+         "\n";
 }
 
 // The first lines of every golden file.
@@ -70,8 +69,7 @@ constexpr const char* kGoldenHeader =
 
 TEST(Golden, Expansions) {
   std::string out = kGoldenHeader;
-#define TORVANE_CASE(name, provide, source) \
-  out += GoldenCase(#name, provide, source, ReviewExpansion(source, provide));
+#define TORVANE_CASE(name, source) out += GoldenCase(#name, source, ReviewExpansion(source));
 #include "expand_cases.inc"
 #undef TORVANE_CASE
   ExpectGolden("expand.golden", out);
@@ -79,8 +77,7 @@ TEST(Golden, Expansions) {
 
 TEST(Golden, Fallbacks) {
   std::string out = kGoldenHeader;
-#define TORVANE_CASE(name, provide, source) \
-  out += GoldenCase(#name, provide, source, ReviewAll(source));
+#define TORVANE_CASE(name, source) out += GoldenCase(#name, source, ReviewAll(source));
 #include "fallback_cases.inc"
 #undef TORVANE_CASE
   ExpectGolden("fallback.golden", out);
@@ -277,7 +274,7 @@ TEST(Expansion, DeepFieldTypes) {
 constexpr int kFailingCheckLine = __LINE__ + 4;
 
 // An expansion that stops at a failed internal check, as a fault in the engine would.
-token::TokenStream FailingExpansion(derive::Derivation&, derive::Options) {
+token::TokenStream FailingExpansion(derive::Derivation&) {
   CHECK(1 + 1 == 3);
   return {};
 }
@@ -292,7 +289,7 @@ TEST(Entry, InternalErrorKeepsThePlaceholderImplementations) {
   located += ": CHECK(1 + 1 == 3) failed at tests/expand_test.cpp:" +
              std::to_string(kFailingCheckLine);
 #endif
-  EXPECT_EQ(token::Print(entry::Answer(item.tokens, derive::Options{}, FailingExpansion)),
+  EXPECT_EQ(token::Print(entry::Answer(item.tokens, FailingExpansion)),
             ":: core :: compile_error ! { \"" + located +
                 "\" } # [allow (unused_qualifications , deprecated)] # [automatically_derived] "
                 "impl < T : Clone > std :: error :: Error for S < T > where T : Default , "
@@ -304,7 +301,7 @@ TEST(Entry, InternalErrorKeepsThePlaceholderImplementations) {
 
   Item broken("struct S(u8);");
   broken.tokens[2].partner = 0xFFFFFFFFu;
-  EXPECT_THROW((void)entry::Answer(broken.tokens, derive::Options{}, FailingExpansion),
+  EXPECT_THROW((void)entry::Answer(broken.tokens, FailingExpansion),
                base::InternalError);
 }
 
@@ -619,7 +616,7 @@ TEST(Shorthand, ValueRustcRejectsStaysAsWritten) {
     EXPECT_EQ(d.format.text, body);
     EXPECT_NE(d.format.origin, 0u) << body;
     EXPECT_EQ(token::Print(d.args), ", 1") << body;
-    EXPECT_TRUE(derive::TryDeriveError(item.tokens, derive::Options{}).ok()) << body;
+    EXPECT_TRUE(derive::TryDeriveError(item.tokens).ok()) << body;
   }
 }
 

@@ -17,11 +17,11 @@ using token::Builder;
 using token::TokenStream;
 
 error::Result<TokenStream> try_expand(const syntax::Tree& tree,
-                                      const syntax::DeriveInput& input, const Options& options) {
+                                      const syntax::DeriveInput& input) {
   TORVANE_ASSIGN_OR_RETURN(model, Input::from_syntax(tree, input));
   TORVANE_RETURN_IF_ERROR(validate(model));
-  if (model.kind == Input::Kind::Struct) return impl_struct(base::Move(model.struct_), options);
-  return impl_enum(base::Move(model.enum_), options);
+  if (model.kind == Input::Kind::Struct) return impl_struct(base::Move(model.struct_));
+  return impl_enum(base::Move(model.enum_));
 }
 
 // The placeholder `std::error::Error` and `Display` implementations after the errors, so
@@ -54,18 +54,18 @@ TokenStream fallback(const syntax::Tree& tree, const syntax::DeriveInput& input,
 
 }  // namespace
 
-error::Result<TokenStream> TryDeriveError(const TokenStream& input, Options options) {
+error::Result<TokenStream> TryDeriveError(const TokenStream& input) {
   syntax::Tree tree(input);
   TORVANE_ASSIGN_OR_RETURN(parsed, syntax::ParseDeriveInput(tree));
-  return try_expand(tree, parsed, options);
+  return try_expand(tree, parsed);
 }
 
 Derivation::Derivation(const TokenStream& input)
     : tree_(input), input_(syntax::ParseDeriveInput(tree_)) {}
 
-TokenStream Derivation::Expand(Options options) {
+TokenStream Derivation::Expand() {
   if (!input_.ok()) return input_.error().ToTokens();
-  auto expanded = try_expand(tree_, input_.value(), options);
+  auto expanded = try_expand(tree_, input_.value());
   if (expanded.ok()) return base::Move(expanded.value());
   return fallback(tree_, input_.value(), expanded.error());
 }
@@ -75,8 +75,8 @@ TokenStream Derivation::Fallback(const error::Error& error) {
   return fallback(tree_, input_.value(), error);
 }
 
-TokenStream DeriveError(const TokenStream& input, Options options) {
-  return Derivation(input).Expand(options);
+TokenStream DeriveError(const TokenStream& input) {
+  return Derivation(input).Expand();
 }
 
 }  // namespace torvane::derive
