@@ -92,7 +92,7 @@ void BM_EngineCorpus(benchmark::State& state) {
   for (auto _ : state) {
     torvane::base::Arena arena;
     torvane::base::ArenaScope scope(arena);
-    auto out = torvane::derive::DeriveError(items[next].input, torvane::derive::Options{});
+    auto out = torvane::derive::DeriveError(items[next].input);
     benchmark::DoNotOptimize(out.data());
     next = next + 1 == items.size() ? 0 : next + 1;
   }
@@ -108,7 +108,7 @@ void BM_CAbiCorpus(benchmark::State& state) {
   for (auto _ : state) {
     uint8_t* out = nullptr;
     size_t len = 0;
-    torvane_derive_error(inputs[next].data(), inputs[next].size(), 0, &out, &len);
+    torvane_derive_error(inputs[next].data(), inputs[next].size(), &out, &len);
     benchmark::DoNotOptimize(out);
     torvane_free(out, len);
     next = next + 1 == inputs.size() ? 0 : next + 1;
