@@ -1,6 +1,7 @@
 #include "wire/wire.h"
 
 #include <cstring>      // std::memcpy
+#include "base/inline.h"
 #include "base/string_view.h"
 
 #include "error/messages.h"
@@ -161,24 +162,24 @@ class Decoder {
 class Writer {
  public:
   explicit Writer(size_t tokens) { out_.reserve(tokens * 12); }
-  void Byte(uint8_t b) { out_.push_back(b); }
-  void Tag(wire::Tag tag) { Byte(static_cast<uint8_t>(tag)); }
-  void U32(uint32_t v) {
-    const uint8_t bytes[4] = {static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8),
-                              static_cast<uint8_t>(v >> 16), static_cast<uint8_t>(v >> 24)};
-    Bytes(bytes, 4);
+  TORVANE_INLINE void Byte(uint8_t b) { out_.push_back(b); }
+  TORVANE_INLINE void Tag(wire::Tag tag) { Byte(static_cast<uint8_t>(tag)); }
+  TORVANE_INLINE void U32(uint32_t v) {
+    uint8_t* bytes = out_.grow_by(4);
+    bytes[0] = static_cast<uint8_t>(v);
+    bytes[1] = static_cast<uint8_t>(v >> 8);
+    bytes[2] = static_cast<uint8_t>(v >> 16);
+    bytes[3] = static_cast<uint8_t>(v >> 24);
   }
-  void Text(base::StringView s) {
+  TORVANE_INLINE void Text(base::StringView s) {
     U32(static_cast<uint32_t>(s.size()));
     Bytes(s.data(), s.size());
   }
   base::Vector<uint8_t> Take() { return base::Move(out_); }
 
  private:
-  void Bytes(const void* data, size_t n) {
-    size_t at = out_.size();
-    out_.resize(at + n);
-    if (n != 0) std::memcpy(out_.data() + at, data, n);
+  TORVANE_INLINE void Bytes(const void* data, size_t n) {
+    if (n != 0) std::memcpy(out_.grow_by(n), data, n);
   }
   base::Vector<uint8_t> out_;
 };
