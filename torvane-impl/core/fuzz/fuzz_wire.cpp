@@ -1,17 +1,23 @@
 // Bridge buffer -> decoder -> expansion -> encoder. Any bytes must decode or fail
-// cleanly, and expanding a decoded input twice must encode to identical bytes.
+// cleanly; expanding a decoded input twice must encode to identical bytes; and for an
+// input rustc could have sent, the bridge must accept every answer.
 #include <cstddef>           // size_t
 #include <cstdint>           // uint8_t
 #include <initializer_list>  // for over a braced list
 #include <vector>            // std::vector
 
 #include "base/arena.h"
+#include "bridge_rules.h"
 #include "derive/expand.h"
 #include "wire/wire.h"
 
 namespace {
 
 constexpr size_t kMaxInput = 64 * 1024;
+
+void Require(bool ok) {
+  if (!ok) __builtin_trap();
+}
 
 }  // namespace
 
@@ -21,14 +27,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   torvane::base::ArenaScope scope(arena);
   auto decoded = torvane::wire::Decode(data, size);
   if (!decoded.ok()) return 0;
+  const torvane::token::TokenStream& input = decoded.value();
+  bool check_output = torvane::fuzz::IsAcceptedInput(input);
+  torvane::fuzz::InputTables tables = torvane::fuzz::TablesOf(input);
   for (bool provide : {false, true}) {
     torvane::derive::Options options;
     options.provide = provide;
-    std::vector<uint8_t> first =
-        torvane::wire::Encode(torvane::derive::DeriveError(decoded.value(), options));
-    std::vector<uint8_t> second =
-        torvane::wire::Encode(torvane::derive::DeriveError(decoded.value(), options));
-    if (first != second) __builtin_trap();
+    std::vector<uint8_t> first = torvane::wire::Encode(torvane::derive::DeriveError(input, options));
+    std::vector<uint8_t> second = torvane::wire::Encode(torvane::derive::DeriveError(input, options));
+    Require(first == second);
+    if (check_output) {
+      Require(torvane::fuzz::IsAcceptedOutput(first.data(), first.size(), tables));
+    }
   }
   return 0;
 }
