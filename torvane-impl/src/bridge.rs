@@ -354,35 +354,20 @@ fn decode(bytes: &[u8], input: &Input) -> Option<TokenStream> {
     Some(trees.into_iter().collect())
 }
 
-/// Checks what can be checked without Unicode tables, so that the constructors do not
-/// panic on ASCII text that is no identifier; other text is left to them.
+/// The identifier with span id `id`. The constructors check the text themselves: on text
+/// that is no identifier they panic, which `derive_error` turns into its error.
 fn ident(text: &[u8], raw: bool, id: usize, input: &Input) -> Option<Ident> {
-    let n = text.len();
-    if n == 0 || text[0].is_ascii_digit() {
-        return None;
-    }
-    let mut i = 0;
-    while i < n {
-        let byte = text[i];
-        if byte < 0x80 && !matches!(byte, b'a'..=b'z' | b'A'..=b'Z' | b'0'..=b'9' | b'_') {
-            return None;
-        }
-        i += 1;
-    }
     let text = str::from_utf8(text).ok()?;
     let span = input.spans[id];
-    if !raw {
-        if !input.dollar_crates.is_empty() && text == "crate" {
-            if let Some(original) = input.dollar_crate(id) {
-                return Some(original.clone());
-            }
+    if raw {
+        return Some(Ident::new_raw(text, span));
+    }
+    if !input.dollar_crates.is_empty() && text == "crate" {
+        if let Some(original) = input.dollar_crate(id) {
+            return Some(original.clone());
         }
-        return Some(Ident::new(text, span));
     }
-    if matches!(text, "_" | "crate" | "self" | "super" | "Self") {
-        return None;
-    }
-    Some(Ident::new_raw(text, span))
+    Some(Ident::new(text, span))
 }
 
 /// `::core::compile_error! { "…" }` at the call site.
