@@ -19,6 +19,14 @@ unity=build/core/unity_check.cpp
   sed 's|^\./|#include "|; s|$|"|') > "$unity"
 c++ -std=c++20 -fsyntax-only -Itorvane-impl/core/src -Itorvane-impl/core/include "$unity"
 
+echo "== C++ engine: the product sources include no heavy standard header"
+heavy='vector|string|string_view|optional|algorithm|iterator|utility|memory|map|unordered_map|functional|iostream|sstream|regex'
+if c++ -std=c++20 -E -H -Itorvane-impl/core/src -Itorvane-impl/core/include "$unity" -o /dev/null 2>&1 |
+    grep -E "^\.+ .*/($heavy)\$"; then
+  echo "error: the product build includes the standard headers above; use base/ instead" >&2
+  exit 1
+fi
+
 echo "== Rust (stable)"
 cargo test --workspace
 

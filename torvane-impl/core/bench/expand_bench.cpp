@@ -8,6 +8,7 @@
 #include "derive/expand.h"
 #include "lex/lex.h"
 #include "torvane/torvane.h"
+#include "std_interop.h"
 #include "wire/wire.h"
 
 namespace {
@@ -41,7 +42,7 @@ void BM_Engine(benchmark::State& state, std::string_view source) {
 void BM_CAbi(benchmark::State& state, std::string_view source) {
   torvane::base::Arena lex_arena;
   torvane::base::ArenaScope lex_scope(lex_arena);
-  std::vector<uint8_t> input = torvane::wire::EncodeInput(torvane::lex::Lex(source).tokens);
+  auto input = torvane::wire::EncodeInput(torvane::lex::Lex(source).tokens);
   for (auto _ : state) {
     uint8_t* out = nullptr;
     size_t len = 0;

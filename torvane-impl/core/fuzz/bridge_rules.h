@@ -5,10 +5,10 @@
 // span ids and literal numbers inside the input's tables, and balanced groups.
 #pragma once
 
-#include <cstddef>      // size_t
-#include <cstdint>      // uint8_t, uint32_t
-#include <string_view>  // std::string_view
+#include <cstddef>  // size_t
+#include <cstdint>  // uint8_t, uint32_t
 
+#include "base/string_view.h"
 #include "lex/chars.h"
 #include "lex/lex.h"
 #include "token/token.h"
@@ -34,7 +34,7 @@ inline InputTables TablesOf(const token::TokenStream& input) {
 
 // Text `Ident::new` (or `Ident::new_raw` when `raw`) takes: valid UTF-8, `_` or XID_Start
 // then XID_Continue; a raw identifier is none of `_ crate self super Self`.
-inline bool IsAcceptedIdent(std::string_view text, bool raw) {
+inline bool IsAcceptedIdent(base::StringView text, bool raw) {
   if (text.empty() || lex::FirstInvalidUtf8(text) != text.size()) return false;
   for (size_t i = 0; i < text.size();) {
     lex::Decoded d = lex::DecodeAt(text, i);
@@ -47,7 +47,7 @@ inline bool IsAcceptedIdent(std::string_view text, bool raw) {
 
 // Text `str::parse::<Literal>` takes: exactly one literal token and nothing around it,
 // or `-` right before a number. The engine's lexer stands in for rustc's.
-inline bool IsAcceptedLiteral(std::string_view text) {
+inline bool IsAcceptedLiteral(base::StringView text) {
   if (lex::FirstInvalidUtf8(text) != text.size()) return false;
   lex::Lexed lexed = lex::Lex(text);
   if (lexed.error) return false;
@@ -89,7 +89,7 @@ inline bool IsAcceptedOutput(const uint8_t* data, size_t len, InputTables tables
         uint32_t n = u32_at(at);
         at += 4;
         if (len - at < 4 || len - at - 4 < n) return false;
-        std::string_view text(reinterpret_cast<const char*>(data + at), n);
+        base::StringView text(reinterpret_cast<const char*>(data + at), n);
         at += n;
         bool ok = tag == wire::Tag::Literal ? IsAcceptedLiteral(text)
                                             : IsAcceptedIdent(text, tag == wire::Tag::RawIdent);
@@ -101,8 +101,8 @@ inline bool IsAcceptedOutput(const uint8_t* data, size_t len, InputTables tables
       case wire::Tag::PunctAlone:
       case wire::Tag::PunctJoint:
         if (len - at < 5) return false;
-        if (std::string_view("!#$%&'*+,-./:;<=>?@^|~").find(static_cast<char>(data[at])) ==
-            std::string_view::npos) {
+        if (base::StringView("!#$%&'*+,-./:;<=>?@^|~").find(static_cast<char>(data[at])) ==
+            base::StringView::npos) {
           return false;
         }
         span = u32_at(at + 1);

@@ -13,6 +13,7 @@
 #include "derive/expand.h"
 #include "lex/lex.h"
 #include "token/print.h"
+#include "std_interop.h"
 #include "wire/wire.h"
 
 namespace {
@@ -29,7 +30,7 @@ bool SameToken(const torvane::token::Token& a, const torvane::token::Token& b) {
 }
 
 void CheckBridgeRoundTrip(const torvane::token::TokenStream& tokens) {
-  std::vector<uint8_t> buffer = torvane::wire::EncodeInput(tokens);
+  auto buffer = torvane::wire::EncodeInput(tokens);
   auto decoded = torvane::wire::Decode(buffer.data(), buffer.size());
   Require(decoded.ok());
   const torvane::token::TokenStream& back = decoded.value();
@@ -46,7 +47,7 @@ void CheckExpansion(const torvane::token::TokenStream& tokens, bool provide) {
   std::string second = torvane::token::Print(torvane::derive::DeriveError(tokens, options));
   Require(first == second);
   if (torvane::fuzz::IsAcceptedInput(tokens)) {
-    std::vector<uint8_t> buffer = torvane::wire::Encode(answer);
+    auto buffer = torvane::wire::Encode(answer);
     Require(torvane::fuzz::IsAcceptedOutput(buffer.data(), buffer.size(),
                                             torvane::fuzz::TablesOf(tokens)));
   }

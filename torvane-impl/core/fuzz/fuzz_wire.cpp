@@ -9,6 +9,7 @@
 #include "base/arena.h"
 #include "bridge_rules.h"
 #include "derive/expand.h"
+#include "std_interop.h"
 #include "wire/wire.h"
 
 namespace {
@@ -33,8 +34,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (bool provide : {false, true}) {
     torvane::derive::Options options;
     options.provide = provide;
-    std::vector<uint8_t> first = torvane::wire::Encode(torvane::derive::DeriveError(input, options));
-    std::vector<uint8_t> second = torvane::wire::Encode(torvane::derive::DeriveError(input, options));
+    std::vector<uint8_t> first =
+        torvane::testing::ToStd(torvane::wire::Encode(torvane::derive::DeriveError(input, options)));
+    std::vector<uint8_t> second =
+        torvane::testing::ToStd(torvane::wire::Encode(torvane::derive::DeriveError(input, options)));
     Require(first == second);
     if (check_output) {
       Require(torvane::fuzz::IsAcceptedOutput(first.data(), first.size(), tables));

@@ -15,7 +15,7 @@ namespace {
 using torvane::token::TokenStream;
 
 // Hands a buffer over to the bridge in storage that torvane_free releases.
-void Hand(const std::vector<uint8_t>& bytes, uint8_t** out, size_t* out_len) {
+void Hand(const torvane::base::Vector<uint8_t>& bytes, uint8_t** out, size_t* out_len) {
   auto* copy = static_cast<uint8_t*>(std::malloc(bytes.empty() ? 1 : bytes.size()));
   if (copy == nullptr) throw std::bad_alloc();
   if (!bytes.empty()) std::memcpy(copy, bytes.data(), bytes.size());

@@ -478,7 +478,7 @@ TEST(Shorthand, ExplicitNamedArgs) {
     base::ArenaScope scope(arena);
     lex::Lexed lexed = lex::Lex(c.args);
     std::string names;
-    for (const std::string& n : derive::explicit_named_args(lexed.tokens).named) {
+    for (std::string_view n : derive::explicit_named_args(lexed.tokens).named) {
       if (!names.empty()) names += ' ';
       names += n;
     }

@@ -10,6 +10,7 @@
 #include "derive/expand.h"
 #include "lex/lex.h"
 #include "syntax/parse.h"
+#include "std_interop.h"
 #include "token/print.h"
 
 namespace torvane::testing {

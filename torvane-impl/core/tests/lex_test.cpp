@@ -10,6 +10,7 @@
 
 #include "base/arena.h"
 #include "lex/messages.h"
+#include "std_interop.h"
 #include "token/print.h"
 #include "token/token.h"
 #include "wire/wire.h"
@@ -289,7 +290,7 @@ TEST_F(LexTest, NumberingMatchesTheBridge) {
       "  //! inner\n  B { s: &'a str } = b'x',\n}";
   Lexed l = Lex(kSource);
   ASSERT_EQ(ErrorText(l), "");
-  std::vector<uint8_t> buf = wire::EncodeInput(l.tokens);
+  auto buf = wire::EncodeInput(l.tokens);
   error::Result<TokenStream> back = wire::Decode(buf.data(), buf.size());
   ASSERT_TRUE(back.ok());
   ASSERT_EQ(back.value().size(), l.tokens.size());

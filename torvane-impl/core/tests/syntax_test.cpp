@@ -354,8 +354,8 @@ TEST(SyntaxTest, ItemsWithATokenMissingNeverCrash) {
     for (uint32_t drop = 0; drop < item.tokens.size(); ++drop) {
       Kind k = item.tokens[drop].kind;
       if (k == Kind::Open || k == Kind::Close) continue;
-      TokenStream ts = item.tokens;
-      ts.erase(ts.begin() + drop);
+      TokenStream ts(item.tokens.begin(), item.tokens.begin() + drop);
+      ts.insert(ts.end(), item.tokens.begin() + drop + 1, item.tokens.end());
       // Re-link the groups around the gap.
       TokenStream relinked = torvane::testing::MakeInvisibleGroups(ts);
       Tree tree(relinked);

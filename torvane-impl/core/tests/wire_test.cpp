@@ -10,6 +10,7 @@
 
 #include "base/arena.h"
 #include "fuzz/bridge_rules.h"
+#include "std_interop.h"
 #include "wire/wire.h"
 
 namespace torvane::wire {
@@ -63,8 +64,8 @@ TEST(WireTest, DeepGroupsCrossBothWays) {
   EXPECT_EQ(ts.back().flag, 0);
   EXPECT_EQ(ts[kDepth + 1].flag, (kDepth - 1) % 4);
 
-  EXPECT_EQ(EncodeInput(ts), input);
-  std::vector<uint8_t> output = Encode(ts);
+  EXPECT_EQ(testing::ToStd(EncodeInput(ts)), input);
+  base::Vector<uint8_t> output = Encode(ts);
   EXPECT_TRUE(fuzz::IsAcceptedOutput(output.data(), output.size(), fuzz::TablesOf(ts)));
 }
 

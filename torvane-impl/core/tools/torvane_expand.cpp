@@ -24,6 +24,7 @@
 #include "lex/lex.h"
 #include "token/builder.h"
 #include "token/print.h"
+#include "std_interop.h"
 #include "wire/wire.h"
 
 namespace {
@@ -169,7 +170,7 @@ bool ReadFile(const char* path, std::string* out) {
   return true;
 }
 
-bool WriteFile(const char* path, const std::vector<uint8_t>& bytes) {
+bool WriteFile(const char* path, const torvane::base::Vector<uint8_t>& bytes) {
   std::ofstream out(path, std::ios::binary);
   out.write(reinterpret_cast<const char*>(bytes.data()),
             static_cast<std::streamsize>(bytes.size()));

@@ -26,7 +26,7 @@ Arena::~Arena() {
   }
 }
 
-std::string_view Arena::Intern(std::string_view text) {
+StringView Arena::Intern(StringView text) {
   if (text.empty()) return {};
   if (capacity_ - used_ < text.size()) {
     size_t size = text.size() > kChunkSize ? text.size() : kChunkSize;
@@ -43,7 +43,7 @@ std::string_view Arena::Intern(std::string_view text) {
   return {out, text.size()};
 }
 
-std::string_view Arena::InternDecimal(std::string_view prefix, uint32_t value) {
+StringView Arena::InternDecimal(StringView prefix, uint32_t value) {
   char buf[32];
   size_t n = prefix.size() < 16 ? prefix.size() : 16;
   std::memcpy(buf, prefix.data(), n);

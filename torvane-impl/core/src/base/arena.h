@@ -4,7 +4,7 @@
 
 #include <cstddef>      // size_t
 #include <cstdint>      // uint32_t
-#include <string_view>  // std::string_view
+#include "base/string_view.h"
 
 namespace torvane::base {
 
@@ -16,10 +16,10 @@ class Arena {
   ~Arena();
 
   // Copies `text` into the arena and returns a view of the copy.
-  std::string_view Intern(std::string_view text);
+  StringView Intern(StringView text);
 
   // `prefix` followed by `value` in decimal, such as `_12`.
-  std::string_view InternDecimal(std::string_view prefix, uint32_t value);
+  StringView InternDecimal(StringView prefix, uint32_t value);
 
   // The arena of the expansion running on this thread. Set by `ArenaScope`.
   static Arena& Current();

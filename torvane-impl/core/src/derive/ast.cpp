@@ -18,7 +18,7 @@ error::Result<Field> Field::from_syntax(const syntax::Tree& tree, uint32_t posit
   TORVANE_ASSIGN_OR_RETURN(attrs, attr::get(tree, node.attrs));
   Field field;
   field.node = &node;
-  field.attrs = std::move(attrs);
+  field.attrs = base::Move(attrs);
   if (node.ident != syntax::kNone) {
     field.member.named = true;
     field.member.ident = tree.tokens[node.ident];
@@ -32,15 +32,15 @@ error::Result<Field> Field::from_syntax(const syntax::Tree& tree, uint32_t posit
   return field;
 }
 
-error::Result<std::vector<Field>> Field::multiple_from_syntax(const syntax::Tree& tree,
+error::Result<base::Vector<Field>> Field::multiple_from_syntax(const syntax::Tree& tree,
                                                               const syntax::Fields& fields,
                                                               const ParamsInScope& scope,
                                                               token::SpanId span) {
-  std::vector<Field> out;
+  base::Vector<Field> out;
   out.reserve(fields.count);
   for (uint32_t i = 0; i < fields.count; ++i) {
     TORVANE_ASSIGN_OR_RETURN(field, Field::from_syntax(tree, i, tree.field(fields, i), scope, span));
-    out.push_back(std::move(field));
+    out.push_back(base::Move(field));
   }
   return out;
 }
@@ -53,10 +53,10 @@ error::Result<Variant> Variant::from_syntax(const syntax::Tree& tree,
   token::SpanId span = attrs.span().value_or(fallback_span);
   Variant variant;
   variant.node = &node;
-  variant.attrs = std::move(attrs);
+  variant.attrs = base::Move(attrs);
   variant.ident = tree.tokens[node.ident];
   TORVANE_ASSIGN_OR_RETURN(fields, Field::multiple_from_syntax(tree, node.fields, scope, span));
-  variant.fields = std::move(fields);
+  variant.fields = base::Move(fields);
   return variant;
 }
 
@@ -68,8 +68,8 @@ error::Result<Struct> Struct::from_syntax(const syntax::Tree& tree,
   TORVANE_ASSIGN_OR_RETURN(fields, Field::multiple_from_syntax(tree, input.fields, scope, span));
   Struct s;
   s.tree = &tree;
-  s.attrs = std::move(attrs);
-  s.fields = std::move(fields);
+  s.attrs = base::Move(attrs);
+  s.fields = base::Move(fields);
   if (s.attrs.display) expand_shorthand(*s.attrs.display, s.fields);
   s.ident = tree.tokens[input.ident];
   s.generics = &input.generics;
@@ -83,7 +83,7 @@ error::Result<Enum> Enum::from_syntax(const syntax::Tree& tree,
   token::SpanId span = attrs.span().value_or(token::kCallSite);
   Enum e;
   e.tree = &tree;
-  e.attrs = std::move(attrs);
+  e.attrs = base::Move(attrs);
   e.variants.reserve(input.variant_count);
   for (uint32_t i = 0; i < input.variant_count; ++i) {
     const syntax::Variant& node = tree.variants[input.first_variant + i];
@@ -94,7 +94,7 @@ error::Result<Enum> Enum::from_syntax(const syntax::Tree& tree,
     } else if (!variant.attrs.transparent) {
       variant.attrs.transparent = e.attrs.transparent;
     }
-    e.variants.push_back(std::move(variant));
+    e.variants.push_back(base::Move(variant));
   }
   e.ident = tree.tokens[input.ident];
   e.generics = &input.generics;
@@ -108,13 +108,13 @@ error::Result<Input> Input::from_syntax(const syntax::Tree& tree,
     case syntax::DeriveInput::Data::Struct: {
       TORVANE_ASSIGN_OR_RETURN(s, Struct::from_syntax(tree, input));
       out.kind = Kind::Struct;
-      out.struct_ = std::move(s);
+      out.struct_ = base::Move(s);
       return out;
     }
     case syntax::DeriveInput::Data::Enum: {
       TORVANE_ASSIGN_OR_RETURN(e, Enum::from_syntax(tree, input));
       out.kind = Kind::Enum;
-      out.enum_ = std::move(e);
+      out.enum_ = base::Move(e);
       return out;
     }
     case syntax::DeriveInput::Data::Union:

@@ -3,7 +3,7 @@
 #pragma once
 
 #include <cstdint>  // uint32_t
-#include <vector>   // std::vector
+#include "base/vector.h"
 
 #include "derive/attr.h"
 #include "error/error.h"
@@ -33,7 +33,7 @@ struct Field {
   static error::Result<Field> from_syntax(const syntax::Tree& tree, uint32_t position,
                                           const syntax::Field& node,
                                           const ParamsInScope& scope, token::SpanId span);
-  static error::Result<std::vector<Field>> multiple_from_syntax(
+  static error::Result<base::Vector<Field>> multiple_from_syntax(
       const syntax::Tree& tree, const syntax::Fields& fields, const ParamsInScope& scope,
       token::SpanId span);
 };
@@ -42,7 +42,7 @@ struct Variant {
   const syntax::Variant* node = nullptr;
   Attrs attrs;
   token::Token ident;
-  std::vector<Field> fields;
+  base::Vector<Field> fields;
 
   static error::Result<Variant> from_syntax(const syntax::Tree& tree,
                                             const syntax::Variant& node,
@@ -55,7 +55,7 @@ struct Struct {
   Attrs attrs;
   token::Token ident;
   const syntax::Generics* generics = nullptr;
-  std::vector<Field> fields;
+  base::Vector<Field> fields;
 
   static error::Result<Struct> from_syntax(const syntax::Tree& tree,
                                            const syntax::DeriveInput& input);
@@ -66,7 +66,7 @@ struct Enum {
   Attrs attrs;
   token::Token ident;
   const syntax::Generics* generics = nullptr;
-  std::vector<Variant> variants;
+  base::Vector<Variant> variants;
 
   static error::Result<Enum> from_syntax(const syntax::Tree& tree,
                                          const syntax::DeriveInput& input);

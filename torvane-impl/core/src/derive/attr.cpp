@@ -14,24 +14,24 @@ using token::Range;
 using token::Token;
 using token::TokenStream;
 
-Error AtAttribute(std::string_view text, const syntax::Tree& tree, const Attribute& a) {
+Error AtAttribute(base::StringView text, const syntax::Tree& tree, const Attribute& a) {
   return Error(text, tree.tokens, a.tokens);
 }
 
 // `#[source]` and `#[backtrace]` take no arguments.
 error::Status check_bare(const syntax::Tree& tree, const Attribute& a) {
-  if (a.style == Attribute::Style::Path) return std::nullopt;
+  if (a.style == Attribute::Style::Path) return base::nullopt;
   const Token& t = tree.tokens[a.args];
   return Error(error::msg::UnexpectedTokenInAttribute,
                a.style == Attribute::Style::List ? t.open_span : t.span);
 }
 
 error::Status set_marker(const syntax::Tree& tree, const Attribute& a,
-                         const Attribute*& slot, std::string_view duplicate) {
+                         const Attribute*& slot, base::StringView duplicate) {
   TORVANE_RETURN_IF_ERROR(check_bare(tree, a));
   if (slot != nullptr) return AtAttribute(duplicate, tree, a);
   slot = &a;
-  return std::nullopt;
+  return base::nullopt;
 }
 
 // The string literal at `i`, looking through invisible groups that hold only it (a
@@ -52,7 +52,7 @@ error::Status parse_transparent(const syntax::Tree& tree, Attrs& attrs, const At
     return Error(error::msg::UnexpectedToken,
                  extra.kind == Kind::Open ? extra.open_span : extra.span);
   }
-  return std::nullopt;
+  return base::nullopt;
 }
 
 error::Status parse_format(const syntax::Tree& tree, Attrs& attrs, const Attribute& a,
@@ -64,20 +64,20 @@ error::Status parse_format(const syntax::Tree& tree, Attrs& attrs, const Attribu
   bool only_comma = after + 1 == end && ts[after].IsPunct(',');
   if (after < end && !only_comma) {
     TORVANE_ASSIGN_OR_RETURN(args, parse_token_expr(ts, Range{after, end}, false));
-    display.args = std::move(args);
+    display.args = base::Move(args);
   }
   display.needs_formatting = !display.args.empty();
   if (attrs.display) return AtAttribute(error::msg::DuplicateDisplay, tree, a);
-  attrs.display = std::move(display);
-  return std::nullopt;
+  attrs.display = base::Move(display);
+  return base::nullopt;
 }
 
 }  // namespace
 
-std::optional<token::SpanId> Attrs::span() const {
+base::Optional<token::SpanId> Attrs::span() const {
   if (display) return display->format.span;
   if (transparent) return transparent->keyword_span;
-  return std::nullopt;
+  return base::nullopt;
 }
 
 error::Status parse_error_attribute(const syntax::Tree& tree, Attrs& attrs,
@@ -134,24 +134,24 @@ namespace {
 // Where an expression can begin after this token.
 bool starts_expression(const Token& t) {
   if (t.kind == Kind::Ident) {
-    static constexpr std::string_view kKeywords[] = {"break", "continue", "if",     "in",
+    static constexpr base::StringView kKeywords[] = {"break", "continue", "if",     "in",
                                                      "match", "mut",      "return", "while"};
-    for (std::string_view k : kKeywords) {
+    for (base::StringView k : kKeywords) {
       if (t.IsIdent(k)) return true;
     }
     return false;
   }
   return t.kind == Kind::Punct &&
-         std::string_view("+&!^,/=><|%;*-").find(t.text[0]) != std::string_view::npos;
+         base::StringView("+&!^,/=><|%;*-").find(t.text[0]) != base::StringView::npos;
 }
 
-std::string_view binding_name(uint32_t index) {
+base::StringView binding_name(uint32_t index) {
   return base::Arena::Current().InternDecimal("_", index);
 }
 
 // The value of an unsuffixed integer literal in any radix (`10`, `0x1f`, `1_000`); false
 // when it exceeds 32 bits.
-bool integer_value(std::string_view text, uint32_t& value) {
+bool integer_value(base::StringView text, uint32_t& value) {
   uint32_t radix = 10;
   if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'o' || text[1] == 'b')) {
     radix = text[1] == 'x' ? 16 : text[1] == 'o' ? 8 : 2;
@@ -171,25 +171,25 @@ bool integer_value(std::string_view text, uint32_t& value) {
 
 // `.0` at an expression start: the binding `_0`, or the index's error.
 error::Status rewrite_index(const Token& literal, token::Builder& out) {
-  std::string_view suffix;
+  base::StringView suffix;
   token::ClassifyLiteral(literal.text, &suffix);
   if (!suffix.empty()) return Error(error::msg::SuffixedIndex, literal.span);
   uint32_t index = 0;
   if (!integer_value(literal.text, index)) return Error(error::msg::IndexTooLarge, literal.span);
   out.Span(literal.span).Ident(binding_name(index));
-  return std::nullopt;
+  return base::nullopt;
 }
 
 // `.0.1` at an expression start, lexed as `.` and the float `0.1`: `_0.1`. False when
 // the literal is not two indices joined by a dot.
 bool rewrite_nested_index(const Token& literal, token::Builder& out) {
   size_t dot = literal.text.find('.');
-  if (dot == std::string_view::npos) return false;
-  std::string_view first = literal.text.substr(0, dot);
-  std::string_view second = literal.text.substr(dot + 1);
+  if (dot == base::StringView::npos) return false;
+  base::StringView first = literal.text.substr(0, dot);
+  base::StringView second = literal.text.substr(dot + 1);
   uint32_t a = 0, b = 0;
-  auto plain = [](std::string_view s) {
-    return !s.empty() && s.find_first_not_of("0123456789") == std::string_view::npos;
+  auto plain = [](base::StringView s) {
+    return !s.empty() && s.find_first_not_of("0123456789") == base::StringView::npos;
   };
   if (!plain(first) || !plain(second) || !integer_value(first, a) ||
       !integer_value(second, b)) {
@@ -264,7 +264,7 @@ void render_display(const Display& display, token::Builder& out) {
 }
 
 void render_trait(Trait trait, token::Builder& out) {
-  static constexpr std::string_view kNames[] = {"Debug",    "Display",  "Octal",
+  static constexpr base::StringView kNames[] = {"Debug",    "Display",  "Octal",
                                                 "LowerHex", "UpperHex", "Pointer",
                                                 "Binary",   "LowerExp", "UpperExp"};
   out.Span(token::kCallSite).Code("::core::fmt::").Ident(kNames[static_cast<uint8_t>(trait)]);

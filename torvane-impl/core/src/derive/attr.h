@@ -4,9 +4,9 @@
 #pragma once
 
 #include <cstdint>   // uint32_t
-#include <optional>  // std::optional
-#include <utility>   // std::pair
-#include <vector>    // std::vector
+#include "base/optional.h"
+#include "base/utility.h"
+#include "base/vector.h"
 
 #include "error/error.h"
 #include "syntax/tree.h"
@@ -27,7 +27,7 @@ struct Display {
   bool needs_formatting = false;
   bool uses_as_display = false;
   // (field position, trait), kept sorted and free of duplicates.
-  std::vector<std::pair<uint32_t, Trait>> field_traits;
+  base::Vector<base::Pair<uint32_t, Trait>> field_traits;
 };
 
 // A parsed `#[error(transparent)]`.
@@ -37,15 +37,15 @@ struct TransparentAttr {
 };
 
 struct Attrs {
-  std::optional<Display> display;
+  base::Optional<Display> display;
   const syntax::Attribute* source = nullptr;
   const syntax::Attribute* backtrace = nullptr;
   const syntax::Attribute* from = nullptr;
-  std::optional<TransparentAttr> transparent;
+  base::Optional<TransparentAttr> transparent;
 
   // The span positional members take: the format literal's, else the `transparent`
   // keyword's, else none.
-  std::optional<token::SpanId> span() const;
+  base::Optional<token::SpanId> span() const;
 };
 
 namespace attr {

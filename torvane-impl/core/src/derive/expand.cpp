@@ -19,8 +19,8 @@ error::Result<TokenStream> try_expand(const syntax::Tree& tree,
                                       const syntax::DeriveInput& input, const Options& options) {
   TORVANE_ASSIGN_OR_RETURN(model, Input::from_syntax(tree, input));
   TORVANE_RETURN_IF_ERROR(validate(model));
-  if (model.kind == Input::Kind::Struct) return impl_struct(std::move(model.struct_), options);
-  return impl_enum(std::move(model.enum_), options);
+  if (model.kind == Input::Kind::Struct) return impl_struct(base::Move(model.struct_), options);
+  return impl_enum(base::Move(model.enum_), options);
 }
 
 // The placeholder `std::error::Error` and `Display` implementations after the errors, so
@@ -64,7 +64,7 @@ TokenStream DeriveError(const TokenStream& input, Options options) {
   auto parsed = syntax::ParseDeriveInput(tree);
   if (!parsed.ok()) return parsed.error().ToTokens();
   auto expanded = try_expand(tree, parsed.value(), options);
-  if (expanded.ok()) return std::move(expanded.value());
+  if (expanded.ok()) return base::Move(expanded.value());
   return fallback(tree, parsed.value(), expanded.error());
 }
 

@@ -1,7 +1,7 @@
 #include "derive/fmt.h"
 
-#include <algorithm>  // std::find, std::lower_bound
-#include <optional>   // std::optional
+#include "base/algorithm.h"
+#include "base/optional.h"
 
 #include "base/arena.h"
 #include "derive/scan_expr.h"
@@ -21,7 +21,7 @@ int hex_digit(char h) {
   return -1;
 }
 
-void append_utf8(std::string& out, uint32_t cp) {
+void append_utf8(base::String& out, uint32_t cp) {
   if (cp < 0x80) {
     out += static_cast<char>(cp);
   } else if (cp < 0x800) {
@@ -41,7 +41,7 @@ void append_utf8(std::string& out, uint32_t cp) {
 
 // Decodes the escape after a backslash in `body` at `i` (just past the `\`), advancing
 // `i`; false for text no valid literal has.
-bool decode_escape(std::string_view body, size_t& i, std::string& out) {
+bool decode_escape(base::StringView body, size_t& i, base::String& out) {
   if (i >= body.size()) return false;
   char e = body[i++];
   switch (e) {
@@ -85,19 +85,19 @@ bool decode_escape(std::string_view body, size_t& i, std::string& out) {
 // The value of a string literal's text: the contents of a raw string as they stand, the
 // escapes of a cooked one decoded; none for text that is no string literal (a malformed
 // bridge buffer can carry anything).
-std::optional<std::string> string_value(std::string_view text) {
+base::Optional<base::String> string_value(base::StringView text) {
   size_t open = text.find('"');
   size_t close = text.rfind('"');
-  if (open == std::string_view::npos || close <= open) return std::nullopt;
-  std::string_view body = text.substr(open + 1, close - open - 1);
-  if (text[0] == 'r') return std::string(body);  // the hashes stand outside the quotes
-  std::string out;
+  if (open == base::StringView::npos || close <= open) return base::nullopt;
+  base::StringView body = text.substr(open + 1, close - open - 1);
+  if (text[0] == 'r') return base::String(body);  // the hashes stand outside the quotes
+  base::String out;
   for (size_t i = 0; i < body.size();) {
     char c = body[i++];
     if (c != '\\') {
       out += c;
     } else if (!decode_escape(body, i, out)) {
-      return std::nullopt;
+      return base::nullopt;
     }
   }
   return out;
@@ -108,23 +108,23 @@ bool is_ident_char(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || is_digit(c) || c == '_';
 }
 
-std::string_view take_int(std::string_view& rest) {
+base::StringView take_int(base::StringView& rest) {
   size_t n = 0;
   while (n < rest.size() && is_digit(rest[n])) ++n;
-  std::string_view digits = rest.substr(0, n);
+  base::StringView digits = rest.substr(0, n);
   rest.remove_prefix(n);
   return digits;
 }
 
 // A name the placeholder gives: its text without `r#`, and whether it was raw.
 struct Name {
-  std::string_view text;
+  base::StringView text;
   bool raw = false;
 };
 
 // Takes `r#`? and a run of ASCII identifier characters; none when they do not make one
 // identifier (`r#` alone, a leading digit, `_` alone, a word that cannot be raw).
-std::optional<Name> take_ident(std::string_view& rest) {
+base::Optional<Name> take_ident(base::StringView& rest) {
   Name name;
   if (rest.substr(0, 2) == "r#") {
     name.raw = true;
@@ -134,16 +134,16 @@ std::optional<Name> take_ident(std::string_view& rest) {
   while (n < rest.size() && is_ident_char(rest[n])) ++n;
   name.text = rest.substr(0, n);
   rest.remove_prefix(n);
-  if (name.text.empty() || is_digit(name.text[0]) || name.text == "_") return std::nullopt;
+  if (name.text.empty() || is_digit(name.text[0]) || name.text == "_") return base::nullopt;
   if (name.raw && (name.text == "self" || name.text == "super" || name.text == "crate" ||
                    name.text == "Self")) {
-    return std::nullopt;
+    return base::nullopt;
   }
   return name;
 }
 
 // The trait a placeholder's specification selects by its last character.
-Trait trait_of(std::string_view spec) {
+Trait trait_of(base::StringView spec) {
   if (spec.empty()) return Trait::Display;
   switch (spec.back()) {
     case '?': return Trait::Debug;
@@ -159,7 +159,7 @@ Trait trait_of(std::string_view spec) {
 }
 
 // The position of the field a placeholder names, or -1.
-int field_position(const std::vector<Field>& fields, const Name* name, uint32_t index) {
+int field_position(const base::Vector<Field>& fields, const Name* name, uint32_t index) {
   for (size_t p = 0; p < fields.size(); ++p) {
     const Member& m = fields[p].member;
     bool same = name != nullptr
@@ -173,7 +173,7 @@ int field_position(const std::vector<Field>& fields, const Name* name, uint32_t 
 // The work of one rewrite; written back only when the whole literal was understood.
 class Rewrite {
  public:
-  Rewrite(const Display& display, const std::vector<Field>& fields)
+  Rewrite(const Display& display, const base::Vector<Field>& fields)
       : fields_(fields),
         span_(display.format.span),
         explicit_(explicit_named_args(display.args)),
@@ -181,9 +181,9 @@ class Rewrite {
         comma_(!display.args.empty() && display.args.back().IsPunct(',')) {}
 
   // False to stop without writing back.
-  bool Run(std::string_view rest, bool& needs_formatting) {
-    if (rest.find('}') != std::string_view::npos) needs_formatting = true;
-    for (size_t brace; (brace = rest.find('{')) != std::string_view::npos;) {
+  bool Run(base::StringView rest, bool& needs_formatting) {
+    if (rest.find('}') != base::StringView::npos) needs_formatting = true;
+    for (size_t brace; (brace = rest.find('{')) != base::StringView::npos;) {
       needs_formatting = true;
       out_.append(rest.substr(0, brace + 1));
       rest.remove_prefix(brace + 1);
@@ -203,17 +203,17 @@ class Rewrite {
     Builder literal(span_);
     literal.StringLiteral(out_);
     display.format = literal.stream()[0];
-    display.args = std::move(args_);
+    display.args = base::Move(args_);
     display.uses_as_display = as_display_;
-    display.field_traits = std::move(traits_);
+    display.field_traits = base::Move(traits_);
   }
 
  private:
   // One placeholder after its `{`; false to stop the rewrite.
-  bool Placeholder(std::string_view& rest) {
-    std::optional<Name> name;
+  bool Placeholder(base::StringView& rest) {
+    base::Optional<Name> name;
     uint32_t index = 0;
-    std::string_view digits;
+    base::StringView digits;
     if (is_digit(rest[0])) {
       digits = take_int(rest);
       uint64_t value = 0;
@@ -235,7 +235,7 @@ class Rewrite {
     }
     if (position >= 0) {
       size_t close = rest.find('}');
-      if (close == std::string_view::npos) return false;
+      if (close == base::StringView::npos) return false;
       AddTrait(static_cast<uint32_t>(position), trait_of(rest.substr(0, close)));
     }
     AddArgument(name, index, position >= 0 && !rest.empty() && rest[0] == '}');
@@ -243,19 +243,19 @@ class Rewrite {
   }
 
   void AddTrait(uint32_t position, Trait trait) {
-    std::pair<uint32_t, Trait> pair{position, trait};
-    auto at = std::lower_bound(traits_.begin(), traits_.end(), pair);
+    base::Pair<uint32_t, Trait> pair{position, trait};
+    auto at = base::LowerBound(traits_.begin(), traits_.end(), pair);
     if (at == traits_.end() || *at != pair) traits_.insert(at, pair);
   }
 
   // Writes the argument name into the format text and, unless the user binds it already,
   // appends `, «name» = «binding»` (with `.as_display()` for a bare field placeholder).
-  void AddArgument(const std::optional<Name>& name, uint32_t index, bool bare) {
+  void AddArgument(const base::Optional<Name>& name, uint32_t index, bool bare) {
     base::Arena& arena = base::Arena::Current();
     // Token text must outlive the format string being scanned: it goes to the arena.
-    std::string_view binding = name ? arena.Intern(name->text) : arena.InternDecimal("_", index);
+    base::StringView binding = name ? arena.Intern(name->text) : arena.InternDecimal("_", index);
     bool raw = name && name->raw;
-    std::string_view arg = raw ? arena.Intern("r_" + std::string(binding)) : binding;
+    base::StringView arg = raw ? arena.Intern("r_" + base::String(binding)) : binding;
     out_.append(arg);
     if (explicit_.contains(arg)) return;
     explicit_.named.emplace_back(arg);
@@ -271,20 +271,20 @@ class Rewrite {
     comma_ = false;
   }
 
-  const std::vector<Field>& fields_;
+  const base::Vector<Field>& fields_;
   token::SpanId span_;
   FmtArguments explicit_;
   TokenStream args_;
   bool comma_;
-  std::string out_;
+  base::String out_;
   bool as_display_ = false;
-  std::vector<std::pair<uint32_t, Trait>> traits_;
+  base::Vector<base::Pair<uint32_t, Trait>> traits_;
 };
 
 }  // namespace
 
-bool FmtArguments::contains(std::string_view name) const {
-  return std::find(named.begin(), named.end(), name) != named.end();
+bool FmtArguments::contains(base::StringView name) const {
+  return base::Find(named.begin(), named.end(), name) != named.end();
 }
 
 namespace {
@@ -300,22 +300,22 @@ bool name_equals_at(const syntax::Cursor& c) {
 
 void take_name(syntax::Cursor& c, FmtArguments& out) {
   const Token& ident = *c.Peek();
-  out.named.push_back((ident.IsRaw() ? "r#" : "") + std::string(ident.text));
+  out.named.push_back((ident.IsRaw() ? "r#" : "") + base::String(ident.text));
   c.Bump();
   c.Bump();
 }
 
 // Steps over every argument expression with the scanner, so only a `name =` that begins
 // an argument counts; none when the list is not `, expression` repeated.
-std::optional<FmtArguments> try_explicit_named_args(const TokenStream& args) {
+base::Optional<FmtArguments> try_explicit_named_args(const TokenStream& args) {
   syntax::Tree scratch(args);
   syntax::Cursor c = syntax::Cursor::Over(args);
   FmtArguments out;
   while (!c.AtEnd()) {
-    if (!c.EatPunct(',')) return std::nullopt;
+    if (!c.EatPunct(',')) return base::nullopt;
     if (c.AtEnd()) break;
     if (name_equals_at(c)) take_name(c, out);
-    if (scan_expr(scratch, c)) return std::nullopt;
+    if (scan_expr(scratch, c)) return base::nullopt;
   }
   return out;
 }
@@ -339,12 +339,12 @@ FmtArguments fallback_explicit_named_args(const TokenStream& args) {
 }  // namespace
 
 FmtArguments explicit_named_args(const TokenStream& args) {
-  if (std::optional<FmtArguments> exact = try_explicit_named_args(args)) return *exact;
+  if (base::Optional<FmtArguments> exact = try_explicit_named_args(args)) return *exact;
   return fallback_explicit_named_args(args);
 }
 
-void expand_shorthand(Display& display, const std::vector<Field>& fields) {
-  std::optional<std::string> value = string_value(display.format.text);
+void expand_shorthand(Display& display, const base::Vector<Field>& fields) {
+  base::Optional<base::String> value = string_value(display.format.text);
   if (!value) return;
   Rewrite rewrite(display, fields);
   if (rewrite.Run(*value, display.needs_formatting)) rewrite.WriteBack(display);

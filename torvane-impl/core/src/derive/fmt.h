@@ -2,9 +2,9 @@
 // arguments bound to those fields.
 #pragma once
 
-#include <string>       // std::string
-#include <string_view>  // std::string_view
-#include <vector>       // std::vector
+#include "base/string.h"
+#include "base/string_view.h"
+#include "base/vector.h"
 
 #include "derive/ast.h"
 
@@ -13,8 +13,8 @@ namespace torvane::derive {
 // The names the user's own arguments bind with `name = value` at the top level; a raw
 // identifier keeps its `r#`.
 struct FmtArguments {
-  std::vector<std::string> named;
-  bool contains(std::string_view name) const;
+  base::Vector<base::String> named;
+  bool contains(base::StringView name) const;
 };
 
 // The names that `name = value` arguments of `args` bind: found exactly by stepping over
@@ -26,6 +26,6 @@ FmtArguments explicit_named_args(const token::TokenStream& args);
 // to the fields (`{0}` becomes `{_0}` with `_0 = _0`), records the trait each field is
 // formatted with, and routes bare `{field}` through the display adapter. A malformed
 // placeholder leaves the format and arguments as written for the compiler to judge.
-void expand_shorthand(Display& display, const std::vector<Field>& fields);
+void expand_shorthand(Display& display, const base::Vector<Field>& fields);
 
 }  // namespace torvane::derive

@@ -32,7 +32,7 @@ void ParamsInScope::crawl(syntax::TypeId id, bool& found) const {
     const syntax::Segment& only = tree_.segment(ty, 0);
     const token::Token& ident = tree_.tokens[only.ident];
     if (only.args == syntax::Segment::Args::None && !ident.IsRaw()) {
-      for (std::string_view name : names_) {
+      for (base::StringView name : names_) {
         if (name == ident.text) found = true;
       }
     }
@@ -48,20 +48,20 @@ void ParamsInScope::crawl(syntax::TypeId id, bool& found) const {
 }
 
 void InferredBounds::insert(TokenStream ty, TokenStream bound) {
-  std::string key = token::Print(ty);
+  base::String key = token::Print(ty);
   Entry* entry = nullptr;
   for (Entry& e : entries_) {
     if (e.key == key) entry = &e;
   }
   if (entry == nullptr) {
-    entries_.push_back(Entry{std::move(key), std::move(ty), {}, {}});
+    entries_.push_back(Entry{base::Move(key), base::Move(ty), {}, {}});
     entry = &entries_.back();
   }
-  std::string bound_key = token::Print(bound);
-  for (const std::string& k : entry->bound_keys) {
+  base::String bound_key = token::Print(bound);
+  for (const base::String& k : entry->bound_keys) {
     if (k == bound_key) return;
   }
-  entry->bound_keys.push_back(std::move(bound_key));
+  entry->bound_keys.push_back(base::Move(bound_key));
   if (!entry->bounds.empty()) {
     Builder plus;
     plus.Punct("+");

@@ -2,9 +2,9 @@
 // implementation infers from what it does with such fields.
 #pragma once
 
-#include <string>       // std::string
-#include <string_view>  // std::string_view
-#include <vector>       // std::vector
+#include "base/string.h"
+#include "base/string_view.h"
+#include "base/vector.h"
 
 #include "derive/attr.h"
 #include "syntax/tree.h"
@@ -20,13 +20,13 @@ class ParamsInScope {
  private:
   void crawl(syntax::TypeId ty, bool& found) const;
   const syntax::Tree& tree_;
-  std::vector<std::string_view> names_;
+  base::Vector<base::StringView> names_;
 };
 
 class InferredBounds {
  public:
   void insert(token::TokenStream ty, token::TokenStream bound);
-  void insert(token::TokenStream ty, Trait bound) { insert(std::move(ty), render_trait(bound)); }
+  void insert(token::TokenStream ty, Trait bound) { insert(base::Move(ty), render_trait(bound)); }
 
   // The item's where clause with the inferred predicates after the user's; the `where`
   // keyword and predicates, or nothing when there is no predicate at all.
@@ -35,12 +35,12 @@ class InferredBounds {
 
  private:
   struct Entry {
-    std::string key;
+    base::String key;
     token::TokenStream ty;
-    std::vector<std::string> bound_keys;
+    base::Vector<base::String> bound_keys;
     token::TokenStream bounds;  // joined by `+`
   };
-  std::vector<Entry> entries_;  // in order of first insertion
+  base::Vector<Entry> entries_;  // in order of first insertion
 };
 
 // The pieces of an item's generics for an implementation header.

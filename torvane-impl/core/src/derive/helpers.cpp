@@ -48,7 +48,7 @@ void member_tokens(const Member& member, Builder& out) {
   }
 }
 
-void fields_pat(const std::vector<Field>& fields, Builder& out) {
+void fields_pat(const base::Vector<Field>& fields, Builder& out) {
   bool positional = !fields.empty() && !fields[0].member.named;
   out.Open(positional ? Delim::Paren : Delim::Brace);
   for (size_t i = 0; i < fields.size(); ++i) {
@@ -94,7 +94,7 @@ void impl_attributes(Builder& out) {
 }
 
 
-void emit_impl(Builder& out, const SplitGenerics& generics, std::string_view trait,
+void emit_impl(Builder& out, const SplitGenerics& generics, base::StringView trait,
                const token::TokenStream& trait_args, const token::Token& ident,
                const token::TokenStream& where_clause, const token::TokenStream& body) {
   out.Span(kCallSite);
@@ -141,8 +141,8 @@ void insert_self_bounds(const syntax::Tree& tree, const syntax::Generics& generi
   bounds.insert(Builder().Ident("Self").Take(), Trait::Display);
 }
 
-void insert_display_bounds(const syntax::Tree& tree, const std::vector<Field>& fields,
-                           const std::vector<std::pair<uint32_t, Trait>>& traits,
+void insert_display_bounds(const syntax::Tree& tree, const base::Vector<Field>& fields,
+                           const base::Vector<base::Pair<uint32_t, Trait>>& traits,
                            InferredBounds& bounds) {
   for (const auto& [position, trait] : traits) {
     const Field& f = fields[position];

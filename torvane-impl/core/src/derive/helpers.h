@@ -2,7 +2,7 @@
 // initializer and the display-adapter import.
 #pragma once
 
-#include <vector>  // std::vector
+#include "base/vector.h"
 
 #include "derive/ast.h"
 #include "token/builder.h"
@@ -18,7 +18,7 @@ token::TokenStream type_tokens(const syntax::Tree& tree, syntax::TypeId ty);
 
 // `{}`, `{ a, b }` or `(_0, _1)`: binds every field by reference under the names the
 // display arguments use.
-void fields_pat(const std::vector<Field>& fields, token::Builder& out);
+void fields_pat(const base::Vector<Field>& fields, token::Builder& out);
 // `_N` with the index's span, the binding of a positional field.
 void positional_binding(const Member& member, token::Builder& out);
 // A member as written after `self.` or before `:` in a struct expression.
@@ -39,7 +39,7 @@ struct SplitGenerics;
 class InferredBounds;
 
 // `«attributes» impl «impl generics» «trait» for «ident» «type generics» «where» { «body» }`.
-void emit_impl(token::Builder& out, const SplitGenerics& generics, std::string_view trait,
+void emit_impl(token::Builder& out, const SplitGenerics& generics, base::StringView trait,
                const token::TokenStream& trait_args, const token::Token& ident,
                const token::TokenStream& where_clause, const token::TokenStream& body);
 
@@ -66,8 +66,8 @@ void insert_self_bounds(const syntax::Tree& tree, const syntax::Generics& generi
                         InferredBounds& bounds);
 // Inserts, for each (position, trait) a display formats fields with, the trait as a bound
 // of the field's type when that type mentions a type parameter.
-void insert_display_bounds(const syntax::Tree& tree, const std::vector<Field>& fields,
-                           const std::vector<std::pair<uint32_t, Trait>>& traits,
+void insert_display_bounds(const syntax::Tree& tree, const base::Vector<Field>& fields,
+                           const base::Vector<base::Pair<uint32_t, Trait>>& traits,
                            InferredBounds& bounds);
 
 // `fn fmt(&self, __formatter: &mut ::core::fmt::Formatter) -> ::core::fmt::Result`.

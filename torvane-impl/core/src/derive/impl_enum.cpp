@@ -25,7 +25,7 @@ TokenStream variant_path(const Enum& e, const Variant& v) {
 
 // `«Enum»::«Variant» {«member»: «binding», ..}` for the given (member, binding) pairs.
 void binding_pattern(const Enum& e, const Variant& v,
-                     std::initializer_list<std::pair<const Member*, std::string_view>> binds,
+                     std::initializer_list<base::Pair<const Member*, base::StringView>> binds,
                      Builder& out) {
   out.Span(kCallSite).Append(variant_path(e, v)).Open(Delim::Brace);
   for (const auto& [member, name] : binds) {
@@ -124,7 +124,7 @@ void enum_provide_method(const Enum& e, Builder& out) {
 
 // One display arm; its bounds go into `bounds`.
 void display_arm(const Enum& e, const Variant& v, InferredBounds& bounds, Builder& out) {
-  std::vector<std::pair<uint32_t, Trait>> traits;
+  base::Vector<base::Pair<uint32_t, Trait>> traits;
   Builder value;
   if (v.attrs.display) {
     traits = v.attrs.display->field_traits;

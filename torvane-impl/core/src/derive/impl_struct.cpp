@@ -93,7 +93,7 @@ void struct_provide_method(const Struct& s, Builder& out) {
 
 // The body of `fmt` and the traits it formats fields with; false when the struct has no
 // display of its own.
-bool struct_display_body(const Struct& s, std::vector<std::pair<uint32_t, Trait>>& traits,
+bool struct_display_body(const Struct& s, base::Vector<base::Pair<uint32_t, Trait>>& traits,
                   Builder& out) {
   if (s.attrs.transparent) {
     traits.push_back({0, Trait::Display});
@@ -114,7 +114,7 @@ bool struct_display_body(const Struct& s, std::vector<std::pair<uint32_t, Trait>
 }
 
 void struct_display_impl(const Struct& s, const SplitGenerics& g, Builder& out) {
-  std::vector<std::pair<uint32_t, Trait>> traits;
+  base::Vector<base::Pair<uint32_t, Trait>> traits;
   Builder body;
   if (!struct_display_body(s, traits, body)) return;
   InferredBounds bounds;

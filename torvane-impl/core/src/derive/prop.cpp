@@ -4,14 +4,14 @@
 
 namespace torvane::derive {
 
-const Field* from_field(const std::vector<Field>& fields) {
+const Field* from_field(const base::Vector<Field>& fields) {
   for (const Field& f : fields) {
     if (f.attrs.from != nullptr) return &f;
   }
   return nullptr;
 }
 
-const Field* source_field(const std::vector<Field>& fields) {
+const Field* source_field(const base::Vector<Field>& fields) {
   for (const Field& f : fields) {
     if (f.attrs.from != nullptr || f.attrs.source != nullptr) return &f;
   }
@@ -21,7 +21,7 @@ const Field* source_field(const std::vector<Field>& fields) {
   return nullptr;
 }
 
-const Field* backtrace_field(const syntax::Tree& tree, const std::vector<Field>& fields) {
+const Field* backtrace_field(const syntax::Tree& tree, const base::Vector<Field>& fields) {
   for (const Field& f : fields) {
     if (f.attrs.backtrace != nullptr) return &f;
   }
@@ -32,7 +32,7 @@ const Field* backtrace_field(const syntax::Tree& tree, const std::vector<Field>&
 }
 
 const Field* distinct_backtrace_field(const syntax::Tree& tree,
-                                      const std::vector<Field>& fields) {
+                                      const base::Vector<Field>& fields) {
   const Field* backtrace = backtrace_field(tree, fields);
   const Field* from = from_field(fields);
   if (backtrace != nullptr && from != nullptr && from->member == backtrace->member) {

@@ -2,17 +2,17 @@
 // what an enum needs as a whole. Pure queries over the model; the first field wins ties.
 #pragma once
 
-#include <vector>  // std::vector
+#include "base/vector.h"
 
 #include "derive/ast.h"
 
 namespace torvane::derive {
 
-const Field* from_field(const std::vector<Field>& fields);
-const Field* source_field(const std::vector<Field>& fields);
-const Field* backtrace_field(const syntax::Tree& tree, const std::vector<Field>& fields);
+const Field* from_field(const base::Vector<Field>& fields);
+const Field* source_field(const base::Vector<Field>& fields);
+const Field* backtrace_field(const syntax::Tree& tree, const base::Vector<Field>& fields);
 // The backtrace field unless it is the from field itself.
-const Field* distinct_backtrace_field(const syntax::Tree& tree, const std::vector<Field>& fields);
+const Field* distinct_backtrace_field(const syntax::Tree& tree, const base::Vector<Field>& fields);
 
 // A path type whose last segment is `Backtrace` without generic arguments.
 bool type_is_backtrace(const syntax::Tree& tree, syntax::TypeId ty);

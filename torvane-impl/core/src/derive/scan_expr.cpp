@@ -1,7 +1,7 @@
 #include "derive/scan_expr.h"
 
-#include <iterator>     // std::size
-#include <string_view>  // std::string_view
+#include "base/utility.h"
+#include "base/string_view.h"
 
 #include "error/messages.h"
 #include "syntax/parse.h"
@@ -33,7 +33,7 @@ enum class Action : uint8_t { Goto, Descend, Ascend, Accept };
 
 struct Rule {
   Input input;
-  std::string_view text;  // Word and Symbol
+  base::StringView text;  // Word and Symbol
   Action action;
   State next;
 };
@@ -161,16 +161,16 @@ constexpr RuleList kStates[] = {
     list(kContinue),  list(kReturn),      list(kFor),        list(kPattern),
     list(kIfThen),    list(kIfElse),
 };
-static_assert(std::size(kStates) == static_cast<size_t>(State::IfElse) + 1);
+static_assert(base::Size(kStates) == static_cast<size_t>(State::IfElse) + 1);
 
-constexpr std::string_view kBinaryOperators[] = {
+constexpr base::StringView kBinaryOperators[] = {
     "+=", "-=", "*=", "/=", "%=", "^=", "&=", "|=", "<<=", ">>=", "&&", "||", "<<", ">>",
     "==", "<=", "!=", ">=", "+",  "-",  "*",  "/",  "%",  "^",   "&",   "|",  "<",  ">"};
 
 
 // The punctuation `p` at the cursor, every character but the last joint to the next; the
 // number of tokens it takes, or 0.
-uint32_t symbol_at(const Cursor& c, std::string_view p) {
+uint32_t symbol_at(const Cursor& c, base::StringView p) {
   for (uint32_t i = 0; i < p.size(); ++i) {
     const Token* t = c.Peek(i);
     if (t == nullptr || !t->IsPunct(p[i]) || (i + 1 < p.size() && !t->IsJoint())) return 0;
@@ -178,7 +178,7 @@ uint32_t symbol_at(const Cursor& c, std::string_view p) {
   return static_cast<uint32_t>(p.size());
 }
 
-bool word_at(const Cursor& c, std::string_view w) {
+bool word_at(const Cursor& c, base::StringView w) {
   const Token* t = c.Peek();
   return t != nullptr && t->kind == Kind::Ident && !t->IsRaw() && t->text == w;
 }
@@ -239,7 +239,7 @@ Match try_input(const Rule& rule, uint32_t depth, syntax::Tree& tree, Cursor& c,
   };
   auto parsed = [&failure](error::Status status) {
     if (!status) return Match::Yes;
-    failure = std::move(status);
+    failure = base::Move(status);
     return Match::Failed;
   };
   switch (rule.input) {
@@ -250,7 +250,7 @@ Match try_input(const Rule& rule, uint32_t depth, syntax::Tree& tree, Cursor& c,
     }
     case Input::AnyToken: return c.AtEnd() ? Match::No : take(1);
     case Input::BinaryOperator:
-      for (std::string_view op : kBinaryOperators) {
+      for (base::StringView op : kBinaryOperators) {
         if (uint32_t n = symbol_at(c, op)) return take(n);
       }
       return Match::No;
@@ -304,7 +304,7 @@ error::Status scan_expr(syntax::Tree& tree, syntax::Cursor& c) {
       case Action::Descend: ++depth, state = State::Init; break;
       case Action::Ascend: --depth, state = State::Postfix; break;
       case Action::Accept:
-        if (depth == 0) return std::nullopt;
+        if (depth == 0) return base::nullopt;
         return unsupported(c);
     }
   }

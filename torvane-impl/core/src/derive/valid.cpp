@@ -1,6 +1,6 @@
 #include "derive/valid.h"
 
-#include <string>  // std::string
+#include "base/string.h"
 
 #include "derive/prop.h"
 #include "error/messages.h"
@@ -14,7 +14,7 @@ using error::Error;
 using error::Status;
 using syntax::Tree;
 
-Error at_attribute(std::string_view text, const Tree& tree, const syntax::Attribute* a) {
+Error at_attribute(base::StringView text, const Tree& tree, const syntax::Attribute* a) {
   return Error(text, tree.tokens, a->tokens);
 }
 
@@ -25,7 +25,7 @@ Status check_non_field_attrs(const Tree& tree, const Attrs& attrs) {
   if (attrs.display && attrs.transparent) {
     return at_attribute(error::msg::TransparentWithDisplay, tree, attrs.display->attribute);
   }
-  return std::nullopt;
+  return base::nullopt;
 }
 
 bool same_member(const Field& a, const Field& b) { return a.member == b.member; }
@@ -36,7 +36,7 @@ size_t max_from_fields(const Field* from, const Field* backtrace, bool has_backt
   return has_backtrace ? 2 : 1;
 }
 
-Status check_field_attrs(const Tree& tree, const std::vector<Field>& fields) {
+Status check_field_attrs(const Tree& tree, const base::Vector<Field>& fields) {
   const Field* from = nullptr;
   const Field* source = nullptr;
   const Field* backtrace = nullptr;
@@ -70,20 +70,20 @@ Status check_field_attrs(const Tree& tree, const std::vector<Field>& fields) {
   if (checked && contains_non_static_lifetime(tree, checked->ty)) {
     return Error(error::msg::NonStaticSource, tree.tokens, tree.type(checked->ty).tokens);
   }
-  return std::nullopt;
+  return base::nullopt;
 }
 
-Status validate_fields(const Tree& tree, const std::vector<Field>& fields) {
+Status validate_fields(const Tree& tree, const base::Vector<Field>& fields) {
   TORVANE_RETURN_IF_ERROR(check_field_attrs(tree, fields));
   for (const Field& f : fields) {
     if (f.attrs.display) {
       return at_attribute(error::msg::MisplacedDisplay, tree, f.attrs.display->attribute);
     }
   }
-  return std::nullopt;
+  return base::nullopt;
 }
 
-const Field* first_with_source(const std::vector<Field>& fields) {
+const Field* first_with_source(const base::Vector<Field>& fields) {
   for (const Field& f : fields) {
     if (f.attrs.source) return &f;
   }
@@ -127,17 +127,17 @@ Status validate_enum(const Enum& e) {
       return Error(error::msg::MissingDisplay, tree.tokens, v.node->tokens);
     }
   }
-  std::vector<std::string> from_types;
+  base::Vector<base::String> from_types;
   for (const Variant& v : e.variants) {
     const Field* from = from_field(v.fields);
     if (from == nullptr) continue;
-    std::string text = token::Print(tree.tokens, tree.type(from->ty).tokens);
-    for (const std::string& seen : from_types) {
+    base::String text = token::Print(tree.tokens, tree.type(from->ty).tokens);
+    for (const base::String& seen : from_types) {
       if (seen == text) return Error(error::msg::DuplicateFromType, tree.tokens, from->node->tokens);
     }
-    from_types.push_back(std::move(text));
+    from_types.push_back(base::Move(text));
   }
-  return std::nullopt;
+  return base::nullopt;
 }
 
 bool is_non_static_lifetime(const Tree& tree, uint32_t quote) {

@@ -2,61 +2,61 @@
 // order. Every fallible step returns its value or an `Error`; the first error travels up.
 #pragma once
 
-#include <optional>     // std::optional
-#include <string_view>  // std::string_view
-#include <utility>      // std::move
-#include <vector>       // std::vector
+#include "base/optional.h"
+#include "base/string_view.h"
+#include "base/utility.h"
+#include "base/vector.h"
 
 #include "token/token.h"
 
 namespace torvane::error {
 
 struct Message {
-  std::string_view text;  // static or arena storage
+  base::StringView text;  // static or arena storage
   token::SpanId first = token::kCallSite;
   token::SpanId last = token::kCallSite;
 };
 
 class Error {
  public:
-  Error(std::string_view text, token::SpanId first, token::SpanId last) {
+  Error(base::StringView text, token::SpanId first, token::SpanId last) {
     messages_.push_back({text, first, last});
   }
-  Error(std::string_view text, token::SpanId span) : Error(text, span, span) {}
+  Error(base::StringView text, token::SpanId span) : Error(text, span, span) {}
   // A message over the first to the last token of `range`.
-  Error(std::string_view text, const token::TokenStream& ts, token::Range range)
+  Error(base::StringView text, const token::TokenStream& ts, token::Range range)
       : Error(text, token::FirstSpan(ts, range), token::LastSpan(ts, range)) {}
 
   void Combine(Error other) {
     for (Message& m : other.messages_) messages_.push_back(m);
   }
-  const std::vector<Message>& messages() const { return messages_; }
+  const base::Vector<Message>& messages() const { return messages_; }
 
   // One `::core::compile_error! { "message" }` per message, in order: the path and `!`
   // carry the first span, the braces and the literal the last.
   token::TokenStream ToTokens() const;
 
  private:
-  std::vector<Message> messages_;
+  base::Vector<Message> messages_;
 };
 
 // A value or the error that prevented it.
 template <typename T>
 class [[nodiscard]] Result {
  public:
-  Result(T value) : value_(std::move(value)) {}         // NOLINT: implicit by design
-  Result(Error error) : error_(std::move(error)) {}     // NOLINT: implicit by design
+  Result(T value) : value_(base::Move(value)) {}        // NOLINT: implicit by design
+  Result(Error error) : error_(base::Move(error)) {}    // NOLINT: implicit by design
   bool ok() const { return value_.has_value(); }
   T& value() { return *value_; }
   Error& error() { return *error_; }
 
  private:
-  std::optional<T> value_;
-  std::optional<Error> error_;
+  base::Optional<T> value_;
+  base::Optional<Error> error_;
 };
 
 // Nothing, or the error of a step that can only fail.
-using Status = std::optional<Error>;
+using Status = base::Optional<Error>;
 
 }  // namespace torvane::error
 
@@ -64,11 +64,11 @@ using Status = std::optional<Error>;
 #define TORVANE_RETURN_IF_ERROR(expr)                         \
   do {                                                        \
     ::torvane::error::Status torvane_status_ = (expr);        \
-    if (torvane_status_) return std::move(*torvane_status_);  \
+    if (torvane_status_) return ::torvane::base::Move(*torvane_status_);  \
   } while (0)
 
 // Declares `var` from the value of a `Result` expression or returns its error.
 #define TORVANE_ASSIGN_OR_RETURN(var, expr)                          \
   auto var##_result_ = (expr);                                       \
-  if (!var##_result_.ok()) return std::move(var##_result_.error());  \
-  auto var = std::move(var##_result_.value())
+  if (!var##_result_.ok()) return ::torvane::base::Move(var##_result_.error());  \
+  auto var = ::torvane::base::Move(var##_result_.value())

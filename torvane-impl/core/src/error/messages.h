@@ -1,7 +1,7 @@
 // The fixed messages as named constants.
 #pragma once
 
-#include <string_view>  // std::string_view
+#include "base/string_view.h"
 
 namespace torvane::error::msg {
 

@@ -28,7 +28,7 @@ ByteClass ClassOf(uint8_t byte) {
   return kTable[byte];
 }
 
-Decoded DecodeAt(std::string_view s, size_t i) {
+Decoded DecodeAt(base::StringView s, size_t i) {
   if (i >= s.size()) return {kEndOfInput, 0};
   auto b = [&](size_t k) { return static_cast<uint32_t>(static_cast<uint8_t>(s[i + k])); };
   uint32_t c = b(0);
@@ -41,7 +41,7 @@ Decoded DecodeAt(std::string_view s, size_t i) {
   return {(c & 0x07) << 18 | (b(1) & 0x3F) << 12 | (b(2) & 0x3F) << 6 | (b(3) & 0x3F), 4};
 }
 
-size_t FirstInvalidUtf8(std::string_view s) {
+size_t FirstInvalidUtf8(base::StringView s) {
   size_t i = 0;
   const size_t n = s.size();
   auto at = [&](size_t k) { return static_cast<uint8_t>(s[k]); };

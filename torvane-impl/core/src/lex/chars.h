@@ -4,7 +4,7 @@
 
 #include <cstddef>      // size_t
 #include <cstdint>      // uint8_t, uint32_t
-#include <string_view>  // std::string_view
+#include "base/string_view.h"
 
 namespace torvane::lex {
 
@@ -28,7 +28,7 @@ enum class ByteClass : uint8_t {
 ByteClass ClassOf(uint8_t byte);
 
 // The class of `s[i]`, or `End` for `i >= s.size()`.
-inline ByteClass ClassAt(std::string_view s, size_t i) {
+inline ByteClass ClassAt(base::StringView s, size_t i) {
   return i < s.size() ? ClassOf(static_cast<uint8_t>(s[i])) : ByteClass::End;
 }
 
@@ -42,11 +42,11 @@ inline constexpr uint32_t kEndOfInput = 0xFFFFFFFFu;
 inline constexpr uint32_t kNotAChar = 0xFFFEu;
 
 // Decodes the character at `i` of text already known to be valid UTF-8.
-Decoded DecodeAt(std::string_view s, size_t i);
+Decoded DecodeAt(base::StringView s, size_t i);
 
 // The offset of the first byte that is not part of well-formed UTF-8 (no overlong
 // forms, surrogates or values above U+10FFFF), or `s.size()`.
-size_t FirstInvalidUtf8(std::string_view s);
+size_t FirstInvalidUtf8(base::StringView s);
 
 bool IsIdStart(uint32_t cp);     // `_` or XID_Start
 bool IsIdContinue(uint32_t cp);  // XID_Continue

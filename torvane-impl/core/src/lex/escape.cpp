@@ -16,19 +16,19 @@ int HexValue(uint32_t c) {
 }
 
 // The character at `i` as a message detail.
-std::string_view CharDetail(std::string_view src, size_t i) {
-  static thread_local std::string detail;
+base::StringView CharDetail(base::StringView src, size_t i) {
+  static thread_local base::String detail;
   detail.clear();
   AppendEscapeDebug(detail, src.substr(i, DecodeAt(src, i).len));
   return detail;
 }
 
-Problem ProblemAt(std::string_view message, size_t lo, size_t hi) {
+Problem ProblemAt(base::StringView message, size_t lo, size_t hi) {
   return Problem{message, lo, hi};
 }
 
 // `\x` followed by two hex digits; `j` is at the `x`.
-std::optional<Problem> CheckHexEscape(std::string_view src, size_t i, size_t j, size_t hi,
+base::Optional<Problem> CheckHexEscape(base::StringView src, size_t i, size_t j, size_t hi,
                                       Quoted kind, size_t* next) {
   int value = 0;
   for (size_t k = j + 1; k < j + 3; ++k) {
@@ -45,11 +45,11 @@ std::optional<Problem> CheckHexEscape(std::string_view src, size_t i, size_t j, 
   }
   if (kind == Quoted::CStr && value == 0) return ProblemAt(msg::NulInCStr, i, j + 3);
   *next = j + 3;
-  return std::nullopt;
+  return base::nullopt;
 }
 
 // `\u{...}`: one to six hex digits with `_` allowed after the first; `j` is at the `u`.
-std::optional<Problem> CheckUnicodeEscape(std::string_view src, size_t i, size_t j, size_t hi,
+base::Optional<Problem> CheckUnicodeEscape(base::StringView src, size_t i, size_t j, size_t hi,
                                           Quoted kind, size_t* next) {
   size_t k = j + 1;
   if (k >= hi || src[k] != '{') return ProblemAt(msg::UnicodeNoBrace, i, k);
@@ -85,11 +85,11 @@ std::optional<Problem> CheckUnicodeEscape(std::string_view src, size_t i, size_t
   }
   if (kind == Quoted::CStr && value == 0) return ProblemAt(msg::NulInCStr, i, k);
   *next = k;
-  return std::nullopt;
+  return base::nullopt;
 }
 
 // One escape starting at the backslash at `i`; sets `next` past it.
-std::optional<Problem> CheckEscape(std::string_view src, size_t i, size_t hi, Quoted kind,
+base::Optional<Problem> CheckEscape(base::StringView src, size_t i, size_t hi, Quoted kind,
                                    size_t* next) {
   size_t j = i + 1;
   if (j >= hi) return ProblemAt(msg::Fill(msg::UnknownEscape, "\\\\"), i, j);
@@ -100,11 +100,11 @@ std::optional<Problem> CheckEscape(std::string_view src, size_t i, size_t hi, Qu
     case 't':
     case '\\':
     case '\'':
-    case '"': *next = j + 1; return std::nullopt;
+    case '"': *next = j + 1; return base::nullopt;
     case '0':
       if (kind == Quoted::CStr) return ProblemAt(msg::NulInCStr, i, j + 1);
       *next = j + 1;
-      return std::nullopt;
+      return base::nullopt;
     case 'x': return CheckHexEscape(src, i, j, hi, kind, next);
     case 'u': return CheckUnicodeEscape(src, i, j, hi, kind, next);
     default:
@@ -114,11 +114,11 @@ std::optional<Problem> CheckEscape(std::string_view src, size_t i, size_t hi, Qu
   }
 }
 
-bool IsBareCr(std::string_view src, size_t i, size_t hi) {
+bool IsBareCr(base::StringView src, size_t i, size_t hi) {
   return src[i] == '\r' && !(i + 1 < hi && src[i + 1] == '\n');
 }
 
-std::optional<Problem> CheckStringBody(std::string_view src, size_t lo, size_t hi, Quoted kind) {
+base::Optional<Problem> CheckStringBody(base::StringView src, size_t lo, size_t hi, Quoted kind) {
   size_t i = lo;
   while (i < hi) {
     Decoded d = DecodeAt(src, i);
@@ -142,10 +142,10 @@ std::optional<Problem> CheckStringBody(std::string_view src, size_t lo, size_t h
     if (kind == Quoted::CStr && d.cp == 0) return ProblemAt(msg::NulInCStr, i, i + 1);
     i += d.len;
   }
-  return std::nullopt;
+  return base::nullopt;
 }
 
-std::optional<Problem> CheckCharBody(std::string_view src, size_t lo, size_t hi, Quoted kind) {
+base::Optional<Problem> CheckCharBody(base::StringView src, size_t lo, size_t hi, Quoted kind) {
   if (lo >= hi) return ProblemAt(msg::EmptyChar, lo - 1, hi + 1);
   Decoded d = DecodeAt(src, lo);
   size_t i = lo + d.len;
@@ -164,10 +164,10 @@ std::optional<Problem> CheckCharBody(std::string_view src, size_t lo, size_t hi,
   if (i < hi) {
     return ProblemAt(kind == Quoted::Byte ? msg::MoreThanOneByte : msg::MoreThanOneChar, lo, hi);
   }
-  return std::nullopt;
+  return base::nullopt;
 }
 
-std::optional<Problem> CheckRawBody(std::string_view src, size_t lo, size_t hi, Quoted kind) {
+base::Optional<Problem> CheckRawBody(base::StringView src, size_t lo, size_t hi, Quoted kind) {
   for (size_t i = lo; i < hi; ++i) {
     auto c = static_cast<uint8_t>(src[i]);
     if (IsBareCr(src, i, hi)) return ProblemAt(msg::BareCrRawStr, i, i + 1);
@@ -177,12 +177,12 @@ std::optional<Problem> CheckRawBody(std::string_view src, size_t lo, size_t hi, 
     if (kind == Quoted::RawCStr && c == 0) return ProblemAt(msg::NulInCStr, i, i + 1);
     if (c >= 0x80) i += DecodeAt(src, i).len - 1;
   }
-  return std::nullopt;
+  return base::nullopt;
 }
 
 }  // namespace
 
-std::optional<Problem> CheckBody(std::string_view src, size_t lo, size_t hi, Quoted kind) {
+base::Optional<Problem> CheckBody(base::StringView src, size_t lo, size_t hi, Quoted kind) {
   switch (kind) {
     case Quoted::Str:
     case Quoted::ByteStr:
@@ -193,10 +193,10 @@ std::optional<Problem> CheckBody(std::string_view src, size_t lo, size_t hi, Quo
     case Quoted::RawByteStr:
     case Quoted::RawCStr: return CheckRawBody(src, lo, hi, kind);
   }
-  return std::nullopt;
+  return base::nullopt;
 }
 
-void AppendEscapeDebug(std::string& out, std::string_view text) {
+void AppendEscapeDebug(base::String& out, base::StringView text) {
   static constexpr char kHex[] = "0123456789abcdef";
   size_t i = 0;
   while (i < text.size()) {

@@ -4,9 +4,9 @@
 
 #include <cstddef>      // size_t
 #include <cstdint>      // uint8_t
-#include <optional>     // std::optional
-#include <string>       // std::string
-#include <string_view>  // std::string_view
+#include "base/optional.h"
+#include "base/string.h"
+#include "base/string_view.h"
 
 #include "lex/messages.h"
 
@@ -16,9 +16,9 @@ enum class Quoted : uint8_t { Str, ByteStr, CStr, Char, Byte, RawStr, RawByteStr
 
 // Checks the body `src[lo, hi)` of a literal (between its quotes) as rustc unescapes
 // it; the first problem found, if any. Text must be valid UTF-8.
-std::optional<Problem> CheckBody(std::string_view src, size_t lo, size_t hi, Quoted kind);
+base::Optional<Problem> CheckBody(base::StringView src, size_t lo, size_t hi, Quoted kind);
 
 // Appends `text` written as `char::escape_debug` writes each of its characters.
-void AppendEscapeDebug(std::string& out, std::string_view text);
+void AppendEscapeDebug(base::String& out, base::StringView text);
 
 }  // namespace torvane::lex

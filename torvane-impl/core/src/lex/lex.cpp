@@ -1,6 +1,6 @@
 #include "lex/lex.h"
 
-#include <string>  // std::string, std::to_string
+#include "base/string.h"
 
 #include "base/arena.h"
 #include "lex/chars.h"
@@ -22,7 +22,7 @@ using token::Token;
 // start of a group, which is located when the group opens; going back restarts.
 class Locator {
  public:
-  Locator(std::string_view src, size_t start) : src_(src), start_(start), off_(start) {}
+  Locator(base::StringView src, size_t start) : src_(src), start_(start), off_(start) {}
 
   void Locate(size_t off, uint32_t* line, uint32_t* col) {
     if (off < off_) {
@@ -44,20 +44,20 @@ class Locator {
   }
 
  private:
-  std::string_view src_;
+  base::StringView src_;
   size_t start_;
   size_t off_;
   uint32_t line_ = 1;
   uint32_t col_ = 1;
 };
 
-bool CannotBeRaw(std::string_view name) {
+bool CannotBeRaw(base::StringView name) {
   return name == "crate" || name == "self" || name == "super" || name == "Self" || name == "_";
 }
 
 // A character as a message shows it: itself, or an escape when it is invisible.
-std::string_view ShownChar(std::string_view text) {
-  static thread_local std::string shown;
+base::StringView ShownChar(base::StringView text) {
+  static thread_local base::String shown;
   shown.clear();
   uint32_t cp = DecodeAt(text, 0).cp;
   if (cp == '\\' || cp == '\'' || cp == '"' || !IsDebugEscaped(cp)) {
@@ -73,7 +73,7 @@ std::string_view ShownChar(std::string_view text) {
 // returns false once an error is recorded.
 class Lexer {
  public:
-  explicit Lexer(std::string_view src)
+  explicit Lexer(base::StringView src)
       : src_(src), pos_(StartsWithBom(src) ? 3 : 0), where_(src, pos_) {}
 
   Lexed Run() {
@@ -88,11 +88,11 @@ class Lexer {
         out_.error = error::Error(msg::Unclosed, out_.tokens[open_.back()].open_span);
       }
     }
-    return std::move(out_);
+    return base::Move(out_);
   }
 
  private:
-  static bool StartsWithBom(std::string_view s) { return s.substr(0, 3) == "\xEF\xBB\xBF"; }
+  static bool StartsWithBom(base::StringView s) { return s.substr(0, 3) == "\xEF\xBB\xBF"; }
 
   char ByteAt(size_t i) const { return i < src_.size() ? src_[i] : '\0'; }
   uint32_t CharAt(size_t i) const { return DecodeAt(src_, i).cp; }
@@ -129,7 +129,7 @@ class Lexer {
     return static_cast<SpanId>(out_.spans.size() - 1);
   }
 
-  Token& Push(Kind kind, std::string_view text, uint8_t flag, SpanId span) {
+  Token& Push(Kind kind, base::StringView text, uint8_t flag, SpanId span) {
     Token t;
     t.kind = kind;
     t.text = text;
@@ -139,11 +139,11 @@ class Lexer {
     return out_.tokens.back();
   }
 
-  void PushLiteral(std::string_view text, LitKind kind, SpanId span) {
+  void PushLiteral(base::StringView text, LitKind kind, SpanId span) {
     Push(Kind::Literal, text, static_cast<uint8_t>(kind), span).origin = ++literals_;
   }
 
-  bool Fail(std::string_view message, size_t lo, size_t hi) {
+  bool Fail(base::StringView message, size_t lo, size_t hi) {
     out_.error = error::Error(message, AddSpan(Locate(lo, hi)));
     return false;
   }
@@ -155,10 +155,10 @@ class Lexer {
   }
 
   // Literal text as rustc sees it: the source normalizes CRLF line ends to LF.
-  std::string_view LiteralText(size_t lo, size_t hi) {
-    std::string_view text = src_.substr(lo, hi - lo);
-    if (text.find('\r') == std::string_view::npos) return text;
-    std::string copy;
+  base::StringView LiteralText(size_t lo, size_t hi) {
+    base::StringView text = src_.substr(lo, hi - lo);
+    if (text.find('\r') == base::StringView::npos) return text;
+    base::String copy;
     for (size_t i = 0; i < text.size(); ++i) {
       if (!(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')) copy += text[i];
     }
@@ -185,7 +185,7 @@ class Lexer {
       }
     }
     size_t end = ScanIdentContinue(src_, start + first_len);
-    std::string_view name = src_.substr(start, end - start);
+    base::StringView name = src_.substr(start, end - start);
     char next = ByteAt(end);
     // Since the 2021 edition an identifier directly before `#`, `"` or `'` is a
     // reserved prefix.
@@ -200,7 +200,7 @@ class Lexer {
   bool LexRawIdent(size_t start) {
     size_t name_lo = start + 2;
     size_t end = ScanIdentContinue(src_, name_lo + DecodeAt(src_, name_lo).len);
-    std::string_view name = src_.substr(name_lo, end - name_lo);
+    base::StringView name = src_.substr(name_lo, end - name_lo);
     if (CannotBeRaw(name)) return Fail(msg::Fill(msg::RawIdentForbidden, name), start, end);
     Push(Kind::Ident, name, 1, AddSpan(Locate(start, end)));
     pos_ = end;
@@ -229,7 +229,7 @@ class Lexer {
     if (first.cp == 'r' && second == '#' && IsIdStart(CharAt(start + 3))) {
       size_t name_lo = start + 3;
       size_t end = ScanIdentContinue(src_, name_lo + DecodeAt(src_, name_lo).len);
-      std::string_view name = src_.substr(name_lo, end - name_lo);
+      base::StringView name = src_.substr(name_lo, end - name_lo);
       if (CannotBeRaw(name)) return Fail(msg::Fill(msg::RawLifetimeForbidden, name), start, end);
       return PushLifetime(start, end, name, true);
     }
@@ -248,7 +248,7 @@ class Lexer {
 
   // As rustc hands lifetimes to macros: a joint `'` and an identifier, both spanning
   // the whole lifetime.
-  bool PushLifetime(size_t start, size_t end, std::string_view name, bool raw) {
+  bool PushLifetime(size_t start, size_t end, base::StringView name, bool raw) {
     SourceSpan s = Locate(start, end);
     Push(Kind::Punct, src_.substr(start, 1), 1, AddSpan(s));
     Push(Kind::Ident, name, raw ? 1 : 0, AddSpan(s));
@@ -294,7 +294,7 @@ class Lexer {
   bool LexString(size_t start, size_t quote, Quoted q) {
     size_t end = ScanDoubleQuoted(src_, quote + 1);
     if (end == kUnterminated) {
-      std::string_view m = q == Quoted::Str       ? msg::UnterminatedStr
+      base::StringView m = q == Quoted::Str       ? msg::UnterminatedStr
                            : q == Quoted::ByteStr ? msg::UnterminatedByteStr
                                                   : msg::UnterminatedCStr;
       return Fail(m, start, quote + 1);
@@ -329,15 +329,15 @@ class Lexer {
   bool LexLineComment() {
     size_t start = pos_;
     size_t eol = src_.find('\n', start);
-    if (eol == std::string_view::npos) eol = src_.size();
+    if (eol == base::StringView::npos) eol = src_.size();
     pos_ = eol;
     char third = ByteAt(start + 2);
     bool inner = third == '!';
     if (!inner && !(third == '/' && ByteAt(start + 3) != '/')) return true;
     size_t hi = eol > start + 3 && src_[eol - 1] == '\r' && eol < src_.size() ? eol - 1 : eol;
-    std::string_view content = src_.substr(start + 3, hi - (start + 3));
+    base::StringView content = src_.substr(start + 3, hi - (start + 3));
     size_t cr = content.find('\r');
-    if (cr != std::string_view::npos) return Fail(msg::BareCrDoc, start + 3 + cr, start + 4 + cr);
+    if (cr != base::StringView::npos) return Fail(msg::BareCrDoc, start + 3 + cr, start + 4 + cr);
     return PushDoc(start, hi, content, inner);
   }
 
@@ -366,7 +366,7 @@ class Lexer {
     }
     pos_ = p;
     if (!doc) return true;
-    std::string_view content = src_.substr(start + 3, p - 2 - (start + 3));
+    base::StringView content = src_.substr(start + 3, p - 2 - (start + 3));
     for (size_t i = 0; i < content.size(); ++i) {
       if (content[i] == '\r' && !(i + 1 < content.size() && content[i + 1] == '\n')) {
         return Fail(msg::BareCrBlockDoc, start + 3 + i, start + 4 + i);
@@ -377,9 +377,9 @@ class Lexer {
 
   // A doc comment as rustc hands it to macros: `#[doc = "..."]` (`#![...]` when inner),
   // every token spanning the comment, the text escaped as `char::escape_debug` does.
-  bool PushDoc(size_t lo, size_t hi, std::string_view content, bool inner) {
+  bool PushDoc(size_t lo, size_t hi, base::StringView content, bool inner) {
     if (open_.size() >= kMaxDepth) return Fail(msg::TooDeep, lo, hi);
-    std::string text = "\"";
+    base::String text = "\"";
     for (size_t i = 0; i < content.size(); ++i) {
       if (content[i] == '\r' && i + 1 < content.size() && content[i + 1] == '\n') continue;
       size_t len = DecodeAt(content, i).len;
@@ -436,7 +436,7 @@ class Lexer {
 
   bool LexClose() {
     size_t p = pos_;
-    std::string_view shown = src_.substr(p, 1);
+    base::StringView shown = src_.substr(p, 1);
     if (open_.empty()) return Fail(msg::Fill(msg::UnexpectedClose, shown), p, p + 1);
     uint32_t open = open_.back();
     if (out_.tokens[open].delim() != DelimOf(src_[p])) {
@@ -459,24 +459,24 @@ class Lexer {
     Push(Kind::Close, {}, out_.tokens[open].flag, close_span).partner = partner;
   }
 
-  std::string_view src_;
+  base::StringView src_;
   size_t pos_;
   Locator where_;
   Lexed out_;
-  std::vector<uint32_t> open_;  // token indices of the groups still open
+  base::Vector<uint32_t> open_;  // token indices of the groups still open
   uint32_t literals_ = 0;
 };
 
 }  // namespace
 
-Lexed Lex(std::string_view source) { return Lexer(source).Run(); }
+Lexed Lex(base::StringView source) { return Lexer(source).Run(); }
 
-std::string FormatRange(const Lexed& lexed, token::SpanId first, token::SpanId last) {
+base::String FormatRange(const Lexed& lexed, token::SpanId first, token::SpanId last) {
   if (first >= lexed.spans.size() || last >= lexed.spans.size()) return "?";
   const SourceSpan& a = lexed.spans[first];
   const SourceSpan& b = lexed.spans[last];
-  return std::to_string(a.line_lo) + ":" + std::to_string(a.col_lo) + "-" +
-         std::to_string(b.line_hi) + ":" + std::to_string(b.col_hi);
+  return base::ToString(a.line_lo) + ":" + base::ToString(a.col_lo) + "-" +
+         base::ToString(b.line_hi) + ":" + base::ToString(b.col_hi);
 }
 
 }  // namespace torvane::lex

@@ -4,10 +4,10 @@
 #pragma once
 
 #include <cstdint>      // uint32_t
-#include <optional>     // std::optional
-#include <string>       // std::string
-#include <string_view>  // std::string_view
-#include <vector>       // std::vector
+#include "base/optional.h"
+#include "base/string.h"
+#include "base/string_view.h"
+#include "base/vector.h"
 
 #include "error/error.h"
 #include "token/token.h"
@@ -24,9 +24,9 @@ struct Lexed {
   token::TokenStream tokens;
   // Indexed by SpanId; entry 0 is the call site (all zero). A group's Open takes three
   // consecutive ids: whole group, opening delimiter, closing delimiter.
-  std::vector<SourceSpan> spans;
+  base::Vector<SourceSpan> spans;
   // Set when the text is not valid Rust tokens; `tokens` is then unusable.
-  std::optional<error::Error> error;
+  base::Optional<error::Error> error;
 };
 
 // Lexes `source`. Doc comments become `#[doc = "..."]` attributes as rustc makes them;
@@ -34,9 +34,9 @@ struct Lexed {
 // into `source`, except text the lexer makes (doc literals, literals whose CRLF line
 // ends it turns into LF, error messages), which lives in the current arena.
 inline constexpr uint32_t kMaxDepth = 256;
-Lexed Lex(std::string_view source);
+Lexed Lex(base::StringView source);
 
 // "line:col-line:col" of the range from the start of `first` to the end of `last`.
-std::string FormatRange(const Lexed& lexed, token::SpanId first, token::SpanId last);
+base::String FormatRange(const Lexed& lexed, token::SpanId first, token::SpanId last);
 
 }  // namespace torvane::lex

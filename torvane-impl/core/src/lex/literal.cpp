@@ -6,7 +6,7 @@ namespace torvane::lex {
 
 namespace {
 
-uint32_t CharAt(std::string_view src, size_t i) { return DecodeAt(src, i).cp; }
+uint32_t CharAt(base::StringView src, size_t i) { return DecodeAt(src, i).cp; }
 
 bool IsDecimal(uint32_t c) { return c >= '0' && c <= '9'; }
 
@@ -15,7 +15,7 @@ bool IsHexDigit(uint32_t c) {
 }
 
 // Eats `[0-9_]*` (or hex digits); returns whether a digit was among them.
-bool EatDigits(std::string_view src, size_t* p, bool hex) {
+bool EatDigits(base::StringView src, size_t* p, bool hex) {
   bool any = false;
   for (;;) {
     uint32_t c = CharAt(src, *p);
@@ -30,7 +30,7 @@ bool EatDigits(std::string_view src, size_t* p, bool hex) {
   }
 }
 
-bool EatExponent(std::string_view src, size_t* p) {
+bool EatExponent(base::StringView src, size_t* p) {
   uint32_t c = CharAt(src, *p);
   if (c == '+' || c == '-') ++*p;
   return EatDigits(src, p, false);
@@ -38,13 +38,13 @@ bool EatExponent(std::string_view src, size_t* p) {
 
 enum class NumberBase : uint8_t { Binary = 2, Octal = 8, Decimal = 10, Hex = 16 };
 
-bool IsFloatSuffix(std::string_view s) {
+bool IsFloatSuffix(base::StringView s) {
   return s == "f16" || s == "f32" || s == "f64" || s == "f128";
 }
 
 }  // namespace
 
-size_t ScanIdentContinue(std::string_view src, size_t pos) {
+size_t ScanIdentContinue(base::StringView src, size_t pos) {
   for (;;) {
     Decoded d = DecodeAt(src, pos);
     if (!IsIdContinue(d.cp)) return pos;
@@ -52,13 +52,13 @@ size_t ScanIdentContinue(std::string_view src, size_t pos) {
   }
 }
 
-size_t ScanSuffix(std::string_view src, size_t pos) {
+size_t ScanSuffix(base::StringView src, size_t pos) {
   Decoded d = DecodeAt(src, pos);
   if (!IsIdStart(d.cp)) return pos;
   return ScanIdentContinue(src, pos + d.len);
 }
 
-size_t ScanDoubleQuoted(std::string_view src, size_t pos) {
+size_t ScanDoubleQuoted(base::StringView src, size_t pos) {
   size_t p = pos;
   while (p < src.size()) {
     char c = src[p++];
@@ -68,7 +68,7 @@ size_t ScanDoubleQuoted(std::string_view src, size_t pos) {
   return kUnterminated;
 }
 
-size_t ScanSingleQuoted(std::string_view src, size_t pos) {
+size_t ScanSingleQuoted(base::StringView src, size_t pos) {
   Decoded first = DecodeAt(src, pos);
   if (first.cp != '\\' && first.cp != kEndOfInput && CharAt(src, pos + first.len) == '\'') {
     return pos + first.len + 1;
@@ -93,7 +93,7 @@ size_t ScanSingleQuoted(std::string_view src, size_t pos) {
   }
 }
 
-RawScan ScanRaw(std::string_view src, size_t start, size_t pos) {
+RawScan ScanRaw(base::StringView src, size_t start, size_t pos) {
   RawScan r;
   size_t p = pos;
   while (p < src.size() && src[p] == '#') ++p;
@@ -106,7 +106,7 @@ RawScan ScanRaw(std::string_view src, size_t start, size_t pos) {
   r.body_lo = ++p;
   for (;;) {
     size_t quote = src.find('"', p);
-    if (quote == std::string_view::npos) {
+    if (quote == base::StringView::npos) {
       // Reported at the opening delimiter: the prefix, the hashes and the quote.
       r.problem = Problem{msg::UnterminatedRawStr, start, r.body_lo};
       return r;
@@ -124,7 +124,7 @@ RawScan ScanRaw(std::string_view src, size_t start, size_t pos) {
   return r;
 }
 
-NumberScan ScanNumber(std::string_view src, size_t pos) {
+NumberScan ScanNumber(base::StringView src, size_t pos) {
   NumberScan n;
   NumberBase base = NumberBase::Decimal;
   size_t p = pos + 1;
@@ -174,7 +174,7 @@ NumberScan ScanNumber(std::string_view src, size_t pos) {
   } else if (empty_exponent) {
     n.problem = Problem{msg::EmptyExponent, pos, value_end};
   } else if (float_syntax && base != NumberBase::Decimal) {
-    std::string_view name = base == NumberBase::Hex     ? "hexadecimal"
+    base::StringView name = base == NumberBase::Hex     ? "hexadecimal"
                             : base == NumberBase::Octal ? "octal"
                                                         : "binary";
     n.problem = Problem{msg::Fill(msg::UnsupportedFloatBase, name), pos, value_end};

@@ -1,15 +1,15 @@
 #include "lex/messages.h"
 
-#include <string>  // std::string
+#include "base/string.h"
 
 #include "base/arena.h"
 
 namespace torvane::lex::msg {
 
-std::string_view Fill(std::string_view message, std::string_view detail) {
+base::StringView Fill(base::StringView message, base::StringView detail) {
   size_t at = message.find("{}");
-  if (at == std::string_view::npos) return message;
-  std::string text(message.substr(0, at));
+  if (at == base::StringView::npos) return message;
+  base::String text(message.substr(0, at));
   text += detail;
   text += message.substr(at + 2);
   return base::Arena::Current().Intern(text);

@@ -2,7 +2,7 @@
 #pragma once
 
 #include <cstddef>      // size_t
-#include <string_view>  // std::string_view
+#include "base/string_view.h"
 
 namespace torvane::lex::msg {
 
@@ -11,7 +11,7 @@ namespace torvane::lex::msg {
 #undef TORVANE_REGISTRY
 
 // `message` with its `{}` replaced by `detail`, in the current arena.
-std::string_view Fill(std::string_view message, std::string_view detail);
+base::StringView Fill(base::StringView message, base::StringView detail);
 
 }  // namespace torvane::lex::msg
 
@@ -19,7 +19,7 @@ namespace torvane::lex {
 
 // Why some text is not valid Rust tokens: a message and the byte range it is about.
 struct Problem {
-  std::string_view message;
+  base::StringView message;
   size_t lo = 0;
   size_t hi = 0;
 };

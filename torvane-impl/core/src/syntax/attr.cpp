@@ -13,7 +13,7 @@ error::Status ParseAttrPath(Cursor& m, bool* is_ident) {
   TORVANE_RETURN_IF_ERROR(ParseModPath(inner, is_ident));
   if (!inner.AtEnd()) return ErrorAt(inner, msg::AttrPathTrailing);
   m.Bump();
-  return std::nullopt;
+  return base::nullopt;
 }
 
 // `path`, `path(..)` (any delimiter) or `path = value` inside `#[..]`.
@@ -25,18 +25,18 @@ error::Status ParseMeta(Cursor m, Attribute& a) {
   a.path = Range{begin, m.pos};
   a.args = kNone;
   a.style = Attribute::Style::Path;
-  if (m.AtEnd()) return std::nullopt;
+  if (m.AtEnd()) return base::nullopt;
   const token::Token& t = *m.Peek();
   if (AtLonePunct(m, '=')) {
     a.style = Attribute::Style::NameValue;
     a.args = m.Bump();
     if (m.AtEnd()) return ErrorAt(m, msg::ExpectedAttrValue);
-    return std::nullopt;
+    return base::nullopt;
   }
   if (t.kind == token::Kind::Open && t.delim() != token::Delim::None) {
     a.style = Attribute::Style::List;
     a.args = m.Bump();
-    if (m.AtEnd()) return std::nullopt;
+    if (m.AtEnd()) return base::nullopt;
     return ErrorAt(m, msg::AttrArgsTrailing);
   }
   return ErrorAt(m, msg::ExpectedAttrArgs);
@@ -125,7 +125,7 @@ error::Status ParseModPath(Cursor& c, bool* is_ident) {
     SkipTrees(c, 2);
   }
   *is_ident = !leading && segments == 1;
-  return std::nullopt;
+  return base::nullopt;
 }
 
 }  // namespace torvane::syntax::parse_detail

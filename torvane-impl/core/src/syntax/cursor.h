@@ -39,7 +39,7 @@ struct Cursor {
     Bump();
     return true;
   }
-  bool EatIdent(std::string_view name) {
+  bool EatIdent(base::StringView name) {
     const token::Token* t = Peek();
     if (t == nullptr || !t->IsIdent(name)) return false;
     Bump();

@@ -14,12 +14,12 @@ struct ExprScan {
 };
 
 // Multi-character operators, which the token stream gives as joint punctuation.
-constexpr std::string_view kLongOperators[] = {
+constexpr base::StringView kLongOperators[] = {
     "<<=", ">>=", "...", "..=", "::", "->", "=>", "==", "!=", "<=", ">=", "&&",
     "||",  "<<",  ">>",  "+=",  "-=", "*=", "/=", "%=", "^=", "&=", "|=", ".."};
 
 // The operator at the cursor, joint punctuation taken together as rustc's lexer would.
-std::string_view OperatorAt(const Cursor& c, char (&buf)[3]) {
+base::StringView OperatorAt(const Cursor& c, char (&buf)[3]) {
   uint32_t n = 0;
   for (uint32_t i = 0; i < 3; ++i) {
     const token::Token* t = c.Peek(i);
@@ -27,10 +27,10 @@ std::string_view OperatorAt(const Cursor& c, char (&buf)[3]) {
     buf[n++] = t->text[0];
     if (!t->IsJoint()) break;
   }
-  for (std::string_view op : kLongOperators) {
-    if (op.size() <= n && op == std::string_view(buf, op.size())) return op;
+  for (base::StringView op : kLongOperators) {
+    if (op.size() <= n && op == base::StringView(buf, op.size())) return op;
   }
-  return std::string_view(buf, 1);
+  return base::StringView(buf, 1);
 }
 
 // Words after which an operand is complete, unlike `if`, `return` or `move`.
@@ -66,17 +66,17 @@ error::Status SkipClosureHead(Parser& p, Cursor& c) {
     if (t.IsPunct('<')) ++angle;
     if (t.IsPunct('>') && angle > 0) --angle;
   }
-  if (!AtArrow(c)) return std::nullopt;
+  if (!AtArrow(c)) return base::nullopt;
   SkipTrees(c, 2);
   TORVANE_ASSIGN_OR_RETURN(ty, ParseTypeIn(p, c, false));
   (void)ty;
-  return std::nullopt;
+  return base::nullopt;
 }
 
 // The operators that begin something in operand position: a qualified path, a closure.
 // Returns false when `op` is not one of them there.
 error::Result<bool> StepOperandOperator(Parser& p, Cursor& c, ExprScan& s,
-                                        std::string_view op) {
+                                        base::StringView op) {
   if (op == "<" || op == "<<") {
     SkipTrees(c, static_cast<uint32_t>(op.size()));
     s.angle = static_cast<uint32_t>(op.size());
@@ -98,19 +98,19 @@ error::Result<bool> StepOperandOperator(Parser& p, Cursor& c, ExprScan& s,
 
 error::Status StepOperator(Parser& p, Cursor& c, ExprScan& s) {
   char buf[3];
-  std::string_view op = OperatorAt(c, buf);
+  base::StringView op = OperatorAt(c, buf);
   if (op == "::") {
     SkipTrees(c, 2);
     if (c.EatPunct('<')) s.angle = 1;  // turbofish
-    return std::nullopt;
+    return base::nullopt;
   }
   if (op == "'" || op == "#") {
     SkipTrees(c, 2);  // a label or lifetime; an attribute and its brackets
-    return std::nullopt;
+    return base::nullopt;
   }
   if (s.operand) {
     TORVANE_ASSIGN_OR_RETURN(done, StepOperandOperator(p, c, s, op));
-    if (done) return std::nullopt;
+    if (done) return base::nullopt;
   }
   SkipTrees(c, static_cast<uint32_t>(op.size()));
   if (op == "?") {
@@ -126,7 +126,7 @@ error::Status StepOperator(Parser& p, Cursor& c, ExprScan& s) {
   } else {
     s.operand = true;
   }
-  return std::nullopt;
+  return base::nullopt;
 }
 
 }  // namespace

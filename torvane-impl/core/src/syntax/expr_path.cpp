@@ -19,10 +19,10 @@ bool AtLt(const Cursor& c) {
 
 // `::<...>` at the cursor, or nothing.
 error::Status Turbofish(Parser& p, Cursor& c) {
-  if (!AtPathSep(c)) return std::nullopt;
+  if (!AtPathSep(c)) return base::nullopt;
   Cursor after = c;
   parse_detail::SkipTrees(after, 2);
-  if (!AtLt(after)) return std::nullopt;
+  if (!AtLt(after)) return base::nullopt;
   c = after;
   return parse_detail::ParseGenericArgList(p, c);
 }
@@ -64,7 +64,7 @@ error::Status SkipExprPath(Tree& tree, Cursor& c) {
       parse_detail::SkipTrees(after, 2);
       const token::Token* next = after.Peek();
       if (!AtPathSep(c) || next == nullptr || !parse_detail::IsSegmentIdent(*next)) {
-        return std::nullopt;
+        return base::nullopt;
       }
       c = after;
     }
@@ -84,7 +84,7 @@ error::Status SkipTypeNoBounds(Tree& tree, Cursor& c) {
   Parser p(tree);
   auto first = static_cast<TypeId>(tree.types.size());
   auto ty = parse_detail::ParseTypeIn(p, c, false);
-  return Finish(p, first, ty.ok() ? std::nullopt : error::Status(ty.error()));
+  return Finish(p, first, ty.ok() ? base::nullopt : error::Status(ty.error()));
 }
 
 }  // namespace torvane::syntax

@@ -1,7 +1,7 @@
 // The syntax parser's messages as named constants (static text, as errors require).
 #pragma once
 
-#include <string_view>  // std::string_view
+#include "base/string_view.h"
 
 namespace torvane::syntax::msg {
 

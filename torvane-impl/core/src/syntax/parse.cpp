@@ -12,7 +12,7 @@ namespace {
 // Every Open is matched by a Close of the same delimiter that points back at it, and
 // groups nest. The parser's cursors rely on it for staying in bounds and making progress.
 bool GroupsAreWellFormed(const token::TokenStream& ts) {
-  std::vector<uint32_t> open;
+  base::Vector<uint32_t> open;
   for (uint32_t i = 0; i < ts.size(); ++i) {
     const token::Token& t = ts[i];
     if (t.kind == token::Kind::Open) {
@@ -50,16 +50,16 @@ error::Result<uint32_t> ParseName(Cursor& c) {
 error::Status ParseConstDefault(Parser& p, Cursor& c) {
   if (uint32_t trees = ConstArgAt(c)) {
     SkipTrees(c, trees);
-    return std::nullopt;
+    return base::nullopt;
   }
   TORVANE_ASSIGN_OR_RETURN(ty, ParseTypeIn(p, c, false));
   (void)ty;
-  return std::nullopt;
+  return base::nullopt;
 }
 
 // `: bounds` of a type parameter; sets `param.bounds`.
 error::Status ParseParamBounds(Parser& p, Cursor& c, GenericParam& param, bool lifetime) {
-  if (!AtLonePunct(c, ':')) return std::nullopt;
+  if (!AtLonePunct(c, ':')) return base::nullopt;
   c.Bump();
   uint32_t begin = c.pos;
   if (lifetime) {
@@ -67,11 +67,11 @@ error::Status ParseParamBounds(Parser& p, Cursor& c, GenericParam& param, bool l
   } else {
     size_t base = p.elem_stack.size();
     error::Result<uint32_t> bounds = ParseBounds(p, c, true);
-    if (!bounds.ok()) return std::move(bounds.error());
+    if (!bounds.ok()) return base::Move(bounds.error());
     p.elem_stack.resize(base);
   }
   param.bounds = Range{begin, c.pos};
-  return std::nullopt;
+  return base::nullopt;
 }
 
 // `'a: 'b`, `T: Bound = Default` or `const N: usize = 3`, with attributes.
@@ -118,7 +118,7 @@ error::Result<GenericParam> ParseGenericParam(Parser& p, Cursor& c) {
 }
 
 error::Status ParseGenericParams(Parser& p, Cursor& c, Generics& g) {
-  if (!AtPunctTok(c, '<')) return std::nullopt;
+  if (!AtPunctTok(c, '<')) return base::nullopt;
   uint32_t begin = c.Bump();
   g.first_param = static_cast<uint32_t>(p.tree.params.size());
   while (!c.EatPunct('>')) {
@@ -130,7 +130,7 @@ error::Status ParseGenericParams(Parser& p, Cursor& c, Generics& g) {
     return ErrorAt(c, msg::ExpectedCommaOrAngle);
   }
   g.params_tokens = Range{begin, c.pos};
-  return std::nullopt;
+  return base::nullopt;
 }
 
 // `'a: 'b + 'c` or `for<'a> Type: Bounds`.
@@ -140,7 +140,7 @@ error::Status ParseWherePredicate(Parser& p, Cursor& c) {
     if (!AtLonePunct(c, ':')) return ErrorAt(c, msg::ExpectedColon);
     c.Bump();
     SkipLifetimeBounds(c);
-    return std::nullopt;
+    return base::nullopt;
   }
   if (AtKeyword(c, "for")) TORVANE_RETURN_IF_ERROR(ParseForLifetimes(c));
   TORVANE_ASSIGN_OR_RETURN(bounded, ParseTypeIn(p, c, true));
@@ -149,14 +149,14 @@ error::Status ParseWherePredicate(Parser& p, Cursor& c) {
   c.Bump();
   size_t base = p.elem_stack.size();
   error::Result<uint32_t> bounds = ParseBounds(p, c, true);
-  if (!bounds.ok()) return std::move(bounds.error());
+  if (!bounds.ok()) return base::Move(bounds.error());
   p.elem_stack.resize(base);
-  return std::nullopt;
+  return base::nullopt;
 }
 
 // `where` and its predicates, up to the body's `{` or the `;`.
 error::Status ParseWhereClause(Parser& p, Cursor& c, WhereClause& w) {
-  if (!AtKeyword(c, "where")) return std::nullopt;
+  if (!AtKeyword(c, "where")) return base::nullopt;
   w.where_token = c.Bump();
   uint32_t begin = c.pos;
   while (!c.AtEnd() && !AtGroup(c, token::Delim::Brace) && !AtPunctTok(c, ';')) {
@@ -166,7 +166,7 @@ error::Status ParseWhereClause(Parser& p, Cursor& c, WhereClause& w) {
     if (!w.trailing_comma) break;
   }
   w.predicates = Range{begin, c.pos};
-  return std::nullopt;
+  return base::nullopt;
 }
 
 // One field: attributes, visibility, `name:` for a named field, and the type.
@@ -245,7 +245,7 @@ error::Status ParseVariants(Parser& p, Cursor& c, DeriveInput& d) {
     if (inner.AtEnd()) break;
     if (!inner.EatPunct(',')) return ErrorAt(inner, msg::ExpectedComma);
   }
-  return std::nullopt;
+  return base::nullopt;
 }
 
 // A struct body: `{ .. }` or `;` after a where clause; `( .. )`, its where clause and
@@ -257,16 +257,16 @@ error::Status ParseStructBody(Parser& p, Cursor& c, DeriveInput& d) {
   if (AtGroup(c, token::Delim::Brace)) {
     TORVANE_ASSIGN_OR_RETURN(fields, ParseFields(p, c));
     d.fields = fields;
-    return std::nullopt;
+    return base::nullopt;
   }
   if (w.where_token == kNone && AtGroup(c, token::Delim::Paren)) {
     TORVANE_ASSIGN_OR_RETURN(fields, ParseFields(p, c));
     d.fields = fields;
     TORVANE_RETURN_IF_ERROR(ParseWhereClause(p, c, w));
     if (!c.EatPunct(';')) return ErrorAt(c, msg::ExpectedSemi);
-    return std::nullopt;
+    return base::nullopt;
   }
-  if (c.EatPunct(';')) return std::nullopt;
+  if (c.EatPunct(';')) return base::nullopt;
   if (w.where_token != kNone) return ErrorAt(c, msg::ExpectedBraceOrSemi);
   return ErrorAt(c, msg::ExpectedBody);
 }
@@ -285,7 +285,7 @@ error::Status ParseKeyword(Cursor& c, DeriveInput& d) {
     d.data = DeriveInput::Data::Union;
   }
   d.keyword = c.Bump();
-  return std::nullopt;
+  return base::nullopt;
 }
 
 error::Status ParseItem(Parser& p, Cursor& c, DeriveInput& d) {
@@ -303,7 +303,7 @@ error::Status ParseItem(Parser& p, Cursor& c, DeriveInput& d) {
   if (!AtGroup(c, token::Delim::Brace)) return ErrorAt(c, msg::ExpectedBrace);
   TORVANE_ASSIGN_OR_RETURN(fields, ParseFields(p, c));
   d.fields = fields;
-  return std::nullopt;
+  return base::nullopt;
 }
 
 }  // namespace

@@ -39,7 +39,7 @@ Cursor Enter(const Cursor& outer) {
   return Cursor{&ts, open + 1, end};
 }
 
-error::Error ErrorAt(const Cursor& c, std::string_view text) {
+error::Error ErrorAt(const Cursor& c, base::StringView text) {
   const token::TokenStream& ts = *c.tokens;
   if (!c.AtEnd()) {
     uint32_t last = token::Next(ts, c.pos) - 1;
@@ -66,7 +66,7 @@ bool AtArrow(const Cursor& c) {
 
 bool AtLonePunct(const Cursor& c, char ch) {
   // The two-character operators a single character could begin.
-  static constexpr std::string_view kPairs[] = {
+  static constexpr base::StringView kPairs[] = {
       "::", "->", "=>", "==", "!=", "<=", ">=", "&&", "||", "<<", ">>",
       "+=", "-=", "*=", "/=", "%=", "^=", "&=", "|=", ".."};
   const token::Token* a = c.Peek();
@@ -75,8 +75,8 @@ bool AtLonePunct(const Cursor& c, char ch) {
   const token::Token* b = c.Peek(1);
   if (b == nullptr || b->kind != token::Kind::Punct || b->text.size() != 1) return true;
   const char pair[2] = {ch, b->text[0]};
-  for (std::string_view op : kPairs) {
-    if (op == std::string_view(pair, 2)) return false;
+  for (base::StringView op : kPairs) {
+    if (op == base::StringView(pair, 2)) return false;
   }
   return true;
 }
@@ -114,7 +114,7 @@ void SkipTrees(Cursor& c, uint32_t trees) {
 namespace {
 
 // Keywords only in some editions; rustc accepts them as names in the older ones.
-bool IsEditionKeyword(std::string_view text) {
+bool IsEditionKeyword(base::StringView text) {
   return text == "async" || text == "await" || text == "dyn" || text == "try" ||
          text == "gen";
 }
@@ -137,7 +137,7 @@ bool AtOnlyNoneGroup(const Cursor& c) {
   return t != nullptr && t->IsOpen(token::Delim::None) && c.Peek(1) == nullptr;
 }
 
-bool AtKeyword(const Cursor& c, std::string_view name) {
+bool AtKeyword(const Cursor& c, base::StringView name) {
   const token::Token* t = c.Peek();
   return t != nullptr && t->IsIdent(name);
 }

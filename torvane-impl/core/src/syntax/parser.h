@@ -4,8 +4,8 @@
 
 #include <cstddef>      // size_t
 #include <cstdint>      // uint32_t
-#include <string_view>  // std::string_view
-#include <vector>       // std::vector
+#include "base/string_view.h"
+#include "base/vector.h"
 
 #include "error/error.h"
 #include "syntax/cursor.h"
@@ -27,14 +27,14 @@ struct Parser {
   const token::TokenStream& ts;
   uint32_t depth = 0;
   bool too_deep = false;  // set with `msg::TooDeep`, which no speculative parse may swallow
-  std::vector<Segment> segment_stack;
-  std::vector<GenericArg> arg_stack;
-  std::vector<TypeId> elem_stack;
+  base::Vector<Segment> segment_stack;
+  base::Vector<GenericArg> arg_stack;
+  base::Vector<TypeId> elem_stack;
 };
 
 // Moves `stack[base..]` to the end of `out`; returns the index of the first moved entry.
 template <typename T>
-uint32_t FlushStack(std::vector<T>& stack, size_t base, std::vector<T>& out) {
+uint32_t FlushStack(base::Vector<T>& stack, size_t base, base::Vector<T>& out) {
   auto first = static_cast<uint32_t>(out.size());
   out.insert(out.end(), stack.begin() + static_cast<std::ptrdiff_t>(base), stack.end());
   stack.resize(base);
@@ -56,7 +56,7 @@ Cursor Enter(const Cursor& outer);
 
 // The error `text` at the cursor's next token (the whole group for an Open), or at the
 // closing delimiter of the cursor's group when it is at its end.
-error::Error ErrorAt(const Cursor& c, std::string_view text);
+error::Error ErrorAt(const Cursor& c, base::StringView text);
 
 // `::`: a joint `:` followed by `:`.
 bool AtPathSep(const Cursor& c);
@@ -80,7 +80,7 @@ bool IsSegmentIdent(const token::Token& t);
 // The cursor holds nothing but one invisible group.
 bool AtOnlyNoneGroup(const Cursor& c);
 // A non-raw identifier `name`, as a keyword is tested.
-bool AtKeyword(const Cursor& c, std::string_view name);
+bool AtKeyword(const Cursor& c, base::StringView name);
 
 // type.cpp
 error::Result<TypeId> ParseTypeIn(Parser& p, Cursor& c, bool allow_plus);

@@ -4,7 +4,7 @@
 #pragma once
 
 #include <cstdint>  // uint32_t, uint8_t
-#include <vector>   // std::vector
+#include "base/vector.h"
 
 #include "token/token.h"
 
@@ -158,14 +158,14 @@ struct DeriveInput {
 struct Tree {
   explicit Tree(const token::TokenStream& tokens) : tokens(tokens) {}
   const token::TokenStream& tokens;
-  std::vector<Attribute> attributes;
-  std::vector<Type> types;
-  std::vector<Segment> segments;
-  std::vector<GenericArg> args;
-  std::vector<GenericParam> params;
-  std::vector<Field> fields;
-  std::vector<Variant> variants;
-  std::vector<TypeId> elems;  // child lists of Tuple, FnPtr, TraitObject, ImplTrait
+  base::Vector<Attribute> attributes;
+  base::Vector<Type> types;
+  base::Vector<Segment> segments;
+  base::Vector<GenericArg> args;
+  base::Vector<GenericParam> params;
+  base::Vector<Field> fields;
+  base::Vector<Variant> variants;
+  base::Vector<TypeId> elems;  // child lists of Tuple, FnPtr, TraitObject, ImplTrait
 
   const Attribute& attr(AttrList list, uint32_t i) const { return attributes[list.first + i]; }
   const Type& type(TypeId id) const { return types[id]; }

@@ -80,7 +80,7 @@ error::Status ParseSegments(Parser& p, Cursor& c) {
       TORVANE_RETURN_IF_ERROR(ParseParenArgs(p, c, seg));
     }
     p.segment_stack.push_back(seg);
-    if (!AtPathSep(c)) return std::nullopt;
+    if (!AtPathSep(c)) return base::nullopt;
     SkipTrees(c, 2);
   }
 }
@@ -122,7 +122,7 @@ error::Result<TypeId> FinishBareTraitObject(Parser& p, Cursor& c, uint32_t begin
   p.elem_stack.push_back(first);
   c.Bump();  // the `+`
   error::Result<uint32_t> rest = ParseBounds(p, c, true);
-  if (!rest.ok()) return std::move(rest.error());
+  if (!rest.ok()) return base::Move(rest.error());
   Type t = NewType(TypeKind::TraitObject, begin, c.pos);
   TakeElems(p, base, t);
   return AddType(p, t);
@@ -247,11 +247,11 @@ error::Status ParseFnParam(Parser& p, Cursor& c) {
   }
   if (AtVariadic(c)) {
     SkipTrees(c, 3);
-    return std::nullopt;
+    return base::nullopt;
   }
   TORVANE_ASSIGN_OR_RETURN(ty, ParseTypeIn(p, c, true));
   p.elem_stack.push_back(ty);
-  return std::nullopt;
+  return base::nullopt;
 }
 
 // `for<'a> unsafe extern "C" fn(A, B) -> C`.
@@ -309,7 +309,7 @@ error::Result<TypeId> ParseGroupType(Parser& p, Cursor& c, bool allow_plus) {
   if (inner_type.ok() && inner.AtEnd()) {
     t.elem = inner_type.value();
   } else {
-    if (!inner_type.ok() && p.too_deep) return std::move(inner_type.error());
+    if (!inner_type.ok() && p.too_deep) return base::Move(inner_type.error());
     checkpoint.Restore(p);
   }
   TypeId id = AddType(p, t);
@@ -366,7 +366,7 @@ error::Status ParseParenBound(Parser& p, Cursor& c) {
   TORVANE_RETURN_IF_ERROR(ParseTraitBound(p, inner));
   if (!inner.AtEnd()) return ErrorAt(inner, msg::ExpectedCloseParen);
   c.Bump();
-  return std::nullopt;
+  return base::nullopt;
 }
 
 // `~const`, `const`, `async`, `for<..>` and `?` in any order rustc parses, then a path.
@@ -377,7 +377,7 @@ error::Status ParseTraitBound(Parser& p, Cursor& c) {
   if (c.EatPunct('?') && AtKeyword(c, "for")) TORVANE_RETURN_IF_ERROR(ParseForLifetimes(c));
   TORVANE_ASSIGN_OR_RETURN(path, ParsePath(p, c));
   p.elem_stack.push_back(path);
-  return std::nullopt;
+  return base::nullopt;
 }
 
 // One bound, or false when the cursor is not at one.
@@ -413,19 +413,19 @@ error::Status ParseBinding(Parser& p, Cursor& c, GenericArg& arg) {
     arg.kind = GenericArg::Kind::AssocType;
     if (uint32_t trees = ConstArgAt(c)) {
       SkipTrees(c, trees);  // an associated constant: `N = 3`
-      return std::nullopt;
+      return base::nullopt;
     }
     TORVANE_ASSIGN_OR_RETURN(ty, ParseTypeIn(p, c, true));
     arg.type = ty;
-    return std::nullopt;
+    return base::nullopt;
   }
   c.Bump();  // the `:`
   arg.kind = GenericArg::Kind::Constraint;
   size_t base = p.elem_stack.size();
   error::Result<uint32_t> bounds = ParseBounds(p, c, true);
-  if (!bounds.ok()) return std::move(bounds.error());
+  if (!bounds.ok()) return base::Move(bounds.error());
   p.elem_stack.resize(base);
-  return std::nullopt;
+  return base::nullopt;
 }
 
 error::Result<GenericArg> ParseGenericArg(Parser& p, Cursor& c) {
@@ -462,7 +462,7 @@ error::Status ParseAngleArgs(Parser& p, Cursor& c, Segment& seg) {
   seg.args = Segment::Args::Angle;
   seg.arg_count = static_cast<uint32_t>(p.arg_stack.size() - base);
   seg.first_arg = FlushStack(p.arg_stack, base, p.tree.args);
-  return std::nullopt;
+  return base::nullopt;
 }
 
 // `(A, B) -> C` after a trait name such as `Fn`.
@@ -485,7 +485,7 @@ error::Status ParseParenArgs(Parser& p, Cursor& c, Segment& seg) {
     TORVANE_ASSIGN_OR_RETURN(output, ParseTypeIn(p, c, false));
     seg.output = output;
   }
-  return std::nullopt;
+  return base::nullopt;
 }
 
 }  // namespace
@@ -520,7 +520,7 @@ error::Status CheckTypeNesting(const Parser& p, TypeId first) {
   // Children have lower ids than their parent, so one pass from the last type down
   // sees every type's depth before its children's. The error goes to the too deep
   // type that comes first in the source.
-  std::vector<uint32_t> depth(tree.types.size() - first, 1);
+  base::Vector<uint32_t> depth(tree.types.size() - first, 1);
   const Type* too_deep = nullptr;
   for (auto id = static_cast<TypeId>(tree.types.size()); id-- > first;) {
     const Type& t = tree.types[id];
@@ -544,7 +544,7 @@ error::Status CheckTypeNesting(const Parser& p, TypeId first) {
       for (uint32_t i = 0; i < t.count; ++i) child(tree.element(t, i));
     }
   }
-  if (too_deep == nullptr) return std::nullopt;
+  if (too_deep == nullptr) return base::nullopt;
   return ErrorAt(Cursor{&tree.tokens, too_deep->tokens.begin, too_deep->tokens.end},
                  msg::TooDeep);
 }
@@ -582,7 +582,7 @@ error::Status ParseForLifetimes(Cursor& c) {
     if (c.EatPunct('>')) break;
     return ErrorAt(c, msg::ExpectedCommaOrAngle);
   }
-  return std::nullopt;
+  return base::nullopt;
 }
 
 uint32_t ConstArgAt(const Cursor& c) {

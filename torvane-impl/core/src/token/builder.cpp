@@ -1,6 +1,6 @@
 #include "token/builder.h"
 
-#include <string>  // std::string
+#include "base/string.h"
 
 #include "base/arena.h"
 #include "base/check.h"
@@ -10,7 +10,7 @@ namespace torvane::token {
 namespace {
 
 // Static storage for one-character punctuation text.
-std::string_view PunctText(char c) {
+base::StringView PunctText(char c) {
   static constexpr char kAll[] = "!#$%&'*+,-./:;<=>?@^|~";
   for (const char* p = kAll; *p != '\0'; ++p) {
     if (*p == c) return {p, 1};
@@ -38,7 +38,7 @@ CodeClass CodeClassOf(char c) {
 
 }  // namespace
 
-Builder& Builder::Code(std::string_view code) {
+Builder& Builder::Code(base::StringView code) {
   const char* p = code.data();
   const char* end = p + code.size();
   while (p < end) {
@@ -49,7 +49,7 @@ Builder& Builder::Code(std::string_view code) {
         break;
       case kWord:
         while (p < end && CodeClassOf(*p) == kWord) ++p;
-        Ident(std::string_view(start, static_cast<size_t>(p - start)));
+        Ident(base::StringView(start, static_cast<size_t>(p - start)));
         break;
       case kOpen:
         Open(*p == '(' ? Delim::Paren : *p == '[' ? Delim::Bracket : Delim::Brace);
@@ -67,13 +67,13 @@ Builder& Builder::Code(std::string_view code) {
         break;
       default:
         while (p < end && CodeClassOf(*p) == kOperator) ++p;
-        Punct(std::string_view(start, static_cast<size_t>(p - start)));
+        Punct(base::StringView(start, static_cast<size_t>(p - start)));
     }
   }
   return *this;
 }
 
-Builder& Builder::Ident(std::string_view name, bool raw) {
+Builder& Builder::Ident(base::StringView name, bool raw) {
   Token t;
   t.kind = Kind::Ident;
   t.text = name;
@@ -83,7 +83,7 @@ Builder& Builder::Ident(std::string_view name, bool raw) {
   return *this;
 }
 
-Builder& Builder::Punct(std::string_view ops) {
+Builder& Builder::Punct(base::StringView ops) {
   for (size_t i = 0; i < ops.size(); ++i) {
     Token t;
     t.kind = Kind::Punct;
@@ -95,7 +95,7 @@ Builder& Builder::Punct(std::string_view ops) {
   return *this;
 }
 
-Builder& Builder::Literal(std::string_view text, LitKind kind) {
+Builder& Builder::Literal(base::StringView text, LitKind kind) {
   Token t;
   t.kind = Kind::Literal;
   t.text = text;
@@ -105,8 +105,8 @@ Builder& Builder::Literal(std::string_view text, LitKind kind) {
   return *this;
 }
 
-Builder& Builder::StringLiteral(std::string_view value) {
-  std::string text = "\"";
+Builder& Builder::StringLiteral(base::StringView value) {
+  base::String text = "\"";
   static constexpr char kHex[] = "0123456789abcdef";
   for (char ch : value) {
     auto c = static_cast<unsigned char>(ch);
@@ -179,7 +179,7 @@ Builder& Builder::Append(const Token& token) {
 
 TokenStream Builder::Take() {
   CHECK(open_.empty());
-  return std::move(out_);
+  return base::Move(out_);
 }
 
 }  // namespace torvane::token

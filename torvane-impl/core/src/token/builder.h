@@ -2,8 +2,8 @@
 // carries the builder's current span; copied tokens keep their own.
 #pragma once
 
-#include <string_view>  // std::string_view
-#include <vector>       // std::vector
+#include "base/string_view.h"
+#include "base/vector.h"
 
 #include "token/token.h"
 
@@ -24,13 +24,13 @@ class Builder {
   // "::core::fmt::Display" or "impl std::error::Error for". Identifiers, lifetimes
   // ('a becomes a joint ' and an identifier) and operator characters only; text must be
   // static. Operator characters written together become joint punctuation.
-  Builder& Code(std::string_view code);
-  Builder& Ident(std::string_view name, bool raw = false);
+  Builder& Code(base::StringView code);
+  Builder& Ident(base::StringView name, bool raw = false);
   // A punctuation sequence, joint inside (as "::" or "->"), alone at the end.
-  Builder& Punct(std::string_view ops);
+  Builder& Punct(base::StringView ops);
   // A literal whose text the engine made itself (validated by construction).
-  Builder& Literal(std::string_view text, LitKind kind);
-  Builder& StringLiteral(std::string_view value);
+  Builder& Literal(base::StringView text, LitKind kind);
+  Builder& StringLiteral(base::StringView value);
   Builder& UnsuffixedInt(uint32_t value);
 
   Builder& Open(Delim delim);
@@ -47,7 +47,7 @@ class Builder {
 
  private:
   TokenStream out_;
-  std::vector<uint32_t> open_;
+  base::Vector<uint32_t> open_;
   SpanId span_;
 };
 

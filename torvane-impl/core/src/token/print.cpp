@@ -2,8 +2,8 @@
 
 namespace torvane::token {
 
-std::string Print(const TokenStream& ts, Range range) {
-  std::string out;
+base::String Print(const TokenStream& ts, Range range) {
+  base::String out;
   // `glue` is true when the next token must follow without a space.
   bool glue = true;
   for (uint32_t i = range.begin; i < range.end && i < ts.size(); ++i) {
@@ -44,7 +44,7 @@ std::string Print(const TokenStream& ts, Range range) {
   return out;
 }
 
-std::string Print(const TokenStream& ts) {
+base::String Print(const TokenStream& ts) {
   return Print(ts, Range{0, static_cast<uint32_t>(ts.size())});
 }
 

@@ -10,13 +10,13 @@
 //  - an invisible group prints its contents only, spaced as if it were not there.
 #pragma once
 
-#include <string>  // std::string
+#include "base/string.h"
 
 #include "token/token.h"
 
 namespace torvane::token {
 
-std::string Print(const TokenStream& ts, Range range);
-std::string Print(const TokenStream& ts);
+base::String Print(const TokenStream& ts, Range range);
+base::String Print(const TokenStream& ts);
 
 }  // namespace torvane::token

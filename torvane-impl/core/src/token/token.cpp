@@ -10,8 +10,8 @@ SpanId LastSpan(const TokenStream& ts, Range r) {
   return r.empty() ? kCallSite : ts[r.end - 1].span;
 }
 
-bool IsKeyword(std::string_view text) {
-  static constexpr std::string_view kKeywords[] = {
+bool IsKeyword(base::StringView text) {
+  static constexpr base::StringView kKeywords[] = {
       "Self",  "abstract", "as",     "async",    "await", "become",  "box",    "break",
       "const", "continue", "crate",  "do",       "dyn",   "else",    "enum",   "extern",
       "false", "final",    "fn",     "for",      "if",    "impl",    "in",     "let",
@@ -19,7 +19,7 @@ bool IsKeyword(std::string_view text) {
       "pub",   "ref",      "return", "self",     "static", "struct", "super",  "trait",
       "true",  "try",      "type",   "typeof",   "unsafe", "unsized", "use",   "virtual",
       "where", "while",    "yield"};
-  for (std::string_view k : kKeywords) {
+  for (base::StringView k : kKeywords) {
     if (k == text) return true;
   }
   return false;
@@ -33,7 +33,7 @@ bool IsIdentContinue(char c) {
 }
 
 // Position just past the closing quote of a (raw) string or char body starting at `i`.
-size_t SkipQuoted(std::string_view t, size_t i) {
+size_t SkipQuoted(base::StringView t, size_t i) {
   size_t hashes = 0;
   if (i >= t.size()) return t.size();
   if (t[i] == 'r') {
@@ -57,7 +57,7 @@ size_t SkipQuoted(std::string_view t, size_t i) {
 
 }  // namespace
 
-LitKind ClassifyLiteral(std::string_view t, std::string_view* suffix) {
+LitKind ClassifyLiteral(base::StringView t, base::StringView* suffix) {
   LitKind kind;
   size_t end;
   if (t.empty()) return LitKind::Int;
@@ -94,7 +94,7 @@ LitKind ClassifyLiteral(std::string_view t, std::string_view* suffix) {
       }
       break;
     }
-    std::string_view sfx = t.substr(i);
+    base::StringView sfx = t.substr(i);
     if (sfx == "f32" || sfx == "f64" || sfx == "f16" || sfx == "f128") is_float = true;
     if (suffix != nullptr) *suffix = sfx;
     return is_float ? LitKind::Float : LitKind::Int;

@@ -3,8 +3,8 @@
 #pragma once
 
 #include <cstdint>      // uint8_t, uint32_t
-#include <string_view>  // std::string_view
-#include <vector>       // std::vector
+#include "base/string_view.h"
+#include "base/vector.h"
 
 namespace torvane::token {
 
@@ -37,7 +37,7 @@ enum class LitKind : uint8_t {
 //    `span` of Open is the whole group, `open_span` its opening delimiter; `span` of
 //    Close is the closing delimiter.
 struct Token {
-  std::string_view text;
+  base::StringView text;
   SpanId span = kCallSite;
   SpanId open_span = kCallSite;
   uint32_t partner = 0;
@@ -45,7 +45,7 @@ struct Token {
   Kind kind = Kind::Ident;
   uint8_t flag = 0;
 
-  bool IsIdent(std::string_view name) const {
+  bool IsIdent(base::StringView name) const {
     return kind == Kind::Ident && flag == 0 && text == name;
   }
   bool IsPunct(char c) const {
@@ -59,7 +59,7 @@ struct Token {
 };
 static_assert(sizeof(Token) <= 40, "tokens are copied freely; keep them small");
 
-using TokenStream = std::vector<Token>;
+using TokenStream = base::Vector<Token>;
 
 // A half-open range of token indices into one stream.
 struct Range {
@@ -81,10 +81,10 @@ SpanId FirstSpan(const TokenStream& ts, Range r);
 SpanId LastSpan(const TokenStream& ts, Range r);
 
 // The Rust keywords, strict and reserved, of the 2021 edition.
-bool IsKeyword(std::string_view text);
+bool IsKeyword(base::StringView text);
 
 // Classifies literal text that is known to be a valid literal; `suffix` receives the
 // suffix (after the value), or stays empty.
-LitKind ClassifyLiteral(std::string_view text, std::string_view* suffix = nullptr);
+LitKind ClassifyLiteral(base::StringView text, base::StringView* suffix = nullptr);
 
 }  // namespace torvane::token

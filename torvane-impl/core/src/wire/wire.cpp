@@ -1,7 +1,8 @@
 #include "wire/wire.h"
 
-#include <cstring>      // std::memcpy, std::memchr
-#include <string_view>  // std::string_view
+#include <cstring>  // std::memcpy, std::memchr
+
+#include "base/string_view.h"
 
 // The engine is often built without optimisation, so both directions are flat loops over
 // the buffer and the token array: no call per byte or per field, one allocation per
@@ -16,7 +17,7 @@ using token::Kind;
 using token::Token;
 using token::TokenStream;
 
-constexpr std::string_view kMalformedBuffer =
+constexpr base::StringView kMalformedBuffer =
     "internal error in #[derive(Error)]: malformed token buffer";
 
 // The characters `Punct::new` accepts; a punctuation token's text points into it.
@@ -25,7 +26,7 @@ constexpr size_t kPunctCount = sizeof(kPunctChars) - 1;
 
 // Text the bridge could only have sent for an identifier: no empty text, no ASCII
 // character outside [A-Za-z0-9_], no leading digit.
-bool IsIdentText(std::string_view s) {
+bool IsIdentText(base::StringView s) {
   const char* p = s.data();
   size_t n = s.size();
   if (n == 0 || (p[0] >= '0' && p[0] <= '9')) return false;
@@ -45,7 +46,7 @@ bool DecodeInto(const uint8_t* data, size_t len, TokenStream& out) {
   // No record is shorter than two bytes but a Close, which follows an Open: at most
   // two tokens for every three bytes.
   out.reserve(len - len / 3);
-  std::vector<uint32_t> open;  // indices of the Open entries not yet closed
+  base::Vector<uint32_t> open;  // indices of the Open entries not yet closed
   token::SpanId next_span = 1;
   uint32_t literals = 0;
   size_t at = 0;
@@ -62,7 +63,7 @@ bool DecodeInto(const uint8_t* data, size_t len, TokenStream& out) {
                      uint32_t{p[3]} << 24;
         at += 4;
         if (len - at < n) return false;
-        t.text = std::string_view(reinterpret_cast<const char*>(data + at), n);
+        t.text = base::StringView(reinterpret_cast<const char*>(data + at), n);
         at += n;
         if (tag == Tag::Literal) {
           if (n == 0) return false;
@@ -83,7 +84,7 @@ bool DecodeInto(const uint8_t* data, size_t len, TokenStream& out) {
         const void* hit = std::memchr(kPunctChars, data[at++], kPunctCount);
         if (hit == nullptr) return false;
         t.kind = Kind::Punct;
-        t.text = std::string_view(static_cast<const char*>(hit), 1);
+        t.text = base::StringView(static_cast<const char*>(hit), 1);
         t.flag = tag == Tag::PunctJoint ? 1 : 0;
         t.span = next_span++;
         break;
@@ -119,7 +120,7 @@ bool DecodeInto(const uint8_t* data, size_t len, TokenStream& out) {
 
 // Writes `tokens` as records: the output format when `output`, else the input format.
 // The first pass sizes the buffer, the second fills it.
-std::vector<uint8_t> Serialize(const TokenStream& tokens, bool output) {
+base::Vector<uint8_t> Serialize(const TokenStream& tokens, bool output) {
   const Token* ts = tokens.data();
   size_t count = tokens.size();
   size_t span_bytes = output ? 4 : 0;
@@ -143,13 +144,14 @@ std::vector<uint8_t> Serialize(const TokenStream& tokens, bool output) {
     }
   }
 
-  std::vector<uint8_t> buffer(size);
+  base::Vector<uint8_t> buffer;
+  buffer.resize(size);
   uint8_t* p = buffer.data();
   for (size_t i = 0; i < count; ++i) {
     const Token& t = ts[i];
     bool has_word = false;  // a length or literal number follows the tag
     uint32_t word = 0;
-    std::string_view text;  // follows the word
+    base::StringView text;  // follows the word
     switch (t.kind) {
       case Kind::Ident:
         *p++ = static_cast<uint8_t>(t.flag != 0 ? Tag::RawIdent : Tag::Ident);
@@ -205,11 +207,11 @@ std::vector<uint8_t> Serialize(const TokenStream& tokens, bool output) {
 error::Result<TokenStream> Decode(const uint8_t* data, size_t len) {
   TokenStream out;
   if (!DecodeInto(data, len, out)) return error::Error(kMalformedBuffer, token::kCallSite);
-  return out;
+  return base::Move(out);
 }
 
-std::vector<uint8_t> Encode(const TokenStream& tokens) { return Serialize(tokens, true); }
+base::Vector<uint8_t> Encode(const TokenStream& tokens) { return Serialize(tokens, true); }
 
-std::vector<uint8_t> EncodeInput(const TokenStream& tokens) { return Serialize(tokens, false); }
+base::Vector<uint8_t> EncodeInput(const TokenStream& tokens) { return Serialize(tokens, false); }
 
 }  // namespace torvane::wire

@@ -3,8 +3,8 @@
 
 #include <cstddef>  // size_t
 #include <cstdint>  // uint8_t
-#include <vector>   // std::vector
 
+#include "base/vector.h"
 #include "error/error.h"
 #include "token/token.h"
 
@@ -22,10 +22,10 @@ enum class Tag : uint8_t {
 error::Result<token::TokenStream> Decode(const uint8_t* data, size_t len);
 
 // Encodes an output stream; literals copied unchanged from the input go back by number.
-std::vector<uint8_t> Encode(const token::TokenStream& tokens);
+base::Vector<uint8_t> Encode(const token::TokenStream& tokens);
 
 // Encodes a stream in the input format, as the bridge would send it (for tests, fuzzing
 // and tools, which have no rustc).
-std::vector<uint8_t> EncodeInput(const token::TokenStream& tokens);
+base::Vector<uint8_t> EncodeInput(const token::TokenStream& tokens);
 
 }  // namespace torvane::wire

@@ -1,0 +1,194 @@
+// A growable array: the engine's vector. Iterators are plain pointers. Elements that are
+// trivially copyable move by memcpy and need no destructor calls, which keeps the
+// common cases (tokens, indices, bytes) flat loops even without an optimiser.
+#pragma once
+
+#include <cstddef>           // size_t
+#include <cstring>           // memcpy, memmove, memset
+#include <initializer_list>  // std::initializer_list
+#include <new>               // placement new, operator new, std::bad_alloc
+
+#include "base/utility.h"
+
+namespace torvane::base {
+
+template <typename T>
+class Vector {
+  // Evaluated in member bodies only, so that T may still be incomplete where a
+  // Vector<T> member is declared.
+  static constexpr bool Trivial() { return __is_trivially_copyable(T); }
+
+ public:
+  Vector() = default;
+  Vector(size_t count, const T& value) {
+    reserve(count);
+    for (size_t i = 0; i < count; ++i) new (data_ + i) T(value);
+    size_ = count;
+  }
+  Vector(const T* first, const T* last) { insert(end(), first, last); }
+  Vector(std::initializer_list<T> items) { insert(end(), items.begin(), items.end()); }
+  Vector(const Vector& other) { insert(end(), other.begin(), other.end()); }
+  Vector(Vector&& other) noexcept
+      : data_(other.data_), size_(other.size_), capacity_(other.capacity_) {
+    other.data_ = nullptr;
+    other.size_ = other.capacity_ = 0;
+  }
+  Vector& operator=(const Vector& other) {
+    if (this != &other) {
+      clear();
+      insert(end(), other.begin(), other.end());
+    }
+    return *this;
+  }
+  Vector& operator=(Vector&& other) noexcept {
+    if (this != &other) {
+      clear();
+      ::operator delete(data_);
+      data_ = other.data_;
+      size_ = other.size_;
+      capacity_ = other.capacity_;
+      other.data_ = nullptr;
+      other.size_ = other.capacity_ = 0;
+    }
+    return *this;
+  }
+  ~Vector() {
+    clear();
+    ::operator delete(data_);
+  }
+
+  size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+  T* data() { return data_; }
+  const T* data() const { return data_; }
+  T& operator[](size_t i) { return data_[i]; }
+  const T& operator[](size_t i) const { return data_[i]; }
+  T* begin() { return data_; }
+  T* end() { return data_ + size_; }
+  const T* begin() const { return data_; }
+  const T* end() const { return data_ + size_; }
+  T& front() { return data_[0]; }
+  const T& front() const { return data_[0]; }
+  T& back() { return data_[size_ - 1]; }
+  const T& back() const { return data_[size_ - 1]; }
+
+  void reserve(size_t n) {
+    if (n > capacity_) Reallocate(n);
+  }
+
+  void clear() {
+    if constexpr (!Trivial()) {
+      for (size_t i = 0; i < size_; ++i) data_[i].~T();
+    }
+    size_ = 0;
+  }
+
+  // New elements are value-initialised.
+  void resize(size_t n) {
+    if (n <= size_) {
+      if constexpr (!Trivial()) {
+        for (size_t i = n; i < size_; ++i) data_[i].~T();
+      }
+      size_ = n;
+      return;
+    }
+    reserve(n);
+    if constexpr (__is_trivial(T)) {
+      std::memset(static_cast<void*>(data_ + size_), 0, (n - size_) * sizeof(T));
+    } else {
+      for (size_t i = size_; i < n; ++i) new (data_ + i) T();
+    }
+    size_ = n;
+  }
+
+  void push_back(const T& value) {
+    if (size_ == capacity_) {
+      // `value` may be an element of this vector: copy it before the storage moves.
+      T copy(value);
+      Reallocate(Grown(size_ + 1));
+      new (data_ + size_) T(Move(copy));
+    } else {
+      new (data_ + size_) T(value);
+    }
+    ++size_;
+  }
+  void push_back(T&& value) {
+    if (size_ == capacity_) {
+      T moved(Move(value));
+      Reallocate(Grown(size_ + 1));
+      new (data_ + size_) T(Move(moved));
+    } else {
+      new (data_ + size_) T(Move(value));
+    }
+    ++size_;
+  }
+  template <typename... Args>
+  T& emplace_back(Args&&... args) {
+    T value(Forward<Args>(args)...);
+    push_back(Move(value));
+    return back();
+  }
+  void pop_back() {
+    --size_;
+    if constexpr (!Trivial()) data_[size_].~T();
+  }
+
+  // Inserts `value` before `pos` and returns where it now stands.
+  T* insert(const T* pos, const T& value) {
+    T copy(value);  // `value` may be an element of this vector
+    return insert(pos, &copy, &copy + 1);
+  }
+
+  // Inserts the elements of [first, last), which must not lie in this vector, before `pos`.
+  T* insert(const T* pos, const T* first, const T* last) {
+    size_t at = static_cast<size_t>(pos - data_);
+    size_t n = static_cast<size_t>(last - first);
+    if (n == 0) return data_ + at;
+    if (capacity_ - size_ < n) Reallocate(Grown(size_ + n));
+    T* gap = data_ + at;
+    size_t tail = size_ - at;
+    if constexpr (Trivial()) {
+      if (tail != 0) std::memmove(static_cast<void*>(gap + n), gap, tail * sizeof(T));
+      std::memcpy(static_cast<void*>(gap), first, n * sizeof(T));
+    } else {
+      for (size_t i = tail; i > 0; --i) {
+        new (gap + n + i - 1) T(Move(gap[i - 1]));
+        gap[i - 1].~T();
+      }
+      for (size_t i = 0; i < n; ++i) new (gap + i) T(first[i]);
+    }
+    size_ += n;
+    return gap;
+  }
+
+ private:
+  size_t Grown(size_t min_capacity) const {
+    if (min_capacity < size_ || min_capacity > static_cast<size_t>(-1) / 2 / sizeof(T)) {
+      throw std::bad_alloc();
+    }
+    size_t capacity = capacity_ * 2 > 4 ? capacity_ * 2 : 4;
+    return capacity < min_capacity ? min_capacity : capacity;
+  }
+
+  void Reallocate(size_t capacity) {
+    if (capacity > static_cast<size_t>(-1) / 2 / sizeof(T)) throw std::bad_alloc();
+    T* data = static_cast<T*>(::operator new(capacity * sizeof(T)));
+    if constexpr (Trivial()) {
+      if (size_ != 0) std::memcpy(static_cast<void*>(data), data_, size_ * sizeof(T));
+    } else {
+      for (size_t i = 0; i < size_; ++i) {
+        new (data + i) T(Move(data_[i]));
+        data_[i].~T();
+      }
+    }
+    ::operator delete(data_);
+    data_ = data;
+    capacity_ = capacity;
+  }
+
+  T* data_ = nullptr;
+  size_t size_ = 0;
+  size_t capacity_ = 0;
+};
+
+}  // namespace torvane::base
