@@ -70,18 +70,19 @@ fn dollar_crate_from_another_crate() {
     assert!(e.source().unwrap().downcast_ref::<torvane_tests::Thing>().is_some());
 }
 
-/// `40 + 2` wrapped in ten parentheses per `x` as the display argument of a derived type.
+/// A derived type whose display argument is `stringify!` of `x` inside ten brackets per
+/// `x` given.
 macro_rules! deeply_nested_display {
     ([] $($arg:tt)*) => {
         #[derive(Debug, Error)]
-        #[error("value {}", $($arg)*)]
+        #[error("{}", stringify!($($arg)*))]
         pub struct DeeplyNested;
     };
     ([x $($count:tt)*] $($arg:tt)*) => {
-        deeply_nested_display!([$($count)*] (((((((((($($arg)*)))))))))));
+        deeply_nested_display!([$($count)*] [[[[[[[[[[$($arg)*]]]]]]]]]]);
     };
     ($($count:ident)*) => {
-        deeply_nested_display!([$($count)*] 40 + 2);
+        deeply_nested_display!([$($count)*] x);
     };
 }
 
@@ -93,5 +94,6 @@ deeply_nested_display!(
 
 #[test]
 fn display_argument_nested_1100_groups_deep() {
-    assert_eq!(DeeplyNested.to_string(), "value 42");
+    let text = DeeplyNested.to_string();
+    assert_eq!(text, format!("{}x{}", "[".repeat(1100), "]".repeat(1100)));
 }
