@@ -1,6 +1,7 @@
 //! Compile-fail cases: each `ui/<case>.rs` must fail to compile, and its diagnostics must
-//! be exactly those in `ui/<case>.stderr`, one line per diagnostic, `LINE:COL: LEVEL:
-//! MESSAGE`, without the closing summary lines.
+//! be exactly those in `ui/<case>.stderr`, one line per diagnostic, `LINE:COL-LINE:COL:
+//! LEVEL: MESSAGE` with the whole extent of the primary span (what rustc's caret line
+//! underlines), without the closing summary lines.
 //!
 //! After an intended change, rewrite the expectation files with
 //!
@@ -123,7 +124,7 @@ impl Toolchain {
         let output = Command::new(&self.rustc)
             .current_dir(ui)
             .args(["--edition=2021", "--crate-type=lib", "--emit=metadata"])
-            .args(["--error-format=short", "--color=never", "-A", "dead_code"])
+            .args(["--error-format=json", "--color=never", "-A", "dead_code"])
             .arg(format!("--crate-name={}", case.replace('-', "_")))
             .arg("--extern")
             .arg(extern_arg)
@@ -204,29 +205,244 @@ fn orphan_expectations(ui: &Path, cases: &[String]) -> Vec<String> {
     orphans
 }
 
-/// One line per diagnostic: the case's file name is dropped from `file:LINE:COL: ...`,
-/// and rustc's closing summary lines are left out.
+/// One line per diagnostic from rustc's JSON output: the primary span's extent, without
+/// the case's file name (`LINE:COL-LINE:COL: ...`), then the level with the error code,
+/// the message and the primary span's label, as rustc's short format writes them;
+/// rustc's closing summary lines are left out, and lines that are not JSON kept as they
+/// are.
 fn normalise(stderr: &str, file: &str) -> String {
-    let prefix = format!("{file}:");
     let mut out = String::new();
     for line in stderr.lines() {
         let line = line.trim_end();
-        let kept = match line.strip_prefix(&prefix) {
-            Some(rest) => rest,
-            None if is_summary(line) || line.is_empty() => continue,
-            None => line,
+        if line.is_empty() {
+            continue;
+        }
+        let Some(diagnostic) = Json::parse(line) else {
+            out.push_str(line);
+            out.push('\n');
+            continue;
         };
-        out.push_str(kept);
+        let message = diagnostic.get("message").and_then(Json::as_str).unwrap_or("");
+        let level = diagnostic.get("level").and_then(Json::as_str).unwrap_or("");
+        if is_summary(level, message) {
+            continue;
+        }
+        let primary = diagnostic.get("spans").and_then(Json::as_array).and_then(|spans| {
+            spans.iter().find(|s| matches!(s.get("is_primary"), Some(Json::Bool(true))))
+        });
+        let code = diagnostic.get("code").and_then(|c| c.get("code")).and_then(Json::as_str);
+        if let Some(span) = primary {
+            out.push_str(&span_extent(span, file));
+            out.push_str(": ");
+        }
+        out.push_str(level);
+        if let Some(code) = code {
+            out.push_str(&format!("[{code}]"));
+        }
+        out.push_str(&format!(": {message}"));
+        if let Some(label) = primary.and_then(|s| s.get("label")).and_then(Json::as_str) {
+            out.push_str(&format!(": {label}"));
+        }
         out.push('\n');
     }
     out
 }
 
-fn is_summary(line: &str) -> bool {
-    line.starts_with("error: aborting due to")
-        || (line.starts_with("warning: ") && line.ends_with(" emitted"))
-        || line.starts_with("For more information about")
-        || line.starts_with("Some errors have detailed explanations")
+/// `LINE:COL-LINE:COL`, preceded by `FILE:` when the span is in another file.
+fn span_extent(span: &Json, file: &str) -> String {
+    let number = |key: &str| span.get(key).and_then(Json::as_u64).unwrap_or(0);
+    let name = span.get("file_name").and_then(Json::as_str).unwrap_or("");
+    let prefix = if name == file { String::new() } else { format!("{name}:") };
+    format!(
+        "{prefix}{}:{}-{}:{}",
+        number("line_start"),
+        number("column_start"),
+        number("line_end"),
+        number("column_end")
+    )
+}
+
+fn is_summary(level: &str, message: &str) -> bool {
+    message.starts_with("aborting due to")
+        || (level == "warning" && message.ends_with(" emitted"))
+        || message.starts_with("For more information about")
+        || message.starts_with("Some errors have detailed explanations")
+}
+
+/// A JSON value, as much of JSON as rustc's diagnostics use.
+enum Json {
+    Null,
+    Bool(bool),
+    Number(f64),
+    Str(String),
+    Array(Vec<Json>),
+    Object(Vec<(String, Json)>),
+}
+
+impl Json {
+    fn parse(text: &str) -> Option<Json> {
+        let mut parser = JsonParser { bytes: text.as_bytes(), pos: 0 };
+        let value = parser.value()?;
+        parser.skip_space();
+        (parser.pos == parser.bytes.len()).then_some(value)
+    }
+
+    fn get(&self, key: &str) -> Option<&Json> {
+        match self {
+            Json::Object(fields) => fields.iter().find(|(k, _)| k == key).map(|(_, v)| v),
+            _ => None,
+        }
+    }
+
+    fn as_str(&self) -> Option<&str> {
+        match self {
+            Json::Str(s) => Some(s),
+            _ => None,
+        }
+    }
+
+    fn as_array(&self) -> Option<&[Json]> {
+        match self {
+            Json::Array(items) => Some(items),
+            _ => None,
+        }
+    }
+
+    fn as_u64(&self) -> Option<u64> {
+        match self {
+            Json::Number(n) if *n >= 0.0 => Some(*n as u64),
+            _ => None,
+        }
+    }
+}
+
+struct JsonParser<'a> {
+    bytes: &'a [u8],
+    pos: usize,
+}
+
+impl JsonParser<'_> {
+    fn skip_space(&mut self) {
+        while self.bytes.get(self.pos).is_some_and(u8::is_ascii_whitespace) {
+            self.pos += 1;
+        }
+    }
+
+    fn eat(&mut self, byte: u8) -> bool {
+        self.skip_space();
+        let found = self.bytes.get(self.pos) == Some(&byte);
+        if found {
+            self.pos += 1;
+        }
+        found
+    }
+
+    fn keyword(&mut self, word: &str, value: Json) -> Option<Json> {
+        let found = self.bytes[self.pos..].starts_with(word.as_bytes());
+        self.pos += if found { word.len() } else { 0 };
+        found.then_some(value)
+    }
+
+    fn value(&mut self) -> Option<Json> {
+        self.skip_space();
+        match *self.bytes.get(self.pos)? {
+            b'{' => {
+                self.pos += 1;
+                let mut fields = Vec::new();
+                if self.eat(b'}') {
+                    return Some(Json::Object(fields));
+                }
+                loop {
+                    self.skip_space();
+                    let key = self.string()?;
+                    if !self.eat(b':') {
+                        return None;
+                    }
+                    fields.push((key, self.value()?));
+                    if self.eat(b'}') {
+                        return Some(Json::Object(fields));
+                    }
+                    if !self.eat(b',') {
+                        return None;
+                    }
+                }
+            }
+            b'[' => {
+                self.pos += 1;
+                let mut items = Vec::new();
+                if self.eat(b']') {
+                    return Some(Json::Array(items));
+                }
+                loop {
+                    items.push(self.value()?);
+                    if self.eat(b']') {
+                        return Some(Json::Array(items));
+                    }
+                    if !self.eat(b',') {
+                        return None;
+                    }
+                }
+            }
+            b'"' => self.string().map(Json::Str),
+            b't' => self.keyword("true", Json::Bool(true)),
+            b'f' => self.keyword("false", Json::Bool(false)),
+            b'n' => self.keyword("null", Json::Null),
+            _ => {
+                let start = self.pos;
+                while self.bytes.get(self.pos).is_some_and(|b| b"+-.eE0123456789".contains(b)) {
+                    self.pos += 1;
+                }
+                std::str::from_utf8(&self.bytes[start..self.pos]).ok()?.parse().ok().map(Json::Number)
+            }
+        }
+    }
+
+    fn string(&mut self) -> Option<String> {
+        if self.bytes.get(self.pos) != Some(&b'"') {
+            return None;
+        }
+        self.pos += 1;
+        let mut out = Vec::new();
+        loop {
+            let byte = *self.bytes.get(self.pos)?;
+            self.pos += 1;
+            match byte {
+                b'"' => return String::from_utf8(out).ok(),
+                b'\\' => {
+                    let escaped = *self.bytes.get(self.pos)?;
+                    self.pos += 1;
+                    let c = match escaped {
+                        b'n' => '\n',
+                        b't' => '\t',
+                        b'r' => '\r',
+                        b'b' => '\u{8}',
+                        b'f' => '\u{c}',
+                        b'u' => self.unicode_escape()?,
+                        other => other as char,
+                    };
+                    out.extend_from_slice(c.encode_utf8(&mut [0; 4]).as_bytes());
+                }
+                _ => out.push(byte),
+            }
+        }
+    }
+
+    /// The character of a `\uXXXX` escape (a surrogate pair takes two).
+    fn unicode_escape(&mut self) -> Option<char> {
+        let first = self.hex4()?;
+        if (0xD800..0xDC00).contains(&first) && self.bytes[self.pos..].starts_with(b"\\u") {
+            self.pos += 2;
+            let second = self.hex4()?;
+            return char::from_u32(0x10000 + ((first - 0xD800) << 10) + (second - 0xDC00));
+        }
+        char::from_u32(first)
+    }
+
+    fn hex4(&mut self) -> Option<u32> {
+        let digits = std::str::from_utf8(self.bytes.get(self.pos..self.pos + 4)?).ok()?;
+        self.pos += 4;
+        u32::from_str_radix(digits, 16).ok()
+    }
 }
 
 /// Runs `f` on every case on a few threads, keeping the cases' order.

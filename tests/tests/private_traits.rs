@@ -1,9 +1,12 @@
-//! The runtime's helper traits, called exactly as generated code calls them: on a field
-//! place, on the reference from `.as_ref()?`, and on a `&Field` binding.
+//! The runtime's helper traits through the code the derive generates: `source` reaches
+//! the error behind every kind of source field (plain, boxed trait objects, optional,
+//! generic, an enum's match binding), and `Display` applies every format spec to the
+//! field itself or, for paths, to their displayed form.
 
-use std::error::Error;
+use std::error::Error as _;
 use std::fmt;
 use std::path::{Path, PathBuf};
+use torvane::Error;
 
 #[derive(Debug)]
 struct Leaf(&'static str);
@@ -14,45 +17,43 @@ impl fmt::Display for Leaf {
     }
 }
 
-impl Error for Leaf {}
+impl std::error::Error for Leaf {}
 
-/// A type with a source field of type `$ty`, whose `source` is written as the derive
-/// writes it.
+/// An error whose source field has type `$ty`.
 macro_rules! holder {
     ($name:ident, $ty:ty) => {
+        #[derive(Debug, Error)]
+        #[error("holder")]
         struct $name {
             source: $ty,
-        }
-        impl $name {
-            fn source(&self) -> Option<&(dyn Error + 'static)> {
-                use torvane::__private::AsDynError as _;
-                Some(self.source.as_dyn_error())
-            }
-        }
-    };
-    ($name:ident, optional $ty:ty) => {
-        struct $name {
-            source: Option<$ty>,
-        }
-        impl $name {
-            fn source(&self) -> Option<&(dyn Error + 'static)> {
-                use torvane::__private::AsDynError as _;
-                Some(self.source.as_ref()?.as_dyn_error())
-            }
         }
     };
 }
 
 holder!(Plain, Leaf);
-holder!(Boxed, Box<dyn Error>);
-holder!(BoxedSend, Box<dyn Error + Send>);
-holder!(BoxedSendSync, Box<dyn Error + Send + Sync>);
-holder!(BoxedSync, Box<dyn Error + Sync>);
-holder!(OptionalPlain, optional Leaf);
-holder!(OptionalBoxed, optional Box<dyn Error + Send + Sync + 'static>);
+holder!(Boxed, Box<dyn std::error::Error>);
+holder!(BoxedSend, Box<dyn std::error::Error + Send>);
+holder!(BoxedSendSync, Box<dyn std::error::Error + Send + Sync>);
+holder!(BoxedSync, Box<dyn std::error::Error + Sync>);
+holder!(OptionalPlain, Option<Leaf>);
+holder!(OptionalBoxed, Option<Box<dyn std::error::Error + Send + Sync + 'static>>);
+
+#[derive(Debug, Error)]
+#[error("generic")]
+struct Generic<E> {
+    source: E,
+}
+
+#[derive(Debug, Error)]
+enum Either {
+    #[error("leaf")]
+    Leaf { source: Leaf },
+    #[error("boxed")]
+    Boxed { source: Box<dyn std::error::Error + Send + Sync> },
+}
 
 /// The source must be the inner error itself, not the box around it.
-fn assert_leaf(source: Option<&(dyn Error + 'static)>, text: &str) {
+fn assert_leaf(source: Option<&(dyn std::error::Error + 'static)>, text: &str) {
     let leaf = source.expect("a source").downcast_ref::<Leaf>().expect("the Leaf itself");
     assert_eq!(leaf.0, text);
 }
@@ -72,63 +73,80 @@ fn as_dyn_error_reaches_the_error_behind_every_source_type() {
 
 #[test]
 fn as_dyn_error_on_a_generic_source_and_a_match_binding() {
-    fn generic<E: Error + 'static>(source: &E) -> &(dyn Error + 'static) {
-        use torvane::__private::AsDynError as _;
-        source.as_dyn_error()
-    }
-    enum Either {
-        Leaf { source: Leaf },
-        Boxed { source: Box<dyn Error + Send + Sync> },
-    }
-    fn source_of(e: &Either) -> &(dyn Error + 'static) {
-        use torvane::__private::AsDynError as _;
-        match e {
-            Either::Leaf { source } => source.as_dyn_error(),
-            Either::Boxed { source } => source.as_dyn_error(),
-        }
-    }
-    assert_leaf(Some(generic(&Leaf("generic"))), "generic");
-    assert_leaf(Some(source_of(&Either::Leaf { source: Leaf("arm") })), "arm");
-    assert_leaf(Some(source_of(&Either::Boxed { source: Box::new(Leaf("boxed arm")) })), "boxed arm");
+    assert_leaf(Generic { source: Leaf("generic") }.source(), "generic");
+    assert_leaf(Either::Leaf { source: Leaf("arm") }.source(), "arm");
+    assert_leaf(Either::Boxed { source: Box::new(Leaf("boxed arm")) }.source(), "boxed arm");
+}
+
+#[derive(Debug, Error)]
+#[error("{x}|{x:?}")]
+struct Both {
+    x: String,
+}
+
+#[derive(Debug, Error)]
+#[error("[{n}] [{n:>5}] [{n:#x}]")]
+struct Number {
+    n: u32,
+}
+
+#[derive(Debug, Error)]
+#[error("{s} {s:?}")]
+struct Str {
+    s: &'static str,
+}
+
+#[derive(Debug, Error)]
+#[error("{b}")]
+struct BoxedField {
+    b: Box<Leaf>,
+}
+
+#[derive(Debug, Error)]
+#[error("<{t}>")]
+struct Shown<T> {
+    t: T,
 }
 
 #[test]
-fn as_display_keeps_a_displayable_field_itself() {
+fn display_applies_every_format_spec_to_the_field_itself() {
+    assert_eq!(Both { x: "text".into() }.to_string(), "text|\"text\"");
+    assert_eq!(Number { n: 42 }.to_string(), "[42] [   42] [0x2a]");
+    assert_eq!(Str { s: "str" }.to_string(), "str \"str\"");
+    assert_eq!(BoxedField { b: Box::new(Leaf("boxed")) }.to_string(), "boxed");
+    assert_eq!(Shown { t: Leaf("generic") }.to_string(), "<generic>");
+}
+
+#[derive(Debug, Error)]
+#[error("{path} {path:?}")]
+struct Owned {
+    path: PathBuf,
+}
+
+#[derive(Debug, Error)]
+#[error("{path}")]
+struct Borrowed<'a> {
+    path: &'a Path,
+}
+
+#[test]
+fn display_shows_paths() {
+    let owned = Owned { path: PathBuf::from("/tmp/a b/c.txt") };
+    assert_eq!(owned.to_string(), "/tmp/a b/c.txt \"/tmp/a b/c.txt\"");
+    assert_eq!(Borrowed { path: Path::new("rel/x") }.to_string(), "rel/x");
+}
+
+/// The trait's contract itself: a displayable field comes back as the same reference,
+/// and a path as its `Display` adapter.
+#[test]
+fn as_display_returns_the_field_or_the_path_display() {
     use torvane::__private::AsDisplay as _;
     let text = String::from("text");
-    let x: &String = &text;
-    // The argument is the field itself, so every format spec applies to it.
-    let same: &String = x.as_display();
+    let field: &String = &text;
+    let same: &String = field.as_display();
     assert!(std::ptr::eq(same, &text));
-    assert_eq!(format!("{x}|{x:?}", x = x.as_display()), "text|\"text\"");
-
-    let n = &42u32;
-    assert_eq!(format!("[{n:>5}] [{n:#x}]", n = n.as_display()), "[   42] [0x2a]");
-
-    let s: &&str = &"str";
-    assert_eq!(format!("{s:?}", s = s.as_display()), "\"str\"");
-
-    #[allow(clippy::borrowed_box)] // the binding of a boxed field is a `&Box`
-    let boxed: &Box<dyn fmt::Display> = &(Box::new(Leaf("boxed")) as Box<dyn fmt::Display>);
-    assert_eq!(format!("{b}", b = boxed.as_display()), "boxed");
-
-    fn generic<T: fmt::Display>(t: &T) -> String {
-        use torvane::__private::AsDisplay as _;
-        format!("<{t}>", t = t.as_display())
-    }
-    assert_eq!(generic(&Leaf("generic")), "<generic>");
-}
-
-#[test]
-fn as_display_shows_paths() {
-    use torvane::__private::AsDisplay as _;
-    let owned = PathBuf::from("/tmp/a b/c.txt");
+    let owned = PathBuf::from("p");
     let path: &PathBuf = &owned;
     let shown: std::path::Display<'_> = path.as_display();
-    assert_eq!(shown.to_string(), "/tmp/a b/c.txt");
-    assert_eq!(format!("{p:?}", p = path.as_display()), "\"/tmp/a b/c.txt\"");
-
-    let borrowed: &Path = Path::new("rel/x");
-    let field: &&Path = &borrowed;
-    assert_eq!(format!("{p}", p = field.as_display()), "rel/x");
+    assert_eq!(shown.to_string(), "p");
 }

@@ -1,5 +1,6 @@
-//! `TorvaneProvide` forwards a request to the source error, as generated `provide`
-//! methods use it. Needs nightly's `error_generic_member_access`.
+//! `TorvaneProvide` forwards a request to the source error, through the `provide`
+//! methods the derive generates for plain, boxed and optional sources. Needs nightly's
+//! `error_generic_member_access`.
 #![cfg_attr(torvane_provide, feature(error_generic_member_access))]
 
 #[cfg(not(torvane_provide))]
@@ -33,46 +34,26 @@ mod nightly {
         }
     }
 
-    /// An error whose `provide` forwards to its source as the derive writes it.
-    macro_rules! outer {
-        ($name:ident, $ty:ty) => {
-            #[derive(Debug)]
-            struct $name {
-                source: $ty,
-            }
-            impl fmt::Display for $name {
-                fn fmt(&self, f: &mut fmt::Formatter) -> fmt::Result {
-                    f.write_str("outer")
-                }
-            }
-            impl Error for $name {
-                fn provide<'a>(&'a self, request: &mut Request<'a>) {
-                    use torvane::__private::TorvaneProvide as _;
-                    self.source.torvane_provide(request);
-                }
-            }
-        };
+    /// Sources marked `#[backtrace]`, so that the derived `provide` forwards to them.
+    #[derive(Debug, torvane::Error)]
+    #[error("outer")]
+    struct Plain {
+        #[backtrace]
+        source: Inner,
     }
 
-    outer!(Plain, Inner);
-    outer!(Boxed, Box<dyn Error + Send + Sync>);
+    #[derive(Debug, torvane::Error)]
+    #[error("outer")]
+    struct Boxed {
+        #[backtrace]
+        source: Box<dyn Error + Send + Sync>,
+    }
 
-    #[derive(Debug)]
+    #[derive(Debug, torvane::Error)]
+    #[error("optional")]
     struct Optional {
+        #[backtrace]
         source: Option<Inner>,
-    }
-    impl fmt::Display for Optional {
-        fn fmt(&self, f: &mut fmt::Formatter) -> fmt::Result {
-            f.write_str("optional")
-        }
-    }
-    impl Error for Optional {
-        fn provide<'a>(&'a self, request: &mut Request<'a>) {
-            use torvane::__private::TorvaneProvide as _;
-            if let Some(source) = &self.source {
-                source.torvane_provide(request);
-            }
-        }
     }
 
     fn inner() -> Inner {

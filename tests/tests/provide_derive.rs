@@ -57,7 +57,38 @@ mod nightly {
         B(#[backtrace] Backtrace),
         #[error("c")]
         C,
+        #[error(transparent)]
+        D(#[backtrace] Inner),
+        #[error(transparent)]
+        E(#[from] #[backtrace] Optional),
     }
+
+    /// Types whose fields, attributes included, a macro's caller writes.
+    macro_rules! traced_struct {
+        ($name:ident { $($fields:tt)* }) => {
+            #[derive(Debug, Error)]
+            #[error("traced")]
+            struct $name { $($fields)* }
+        };
+    }
+    macro_rules! traced_enum {
+        ($name:ident { $($variants:tt)* }) => {
+            #[derive(Debug, Error)]
+            enum $name { $($variants)* }
+        };
+    }
+
+    traced_struct!(CallerSource { #[source] inner: Inner, backtrace: Backtrace });
+    traced_struct!(CallerOptional { #[source] inner: Option<Inner>, #[backtrace] trace: Option<Backtrace> });
+    traced_struct!(CallerSourceName { source: Inner, backtrace: Backtrace });
+    traced_enum!(CallerEnum {
+        #[error(transparent)]
+        Transparent(#[backtrace] Inner),
+        #[error("source")]
+        Source { source: Inner, backtrace: Backtrace },
+        #[error("own")]
+        Own(#[backtrace] Backtrace),
+    });
 
     fn inner() -> Inner {
         Inner { backtrace: Backtrace::force_capture() }
@@ -91,5 +122,34 @@ mod nightly {
     fn transparent_forwards_the_request() {
         let e = Transparent(inner());
         assert!(std::ptr::eq(request_ref::<Backtrace>(&e).unwrap(), &e.0.backtrace));
+
+        let e = Enum::D(inner());
+        let Enum::D(inner) = &e else { unreachable!() };
+        assert!(std::ptr::eq(request_ref::<Backtrace>(&e).unwrap(), &inner.backtrace));
+        assert!(request_ref::<Backtrace>(&Enum::from(Optional { trace: None })).is_none());
+        let e = Enum::from(Optional { trace: Some(Backtrace::force_capture()) });
+        let Enum::E(Optional { trace: Some(trace) }) = &e else { unreachable!() };
+        assert!(std::ptr::eq(request_ref::<Backtrace>(&e).unwrap(), trace));
+    }
+
+    #[test]
+    fn caller_written_fields_are_provided() {
+        let e = CallerSource { inner: inner(), backtrace: Backtrace::force_capture() };
+        assert!(std::ptr::eq(request_ref::<Backtrace>(&e).unwrap(), &e.inner.backtrace));
+        let e = CallerOptional { inner: None, trace: Some(Backtrace::force_capture()) };
+        assert!(std::ptr::eq(request_ref::<Backtrace>(&e).unwrap(), e.trace.as_ref().unwrap()));
+        let e = CallerOptional { inner: Some(inner()), trace: None };
+        let bt = request_ref::<Backtrace>(&e).unwrap();
+        assert!(std::ptr::eq(bt, &e.inner.as_ref().unwrap().backtrace));
+        let e = CallerSourceName { source: inner(), backtrace: Backtrace::force_capture() };
+        assert!(std::ptr::eq(request_ref::<Backtrace>(&e).unwrap(), &e.source.backtrace));
+
+        let e = CallerEnum::Transparent(inner());
+        let CallerEnum::Transparent(inner_error) = &e else { unreachable!() };
+        assert!(std::ptr::eq(request_ref::<Backtrace>(&e).unwrap(), &inner_error.backtrace));
+        let e = CallerEnum::Source { source: inner(), backtrace: Backtrace::force_capture() };
+        let CallerEnum::Source { source, .. } = &e else { unreachable!() };
+        assert!(std::ptr::eq(request_ref::<Backtrace>(&e).unwrap(), &source.backtrace));
+        assert!(request_ref::<Backtrace>(&CallerEnum::Own(Backtrace::force_capture())).is_some());
     }
 }

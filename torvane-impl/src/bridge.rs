@@ -170,6 +170,20 @@ impl Input {
         })
     }
 
+    /// The span with id `id`; an id with `RESOLVED_AT_CALL_SITE` set points where the rest
+    /// of it does and resolves names at the call site.
+    fn span(&self, id: usize) -> Option<Span> {
+        let at = id & !(flag::RESOLVED_AT_CALL_SITE as usize);
+        if at >= self.spans.len() {
+            return None;
+        }
+        let span = self.spans[at];
+        if at == id {
+            return Some(span);
+        }
+        Some(span.resolved_at(Span::call_site()))
+    }
+
     /// The input's `$crate` that crossed as `crate` with span id `id`, if any.
     fn dollar_crate(&self, id: usize) -> Option<&Ident> {
         let found = self.dollar_crates.binary_search_by_key(&id, |entry| entry.0).ok()?;
@@ -243,7 +257,6 @@ struct OpenGroup {
 /// Rebuilds the engine's output; `None` for any malformed buffer (unknown tag, bad span
 /// id or literal number, unbalanced groups, text the token constructors would reject).
 fn decode(bytes: &[u8], input: &Input) -> Option<TokenStream> {
-    let spans: &[Span] = &input.spans;
     let literals: &[Literal] = &input.literals;
     let len = bytes.len();
     let mut trees: Vec<TokenTree> = Vec::new();
@@ -266,15 +279,12 @@ fn decode(bytes: &[u8], input: &Input) -> Option<TokenStream> {
                     | b'~' => {}
                     _ => return None,
                 }
-                if id >= spans.len() {
-                    return None;
-                }
                 let spacing = match record {
                     tag::PUNCT_JOINT => Spacing::Joint,
                     _ => Spacing::Alone,
                 };
                 let mut punct = Punct::new(ch as char, spacing);
-                punct.set_span(spans[id]);
+                punct.set_span(input.span(id)?);
                 TokenTree::Punct(punct)
             }
             tag::IDENT | tag::RAW_IDENT | tag::LITERAL => {
@@ -289,12 +299,9 @@ fn decode(bytes: &[u8], input: &Input) -> Option<TokenStream> {
                 let text = &bytes[at..at + n];
                 let id = u32_at!(bytes, at + n);
                 at += n + 4;
-                if id >= spans.len() {
-                    return None;
-                }
                 if record == tag::LITERAL {
                     let mut literal: Literal = str::from_utf8(text).ok()?.parse().ok()?;
-                    literal.set_span(spans[id]);
+                    literal.set_span(input.span(id)?);
                     TokenTree::Literal(literal)
                 } else {
                     TokenTree::Ident(ident(text, record == tag::RAW_IDENT, id, input)?)
@@ -307,11 +314,11 @@ fn decode(bytes: &[u8], input: &Input) -> Option<TokenStream> {
                 let number = u32_at!(bytes, at);
                 let id = u32_at!(bytes, at + 4);
                 at += 8;
-                if number == 0 || number > literals.len() || id >= spans.len() {
+                if number == 0 || number > literals.len() {
                     return None;
                 }
                 let mut literal = literals[number - 1].clone();
-                literal.set_span(spans[id]);
+                literal.set_span(input.span(id)?);
                 TokenTree::Literal(literal)
             }
             tag::OPEN => {
@@ -327,13 +334,10 @@ fn decode(bytes: &[u8], input: &Input) -> Option<TokenStream> {
                 };
                 let id = u32_at!(bytes, at + 1);
                 at += 5;
-                if id >= spans.len() {
-                    return None;
-                }
                 open.push(OpenGroup {
                     start: trees.len(),
                     delimiter,
-                    span: spans[id],
+                    span: input.span(id)?,
                 });
                 continue;
             }
@@ -358,7 +362,7 @@ fn decode(bytes: &[u8], input: &Input) -> Option<TokenStream> {
 /// that is no identifier they panic, which `derive_error` turns into its error.
 fn ident(text: &[u8], raw: bool, id: usize, input: &Input) -> Option<Ident> {
     let text = str::from_utf8(text).ok()?;
-    let span = input.spans[id];
+    let span = input.span(id)?;
     if raw {
         return Some(Ident::new_raw(text, span));
     }

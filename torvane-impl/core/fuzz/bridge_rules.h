@@ -2,7 +2,8 @@
 // engine answers: every record of an output buffer must become a token there, with the
 // identifier, punctuation and literal text that proc_macro's constructors accept
 // (`Ident::new`, `Ident::new_raw`, `Punct::new`, `str::parse::<Literal>`), valid UTF-8,
-// span ids and literal numbers inside the input's tables, and balanced groups.
+// span ids (less the bit that resolves at the call site) and literal numbers inside
+// the input's tables, and balanced groups.
 #pragma once
 
 #include <cstddef>  // size_t
@@ -129,7 +130,7 @@ inline bool IsAcceptedOutput(const uint8_t* data, size_t len, InputTables tables
       default:
         return false;
     }
-    if (span >= tables.spans) return false;
+    if ((span & ~token::kResolvedAtCallSite) >= tables.spans) return false;
   }
   return depth == 0;
 }

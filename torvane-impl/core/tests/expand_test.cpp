@@ -1,6 +1,10 @@
 // The derive through the real engine, from source text: generated tokens against golden
 // files, compile errors with their exact spans, and the field-role and type queries.
 //
+// A golden file holds, for each case, the input and the generated items laid out as
+// Rust source; a run of tokens that carries a span of the input rather than the call
+// site reads `«tokens»@line:col-line:col`, the range in the input it points at, followed
+// by `(resolved at the call site)` when the tokens resolve names there.
 // Regenerate the golden files after a reviewed change with
 //   TORVANE_BLESS=1 build/core/torvane_tests --gtest_filter='Golden*'
 #include <gtest/gtest.h>
@@ -45,22 +49,36 @@ void ExpectGolden(const std::string& name, const std::string& actual) {
                               << " differs; rerun with TORVANE_BLESS=1 after review";
 }
 
+// A golden case: its name (with the options that differ from the default), the item as
+// written, and what the derive makes of it, one generated item per paragraph.
+std::string GoldenCase(const char* name, bool provide, const char* source,
+                       const std::string& expansion) {
+  return std::string("== ") + name + (provide ? " (provide)" : "") + "\n-- input\n" + source +
+         "\n-- output\n" + expansion + "\n";
+}
+
+// The first lines of every golden file.
+constexpr const char* kGoldenHeader =
+    "# Each case: the item as written, then the generated items. A run of tokens\n"
+    "# written «tokens»@line:col-line:col carries spans of the input (one span, or the\n"
+    "# input tokens of that range copied in order); all others carry the call site.\n"
+    "# A label followed by (resolved at the call site) marks tokens located there that\n"
+    "# resolve names as the call site does.\n"
+    "# Regenerate after a reviewed change with TORVANE_BLESS=1 (see expand_test.cpp).\n\n";
+
 TEST(Golden, Expansions) {
-  std::string out;
-#define TORVANE_CASE(name, provide, source)                   \
-  {                                                           \
-    Expansion e = Expand(source, provide);                    \
-    out += "== " #name "\n" + e.text + e.errors + "\n";       \
-  }
+  std::string out = kGoldenHeader;
+#define TORVANE_CASE(name, provide, source) \
+  out += GoldenCase(#name, provide, source, ReviewExpansion(source, provide));
 #include "expand_cases.inc"
 #undef TORVANE_CASE
   ExpectGolden("expand.golden", out);
 }
 
 TEST(Golden, Fallbacks) {
-  std::string out;
+  std::string out = kGoldenHeader;
 #define TORVANE_CASE(name, provide, source) \
-  out += "== " #name "\n" + ExpandAll(source) + "\n";
+  out += GoldenCase(#name, provide, source, ReviewAll(source));
 #include "fallback_cases.inc"
 #undef TORVANE_CASE
   ExpectGolden("fallback.golden", out);

@@ -1,5 +1,6 @@
 // Runs the real expansion on Rust source text: the generated tokens as canonical text,
-// or the compile errors as "message @ line:col-line:col" lines.
+// or the compile errors as "message @ line:col-line:col" lines; and the same laid out
+// for the golden files, with the spans tokens carry marked.
 #pragma once
 
 #include <string>       // std::string
@@ -8,6 +9,7 @@
 
 #include "base/arena.h"
 #include "derive/expand.h"
+#include "layout/layout.h"
 #include "lex/lex.h"
 #include "syntax/parse.h"
 #include "std_interop.h"
@@ -87,6 +89,37 @@ inline std::string ExpandAll(std::string_view source) {
   Item item(source);
   if (item.lexed.error) return "lex: " + FormatErrors(item.lexed, *item.lexed.error);
   return token::Print(derive::DeriveError(item.tokens, derive::Options{}));
+}
+
+// Labels a run of input spans with the source range it covers, `@line:col-line:col`,
+// and ` (resolved at the call site)` for tokens that resolve names there.
+inline layout::SpanLabel SourceRanges(const lex::Lexed& lexed) {
+  return [&lexed](token::SpanId first, token::SpanId last) {
+    std::string label =
+        "@" + lex::FormatRange(lexed, token::LocationOf(first), token::LocationOf(last));
+    if (first & token::kResolvedAtCallSite) label += " (resolved at the call site)";
+    return label;
+  };
+}
+
+// The generated items laid out one after another, each token run with an input span
+// marked `«tokens»@line:col-line:col`; or the errors, as `Expand` gives them.
+inline std::string ReviewExpansion(std::string_view source, bool provide) {
+  Item item(source);
+  if (item.lexed.error) return "lex: " + FormatErrors(item.lexed, *item.lexed.error) + "\n";
+  derive::Options options;
+  options.provide = provide;
+  auto result = derive::TryDeriveError(item.tokens, options);
+  if (!result.ok()) return "errors:\n" + FormatErrors(item.lexed, result.error()) + "\n";
+  return layout::LayoutItems(result.value(), SourceRanges(item.lexed));
+}
+
+// The whole answer, compile errors and placeholders included, laid out and marked.
+inline std::string ReviewAll(std::string_view source) {
+  Item item(source);
+  if (item.lexed.error) return "lex: " + FormatErrors(item.lexed, *item.lexed.error) + "\n";
+  return layout::LayoutItems(derive::DeriveError(item.tokens, derive::Options{}),
+                             SourceRanges(item.lexed));
 }
 
 }  // namespace torvane::testing

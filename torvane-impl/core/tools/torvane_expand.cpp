@@ -1,18 +1,8 @@
-// torvane-expand FILE.rs [--provide] [--emit-wire OUT] [--tokens]
-//
-// Prints what #[derive(Error)] generates for every top-level struct, enum and union of
-// FILE.rs whose derive list names `Error`: a `// Name` line, then the canonical text of
-// the expansion. Each item goes to the engine as rustc would hand it over: with its
-// other attributes, without the derive attribute itself. `--provide` expands as for a
-// compiler with `error_generic_member_access`. `--emit-wire OUT` also writes the bridge
-// input buffer of the first such item (of the whole file when there is none) to OUT,
-// which is how the wire fuzzer's seeds are made. `--tokens` prints the lexed tokens
-// and their spans instead, one line each, in the form tools/lex_vs_rustc.py compares
-// with what rustc hands a proc macro.
+// torvane-expand: what #[derive(Error)] generates for the items of a Rust source file.
+// `torvane-expand --help` describes the use; the help text below is the reference.
 #include <cstdio>       // std::fprintf
-#include <cstring>      // std::strcmp
 #include <fstream>      // std::ifstream, std::ofstream
-#include <iostream>     // std::cout, std::cerr
+#include <iostream>     // std::cin, std::cout, std::cerr
 #include <iterator>     // std::istreambuf_iterator
 #include <string>       // std::string
 #include <string_view>  // std::string_view
@@ -21,117 +11,59 @@
 #include "base/arena.h"
 #include "base/check.h"
 #include "derive/expand.h"
+#include "expand/derive_items.h"
+#include "expand/diagnostic.h"
+#include "expand/rustfmt.h"
+#include "layout/layout.h"
 #include "lex/lex.h"
-#include "token/builder.h"
-#include "token/print.h"
-#include "std_interop.h"
 #include "wire/wire.h"
 
 namespace {
 
 using torvane::token::Kind;
-using torvane::token::Range;
 using torvane::token::Token;
-using torvane::token::TokenStream;
 
-struct DeriveItem {
-  std::string_view name;
-  TokenStream input;
+constexpr const char* kHelp = R"(usage: torvane-expand [OPTIONS] [FILE.rs | -]
+
+Prints what #[derive(Error)] generates for every top-level struct, enum and union of
+FILE.rs (standard input when FILE is `-` or absent) whose derive list names `Error`:
+a `// Name` line, then the item's implementations as Rust source. Each item goes to
+the derive as rustc hands it over: with its other attributes, without the derive
+attribute itself.
+
+The implementations are formatted by rustfmt (`rustfmt --edition 2021`; the program
+named by the RUSTFMT environment variable, else `rustfmt` on PATH) and, without
+rustfmt, in a built-in layout: one statement per line, indented by braces.
+
+Compile errors are printed to standard error as rustc prints them: `FILE:LINE:COL:
+error: MESSAGE`, the source line and carets under the span.
+
+Options:
+  --provide          expand as for a compiler with `error_generic_member_access`
+                     (nightly), which adds the `provide` methods
+  --no-rustfmt       use the built-in layout even when rustfmt is available
+  --tokens           print the lexed tokens of the file and their spans instead, one
+                     line each, as tools/lex_vs_rustc.py compares them with rustc's
+  --emit-wire OUT    also write the bridge input buffer of the first derived item (of
+                     the whole file when there is none) to OUT, as the wire fuzzer's
+                     seeds are made
+  -h, --help         print this help
+
+Exit status:
+  0  every item expanded (a note on standard error when no item derives Error)
+  1  a compile error in some item (the others are still printed), or the file could
+     not be read or lexed
+  2  wrong usage
+  3  an internal error of the engine
+)";
+
+struct Options {
+  const char* file = nullptr;  // nullptr for standard input
+  const char* wire_out = nullptr;
+  bool dump_tokens = false;
+  bool rustfmt = true;
+  torvane::derive::Options derive;
 };
-
-bool IsOuterAttribute(const TokenStream& ts, uint32_t i) {
-  return ts[i].IsPunct('#') && i + 1 < ts.size() &&
-         ts[i + 1].IsOpen(torvane::token::Delim::Bracket);
-}
-
-// `#[derive(...)]` whose list holds a path ending in `Error`.
-bool DerivesError(const TokenStream& ts, Range attr) {
-  uint32_t bracket = attr.begin + 1;
-  uint32_t close = bracket + ts[bracket].partner;
-  uint32_t i = bracket + 1;
-  if (i + 1 >= close || !ts[i].IsIdent("derive") ||
-      !ts[i + 1].IsOpen(torvane::token::Delim::Paren) || torvane::token::Next(ts, i + 1) != close) {
-    return false;
-  }
-  uint32_t paren = i + 1;
-  const Token* last = nullptr;
-  for (uint32_t k = paren + 1; k < paren + ts[paren].partner; k = torvane::token::Next(ts, k)) {
-    if (ts[k].IsPunct(',')) {
-      if (last != nullptr && last->kind == Kind::Ident && last->text == "Error") return true;
-      last = nullptr;
-    } else {
-      last = &ts[k];
-    }
-  }
-  return last != nullptr && last->kind == Kind::Ident && last->text == "Error";
-}
-
-// The end of the item starting at `i`: past its first top-level `;`, or past its body
-// braces when they are not inside `<...>` (a const generic default).
-uint32_t ItemEnd(const TokenStream& ts, uint32_t i) {
-  int angle = 0;
-  for (uint32_t k = i; k < ts.size(); k = torvane::token::Next(ts, k)) {
-    const Token& t = ts[k];
-    bool arrow = k > i && ts[k - 1].IsJoint() && (ts[k - 1].IsPunct('-') || ts[k - 1].IsPunct('='));
-    if (t.IsPunct(';')) return k + 1;
-    if (t.IsPunct('<')) ++angle;
-    if (t.IsPunct('>') && !arrow && angle > 0) --angle;
-    if (t.IsOpen(torvane::token::Delim::Brace) && angle == 0) return torvane::token::Next(ts, k);
-  }
-  return static_cast<uint32_t>(ts.size());
-}
-
-// The name of a struct, enum or union item whose head starts at `i`, or empty.
-std::string_view DeriveTarget(const TokenStream& ts, uint32_t i, uint32_t end) {
-  if (i < end && ts[i].IsIdent("pub")) {
-    ++i;
-    if (i < end && ts[i].IsOpen(torvane::token::Delim::Paren)) i = torvane::token::Next(ts, i);
-  }
-  if (i + 1 >= end || ts[i + 1].kind != Kind::Ident) return {};
-  if (ts[i].IsIdent("struct") || ts[i].IsIdent("enum") || ts[i].IsIdent("union")) {
-    return ts[i + 1].text;
-  }
-  return {};
-}
-
-std::vector<DeriveItem> FindDeriveItems(const TokenStream& ts) {
-  std::vector<DeriveItem> items;
-  uint32_t i = 0;
-  while (i < ts.size()) {
-    if (ts[i].IsPunct('#') && i + 2 < ts.size() && ts[i + 1].IsPunct('!')) {
-      i = torvane::token::Next(ts, i + 2);  // an inner attribute of the file
-      continue;
-    }
-    std::vector<Range> attrs;
-    bool derive = false;
-    while (i < ts.size() && IsOuterAttribute(ts, i)) {
-      Range attr{i, torvane::token::Next(ts, i + 1)};
-      if (!derive && DerivesError(ts, attr)) {
-        derive = true;  // rustc hands the item over without this attribute
-      } else {
-        attrs.push_back(attr);
-      }
-      i = attr.end;
-    }
-    if (i >= ts.size()) break;
-    uint32_t end = ItemEnd(ts, i);
-    std::string_view name = DeriveTarget(ts, i, end);
-    if (derive && !name.empty()) {
-      torvane::token::Builder b;
-      for (Range a : attrs) b.Append(ts, a);
-      b.Append(ts, Range{i, end});
-      DeriveItem item{name, b.Take()};
-      // Literals are numbered within the input the engine sees.
-      uint32_t literals = 0;
-      for (Token& t : item.input) {
-        if (t.kind == Kind::Literal) t.origin = ++literals;
-      }
-      items.push_back(std::move(item));
-    }
-    i = end > i ? end : i + 1;
-  }
-  return items;
-}
 
 std::string Where(const torvane::lex::Lexed& l, torvane::token::SpanId id) {
   return torvane::lex::FormatRange(l, id, id);
@@ -163,47 +95,77 @@ void DumpTokens(const torvane::lex::Lexed& l) {
   std::cout << words << "\n" << spans << "\n";
 }
 
-bool ReadFile(const char* path, std::string* out) {
+bool ReadSource(const char* path, std::string* out) {
+  if (path == nullptr) {
+    out->assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
+    return !std::cin.bad();
+  }
   std::ifstream in(path, std::ios::binary);
   if (!in) return false;
   out->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   return true;
 }
 
-bool WriteFile(const char* path, const torvane::base::Vector<uint8_t>& bytes) {
+template <typename Bytes>
+bool WriteFile(const char* path, const Bytes& bytes) {
   std::ofstream out(path, std::ios::binary);
   out.write(reinterpret_cast<const char*>(bytes.data()),
             static_cast<std::streamsize>(bytes.size()));
   return static_cast<bool>(out);
 }
 
-int Usage() {
-  std::cerr << "usage: torvane-expand FILE.rs [--provide] [--emit-wire OUT] [--tokens]\n";
+int Usage(const char* problem) {
+  std::cerr << "torvane-expand: " << problem
+            << "\nusage: torvane-expand [--provide] [--no-rustfmt] [--tokens] [--emit-wire OUT] "
+               "[FILE.rs | -]\n(--help explains)\n";
   return 2;
 }
 
-int Run(int argc, char** argv) {
-  const char* file = nullptr;
-  const char* wire_out = nullptr;
-  bool dump_tokens = false;
-  torvane::derive::Options options;
+// The options, or the exit status for a wrong or a help request.
+int ParseArgs(int argc, char** argv, Options* options) {
+  bool file_given = false;
   for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--provide") == 0) {
-      options.provide = true;
-    } else if (std::strcmp(argv[i], "--tokens") == 0) {
-      dump_tokens = true;
-    } else if (std::strcmp(argv[i], "--emit-wire") == 0 && i + 1 < argc) {
-      wire_out = argv[++i];
-    } else if (argv[i][0] != '-' && file == nullptr) {
-      file = argv[i];
+    std::string_view arg = argv[i];
+    if (arg == "-h" || arg == "--help") {
+      std::cout << kHelp;
+      return 0;
+    } else if (arg == "--provide") {
+      options->derive.provide = true;
+    } else if (arg == "--no-rustfmt") {
+      options->rustfmt = false;
+    } else if (arg == "--tokens") {
+      options->dump_tokens = true;
+    } else if (arg == "--emit-wire") {
+      if (i + 1 == argc) return Usage("--emit-wire needs a file name");
+      options->wire_out = argv[++i];
+    } else if ((arg == "-" || arg[0] != '-') && !file_given) {
+      file_given = true;
+      options->file = arg == "-" ? nullptr : argv[i];
     } else {
-      return Usage();
+      return Usage(("unexpected argument " + std::string(arg)).c_str());
     }
   }
-  if (file == nullptr) return Usage();
+  return -1;
+}
+
+// The expansions under their headers, formatted by rustfmt when asked and possible.
+std::string Format(const std::string& laid_out, bool rustfmt) {
+  if (!rustfmt || laid_out.empty()) return laid_out;
+  torvane::expand::Formatted f = torvane::expand::Rustfmt(laid_out);
+  if (f.status == torvane::expand::Formatted::Status::Failed) {
+    std::cerr << "torvane-expand: rustfmt failed, showing the built-in layout:\n" << f.errors;
+  }
+  return f.status == torvane::expand::Formatted::Status::Ok ? f.text : laid_out;
+}
+
+int Run(int argc, char** argv) {
+  Options options;
+  int status = ParseArgs(argc, argv, &options);
+  if (status >= 0) return status;
+  std::string name = options.file != nullptr ? options.file : "<stdin>";
   std::string source;
-  if (!ReadFile(file, &source)) {
-    std::cerr << file << ": cannot read\n";
+  if (!ReadSource(options.file, &source)) {
+    std::cerr << "torvane-expand: cannot read " << name << "\n";
     return 1;
   }
 
@@ -211,28 +173,37 @@ int Run(int argc, char** argv) {
   torvane::base::ArenaScope scope(arena);
   torvane::lex::Lexed lexed = torvane::lex::Lex(source);
   if (lexed.error) {
-    for (const torvane::error::Message& m : lexed.error->messages()) {
-      const torvane::lex::SourceSpan& s = lexed.spans[m.first];
-      std::cerr << file << ":" << s.line_lo << ":" << s.col_lo << ": " << m.text << "\n";
-    }
+    std::cerr << torvane::expand::RenderErrors(name, source, lexed, *lexed.error);
     return 1;
   }
-  if (dump_tokens) {
+  if (options.dump_tokens) {
     DumpTokens(lexed);
     return 0;
   }
-  std::vector<DeriveItem> items = FindDeriveItems(lexed.tokens);
-  if (wire_out != nullptr &&
-      !WriteFile(wire_out,
-                 torvane::wire::EncodeInput(items.empty() ? lexed.tokens : items.front().input))) {
-    std::cerr << wire_out << ": cannot write\n";
+  std::vector<torvane::expand::DeriveItem> items = torvane::expand::FindDeriveItems(lexed.tokens);
+  if (options.wire_out != nullptr &&
+      !WriteFile(options.wire_out, torvane::wire::EncodeInput(
+                                       items.empty() ? lexed.tokens : items.front().input))) {
+    std::cerr << "torvane-expand: cannot write " << options.wire_out << "\n";
     return 1;
   }
-  for (const DeriveItem& item : items) {
-    TokenStream out = torvane::derive::DeriveError(item.input, options);
-    std::cout << "// " << item.name << "\n" << torvane::token::Print(out) << "\n";
+  if (items.empty()) {
+    std::cerr << "torvane-expand: no struct, enum or union in " << name << " derives Error\n";
   }
-  return 0;
+  std::string laid_out;
+  bool failed = false;
+  for (const torvane::expand::DeriveItem& item : items) {
+    auto result = torvane::derive::TryDeriveError(item.input, options.derive);
+    if (!result.ok()) {
+      std::cerr << torvane::expand::RenderErrors(name, source, lexed, result.error());
+      failed = true;
+      continue;
+    }
+    if (!laid_out.empty()) laid_out += '\n';
+    laid_out += "// " + std::string(item.name) + "\n" + torvane::layout::LayoutItems(result.value());
+  }
+  std::cout << Format(laid_out, options.rustfmt);
+  return failed ? 1 : 0;
 }
 
 }  // namespace

@@ -13,6 +13,11 @@ extern "C" {
    generated code may implement `provide`. */
 #define TORVANE_FLAG_PROVIDE 1u
 
+/* Set on a span id of the output buffer: the token is located at the span that the other
+   bits name but resolves names at the call site (proc_macro's `Span::resolved_at`).
+   Input span ids stay below it. */
+#define TORVANE_FLAG_RESOLVED_AT_CALL_SITE 2147483648u
+
 /* Expands one `#[derive(Error)]` input given as a bridge buffer (see wire_tags.def).
    On return `*out` holds the output buffer and `*out_len` its size; the buffer belongs
    to the engine until passed to torvane_free. Always succeeds: every failure, including

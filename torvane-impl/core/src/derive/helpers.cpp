@@ -2,6 +2,7 @@
 
 #include "base/arena.h"
 #include "derive/generics.h"
+#include "derive/prop.h"
 #include "derive/span.h"
 
 namespace torvane::derive {
@@ -90,7 +91,7 @@ void use_as_display(bool uses_as_display, Builder& out) {
 }
 
 void impl_attributes(Builder& out) {
-  out.Code("#[allow(unused_qualifications)] #[automatically_derived]");
+  out.Code("#[allow(unused_qualifications, deprecated)] #[automatically_derived]");
 }
 
 
@@ -150,6 +151,30 @@ void insert_display_bounds(const syntax::Tree& tree, const base::Vector<Field>& 
   }
 }
 
+void transparent_source(const syntax::Tree& tree, const Field& field,
+                        token::SpanId keyword_span, const token::TokenStream& value,
+                        InferredBounds& bounds, Builder& out) {
+  if (field.mentions_type_param) {
+    bounds.insert(type_tokens(tree, field.ty), Builder().Code("std::error::Error").Take());
+  }
+  token::SpanScope keep(out, keyword_span);
+  out.Code("std::error::Error::source(").Append(value).Code(".as_dyn_error())");
+}
+
+void some_source(const syntax::Tree& tree, const Field& src, const token::TokenStream& value,
+                 InferredBounds& bounds, Builder& out) {
+  bool optional = type_is_option(tree, src.ty);
+  if (src.mentions_type_param) {
+    bounds.insert(unoptional_type(tree, src.ty),
+                  Builder().Code("std::error::Error + 'static").Take());
+  }
+  token::SpanScope keep(out, kCallSite);
+  out.Code("::core::option::Option::Some(").Append(value);
+  if (optional) out.Span(member_span(src.member)).Code(".as_ref()?");
+  out.Span(source_span(tree, src)).Code(".as_dyn_error()");
+  out.Span(kCallSite).Close();
+}
+
 void fmt_signature(Builder& out) {
   out.Code("fn fmt(&self, __formatter: &mut ::core::fmt::Formatter) -> ::core::fmt::Result");
 }
@@ -165,6 +190,10 @@ void open_provide(Builder& out) {
 }
 
 void close_provide(Builder& out) { out.Span(kCallSite).Close().Close(); }
+
+const Field* provide_source_field(const base::Vector<Field>& fields, bool transparent) {
+  return transparent ? &fields[0] : source_field(fields);
+}
 
 void forward_request(Builder& out, bool optional, const token::TokenStream& value,
                      token::SpanId span) {

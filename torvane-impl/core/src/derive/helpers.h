@@ -31,7 +31,9 @@ void from_initializer(const syntax::Tree& tree, const Field& from, const Field* 
 // `use torvane::__private::AsDisplay as _;` when `uses_as_display`, else nothing.
 void use_as_display(bool uses_as_display, token::Builder& out);
 
-// `#[allow(unused_qualifications)] #[automatically_derived]`, opening every implementation.
+// `#[allow(unused_qualifications, deprecated)] #[automatically_derived]`, opening every
+// implementation: a deprecated item or field named by derived code warns no more than it
+// does under the built-in derives.
 void impl_attributes(token::Builder& out);
 
 
@@ -70,6 +72,21 @@ void insert_display_bounds(const syntax::Tree& tree, const base::Vector<Field>& 
                            const base::Vector<base::Pair<uint32_t, Trait>>& traits,
                            InferredBounds& bounds);
 
+// The source of a transparent item, its one field's own source:
+// `std::error::Error::source(«field».as_dyn_error())`, where `field` is the field's value;
+// the tokens it creates carry the `transparent` keyword's span. A field type that
+// mentions a type parameter gets the bound `std::error::Error`.
+void transparent_source(const syntax::Tree& tree, const Field& field,
+                        token::SpanId keyword_span, const token::TokenStream& value,
+                        InferredBounds& bounds, token::Builder& out);
+// The source field as the error it is: `::core::option::Option::Some(«value».as_dyn_error())`,
+// with `.as_ref()?` before `.as_dyn_error()` for an optional field. `.as_ref()?` carries
+// the member's span and `.as_dyn_error()` the source span, so that a type error points at
+// the field or attribute; the wrapper keeps the call site. A field type that mentions a
+// type parameter gets the bound `std::error::Error + 'static` on its unoptional type.
+void some_source(const syntax::Tree& tree, const Field& src, const token::TokenStream& value,
+                 InferredBounds& bounds, token::Builder& out);
+
 // `fn fmt(&self, __formatter: &mut ::core::fmt::Formatter) -> ::core::fmt::Result`.
 void fmt_signature(token::Builder& out);
 // `fn source(&self) -> ::core::option::Option<&(dyn std::error::Error + 'static)>`.
@@ -81,6 +98,9 @@ void source_signature(token::Builder& out);
 // leaves the body's brace open; `close_provide` closes it and the invocation.
 void open_provide(token::Builder& out);
 void close_provide(token::Builder& out);
+// The field a `provide` request is forwarded to: the one field of a transparent struct or
+// variant (an error, whatever its attributes), else the source field, if any.
+const Field* provide_source_field(const base::Vector<Field>& fields, bool transparent);
 // Offers the request to a source error: `if let ::core::option::Option::Some(source) =
 // «value» { source.torvane_provide(request); }` for an optional source, else
 // `«value».torvane_provide(request);`. The tokens it creates carry `span` (the source

@@ -13,7 +13,6 @@ namespace {
 using token::Builder;
 using token::Delim;
 using token::kCallSite;
-using token::SpanScope;
 using token::TokenStream;
 
 // `«Enum»::«Variant»`.
@@ -39,15 +38,13 @@ void source_arm(const Enum& e, const Variant& v, InferredBounds& bounds, Builder
   const syntax::Tree& tree = *e.tree;
   if (v.attrs.transparent) {
     const Field& f = v.fields[0];
-    if (f.mentions_type_param) {
-      bounds.insert(type_tokens(tree, f.ty), Builder().Code("std::error::Error").Take());
-    }
     out.Append(variant_path(e, v)).Open(Delim::Brace);
     member_tokens(f.member, out);
     out.Code(": transparent } =>");
-    SpanScope keep(out, v.attrs.transparent->keyword_span);
-    out.Code("std::error::Error::source(transparent.as_dyn_error())");
-    out.Span(kCallSite).Punct(",");
+    token::SpanId keyword = v.attrs.transparent->keyword_span;
+    transparent_source(tree, f, keyword, Builder(keyword).LocalName("transparent").Take(),
+                       bounds, out);
+    out.Punct(",");
     return;
   }
   const Field* src = source_field(v.fields);
@@ -55,21 +52,10 @@ void source_arm(const Enum& e, const Variant& v, InferredBounds& bounds, Builder
     out.Append(variant_path(e, v)).Code("{..} => ::core::option::Option::None,");
     return;
   }
-  if (src->mentions_type_param) {
-    bounds.insert(unoptional_type(tree, src->ty),
-                  Builder().Code("std::error::Error + 'static").Take());
-  }
   binding_pattern(e, v, {{&src->member, "source"}}, out);
-  out.Code("=> ::core::option::Option::Some(source");
-  if (type_is_option(tree, src->ty)) {
-    SpanScope keep(out, member_span(src->member));
-    out.Code(".as_ref()?");
-  }
-  {
-    SpanScope keep(out, source_span(tree, *src));
-    out.Code(".as_dyn_error()");
-  }
-  out.Close().Punct(",");
+  out.Code("=>");
+  some_source(tree, *src, Builder().Ident("source").Take(), bounds, out);
+  out.Punct(",");
 }
 
 void enum_source_method(const Enum& e, InferredBounds& bounds, Builder& out) {
@@ -92,7 +78,7 @@ void provide_bound_backtrace(const syntax::Tree& tree, const Field& bt, Builder&
 void provide_arm(const Enum& e, const Variant& v, Builder& out) {
   const syntax::Tree& tree = *e.tree;
   const Field* bt = backtrace_field(tree, v.fields);
-  const Field* src = source_field(v.fields);
+  const Field* src = provide_source_field(v.fields, v.attrs.transparent.has_value());
   if (bt == nullptr) {
     out.Append(variant_path(e, v)).Code("{..} => {}");
     return;

@@ -13,47 +13,13 @@ namespace {
 using token::Builder;
 using token::Delim;
 using token::kCallSite;
-using token::SpanScope;
 using token::TokenStream;
 
-// `self.«member»` with the builder's span on `self` and the dot.
+// `self.«member»` with the builder's span on `self` and the dot; `self` resolves at the
+// call site, where the method's receiver is.
 void self_member(Builder& out, const Member& member) {
-  out.Ident("self").Punct(".");
+  out.LocalName("self").Punct(".");
   member_tokens(member, out);
-}
-
-// The body of `source`, or nothing when the struct has no source.
-bool struct_source_body(const Struct& s, InferredBounds& bounds, Builder& out) {
-  const syntax::Tree& tree = *s.tree;
-  if (s.attrs.transparent) {
-    const Field& f = s.fields[0];
-    if (f.mentions_type_param) {
-      bounds.insert(type_tokens(tree, f.ty), Builder().Code("std::error::Error").Take());
-    }
-    SpanScope keep(out, s.attrs.transparent->keyword_span);
-    out.Code("std::error::Error::source(");
-    self_member(out, f.member);
-    out.Code(".as_dyn_error()").Close();
-    return true;
-  }
-  const Field* src = source_field(s.fields);
-  if (src == nullptr) return false;
-  if (src->mentions_type_param) {
-    bounds.insert(unoptional_type(tree, src->ty),
-                  Builder().Code("std::error::Error + 'static").Take());
-  }
-  out.Code("::core::option::Option::Some(");
-  {
-    SpanScope keep(out, source_span(tree, *src));
-    self_member(out, src->member);
-    if (type_is_option(tree, src->ty)) {
-      SpanScope member(out, member_span(src->member));
-      out.Code(".as_ref()?");
-    }
-    out.Code(".as_dyn_error()");
-  }
-  out.Close();
-  return true;
 }
 
 // `self.«member»`, behind `&` when `borrow`, with `span` on the tokens it creates.
@@ -62,6 +28,21 @@ TokenStream field_place(const Member& member, bool borrow, token::SpanId span) {
   if (borrow) b.Punct("&");
   self_member(b, member);
   return b.Take();
+}
+
+// The body of `source`, or nothing when the struct has no source.
+bool struct_source_body(const Struct& s, InferredBounds& bounds, Builder& out) {
+  const syntax::Tree& tree = *s.tree;
+  if (s.attrs.transparent) {
+    token::SpanId keyword = s.attrs.transparent->keyword_span;
+    const Field& f = s.fields[0];
+    transparent_source(tree, f, keyword, field_place(f.member, false, keyword), bounds, out);
+    return true;
+  }
+  const Field* src = source_field(s.fields);
+  if (src == nullptr) return false;
+  some_source(tree, *src, field_place(src->member, false, source_span(tree, *src)), bounds, out);
+  return true;
 }
 
 // Offers the request to the source field, spanned at its member.
@@ -75,13 +56,12 @@ void provide_own_backtrace(const syntax::Tree& tree, const Field& bt, Builder& o
   offer_backtrace(out, type_is_option(tree, bt.ty), field_place(bt.member, true, kCallSite));
 }
 
-// The `provide` method, when the struct has a backtrace. A transparent struct forwards
-// the request to its one field, which is an error, not a backtrace.
+// The `provide` method, when the struct has a backtrace.
 void struct_provide_method(const Struct& s, Builder& out) {
   const syntax::Tree& tree = *s.tree;
   const Field* bt = backtrace_field(tree, s.fields);
   if (bt == nullptr) return;
-  const Field* src = s.attrs.transparent ? &s.fields[0] : source_field(s.fields);
+  const Field* src = provide_source_field(s.fields, s.attrs.transparent.has_value());
   open_provide(out);
   if (src != nullptr) {
     out.Code("use torvane::__private::TorvaneProvide as _;");

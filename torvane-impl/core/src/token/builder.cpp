@@ -83,6 +83,12 @@ Builder& Builder::Ident(base::StringView name, bool raw) {
   return *this;
 }
 
+Builder& Builder::LocalName(base::StringView name) {
+  Ident(name);
+  out_.back().span = ResolvedAtCallSite(span_);
+  return *this;
+}
+
 Builder& Builder::Punct(base::StringView ops) {
   for (size_t i = 0; i < ops.size(); ++i) {
     Token t;

@@ -26,6 +26,9 @@ class Builder {
   // static. Operator characters written together become joint punctuation.
   Builder& Code(base::StringView code);
   Builder& Ident(base::StringView name, bool raw = false);
+  // A name the generated code binds itself (`self`, a pattern binding): located at the
+  // builder's span but resolved at the call site, where the binding is.
+  Builder& LocalName(base::StringView name);
   // A punctuation sequence, joint inside (as "::" or "->"), alone at the end.
   Builder& Punct(base::StringView ops);
   // A literal whose text the engine made itself (validated by construction).

@@ -13,6 +13,18 @@ namespace torvane::token {
 using SpanId = uint32_t;
 inline constexpr SpanId kCallSite = 0;
 
+// A span id with this bit set is located where the rest of the id points but resolves
+// names as the call site does. Generated names that the generated code binds itself
+// (`self`, pattern bindings) take it when they point at the user's tokens: those may come
+// from another macro's caller, whose hygiene context cannot see the binding. Input span
+// ids stay below it.
+inline constexpr SpanId kResolvedAtCallSite = 0x80000000u;
+constexpr SpanId ResolvedAtCallSite(SpanId span) {
+  return span == kCallSite ? kCallSite : span | kResolvedAtCallSite;
+}
+// Where a span id points, without the resolution bit.
+constexpr SpanId LocationOf(SpanId span) { return span & ~kResolvedAtCallSite; }
+
 enum class Kind : uint8_t { Ident, Punct, Literal, Open, Close };
 
 enum class Delim : uint8_t { Paren, Brace, Bracket, None };

@@ -3,6 +3,7 @@
 #include <cstring>  // std::memcpy, std::memchr
 
 #include "base/string_view.h"
+#include "torvane/torvane.h"
 
 // The engine is often built without optimisation, so both directions are flat loops over
 // the buffer and the token array: no call per byte or per field, one allocation per
@@ -16,6 +17,13 @@ using token::Delim;
 using token::Kind;
 using token::Token;
 using token::TokenStream;
+
+static_assert(token::kResolvedAtCallSite == TORVANE_FLAG_RESOLVED_AT_CALL_SITE,
+              "span ids cross the wire as the token model keeps them");
+
+// No input record takes fewer than two bytes for three span ids, so a buffer below 1 GiB
+// numbers every span id below the resolution bit.
+constexpr size_t kMaxInputBytes = token::kResolvedAtCallSite / 2;
 
 constexpr base::StringView kMalformedBuffer =
     "internal error in #[derive(Error)]: malformed token buffer";
@@ -206,7 +214,9 @@ base::Vector<uint8_t> Serialize(const TokenStream& tokens, bool output) {
 
 error::Result<TokenStream> Decode(const uint8_t* data, size_t len) {
   TokenStream out;
-  if (!DecodeInto(data, len, out)) return error::Error(kMalformedBuffer, token::kCallSite);
+  if (len >= kMaxInputBytes || !DecodeInto(data, len, out)) {
+    return error::Error(kMalformedBuffer, token::kCallSite);
+  }
   return base::Move(out);
 }
 

@@ -1,0 +1,3 @@
+// Nothing here derives Error: a note, and exit status 0.
+#[derive(Debug)]
+pub struct Plain;
