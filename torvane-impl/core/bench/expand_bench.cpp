@@ -1,7 +1,9 @@
 // Expansion time per derive: the engine alone on lexed tokens, and the whole C ABI call
-// (decode, expand, encode) on a bridge buffer, for a few representative inputs.
+// (decode, expand, encode) on a bridge buffer, for a few representative inputs; and how
+// the time grows with the number of distinct placeholders, which must stay linear.
 #include <benchmark/benchmark.h>
 
+#include <string>
 #include <string_view>
 
 #include "base/arena.h"
@@ -52,6 +54,28 @@ void BM_CAbi(benchmark::State& state, std::string_view source) {
   }
 }
 
+// A struct of `n` fields whose format names each of them once, and as many explicit
+// `name = value` arguments that more placeholders name.
+std::string ManyPlaceholders(int n) {
+  std::string format, args, fields;
+  for (int i = 0; i < n; ++i) {
+    std::string field = "f" + std::to_string(i), arg = "a" + std::to_string(i);
+    format += "{" + field + (i % 2 == 0 ? "}" : ":?}") + " {" + arg + "} ";
+    args += ", " + arg + " = " + std::to_string(i);
+    fields += field + ": u32, ";
+  }
+  return "#[error(\"" + format + "\"" + args + ")] pub struct Many { " + fields + "}";
+}
+
+void BM_DistinctPlaceholders(benchmark::State& state) {
+  std::string source = ManyPlaceholders(static_cast<int>(state.range(0)));
+  BM_Engine(state, source);
+  state.SetComplexityN(state.range(0));
+}
+
+// The fitted order (printed as BigO) must stay N or NlgN; quadratic work shows as N^2.
+BENCHMARK(BM_DistinctPlaceholders)->Arg(1000)->Arg(3000)->Arg(10000)->Complexity()
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Engine, worked_example, kWorkedExample);
 BENCHMARK_CAPTURE(BM_Engine, generic_from_backtrace, kGeneric);
 BENCHMARK_CAPTURE(BM_CAbi, worked_example, kWorkedExample);

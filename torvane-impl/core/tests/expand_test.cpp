@@ -441,12 +441,40 @@ TEST(Shorthand, Rewrites) {
       {R"x(#[error("{n:#x} {n:08X} {n:#?} {n:>8} {n:.3} {n:e} {n:p} {n:o} {n:b} {n:E}")] struct S { n: u8 })x",
        R"x("{n:#x} {n:08X} {n:#?} {n:>8} {n:.3} {n:e} {n:p} {n:o} {n:b} {n:E}")x", ", n = n",
        "0:0 0:1 0:2 0:3 0:4 0:5 0:6 0:7 0:8", false, true},
-      {R"x(#[error("{naïve}")] struct S { na: u8 })x", R"x("{naïve}")x", ", na = na", "0:7", false,
-       true},
-      {R"x(#[error(r#"raw "{a}""#)] struct S { a: u8 })x", R"x("raw \"{a}\"")x",
+      // Names are identifiers as format strings take them, Unicode letters included.
+      {R"x(#[error("{naïve} {größe:?}")] struct S { na: u8, größe: u8 })x",
+       R"x("{naïve} {größe:?}")x", ", naïve = naïve , größe = größe", "1:0", false, true},
+      {R"x(#[error("{\u{67}r\u{f6}ße}")] struct S { größe: u8 })x", R"x("{\u{67}r\u{f6}ße}")x",
+       ", größe = größe . as_display ()", "0:1", true, true},
+      // A literal keeps its spelling: escapes, raw hashes, and its text when no name
+      // changes.
+      {R"x(#[error(r#"raw "{a}""#)] struct S { a: u8 })x", R"x(r#"raw "{a}""#)x",
        ", a = a . as_display ()", "0:1", true, true},
-      {R"x(#[error("tab\t{a}\u{e9}")] struct S { a: u8 })x", "\"tab\\t{a}\xc3\xa9\"",
+      {R"x(#[error(r#"raw "{0}""#)] struct S(u8);)x", R"x(r#"raw "{_0}""#)x",
+       ", _0 = _0 . as_display ()", "0:1", true, true},
+      {R"x(#[error("tab\t{a}\u{e9}")] struct S { a: u8 })x", R"x("tab\t{a}\u{e9}")x",
        ", a = a . as_display ()", "0:1", true, true},
+      {R"x(#[error("\u{202E}{0}\u{202C} \x41\
+          {r#type}")] struct S(u8);)x",
+       R"x("\u{202E}{_0}\u{202C} \x41\
+          {r_type}")x",
+       ", _0 = _0 . as_display () , r_type = r#type", "0:1", true, true},
+      // Braces written as escapes are braces of the format string.
+      {R"x(#[error("\x7b0\u{7D} \x7B\x7b")] struct S(u8);)x", R"x("\x7b_0\u{7D} \x7B\x7b")x",
+       ", _0 = _0 . as_display ()", "0:1", true, true},
+      // Positional widths and precisions of fields are rewritten as `{N}` is; `.*`, other
+      // counts and types stay.
+      {R"x(#[error("[{0:1$}] then {2}")] struct S(u32, usize, u8);)x",
+       R"x("[{_0:_1$}] then {_2}")x", ", _0 = _0 , _1 = _1 , _2 = _2 . as_display ()", "0:1 2:1",
+       true, true},
+      {R"x(#[error("{0:>1$.2$} {0:.1$e} {0:01$} {0:0$x} {:1$}", 9)] struct S(f64, usize, usize);)x",
+       R"x("{_0:>_1$._2$} {_0:._1$e} {_0:0_1$} {_0:_0$x} {:_1$}")x",
+       ", 9 , _0 = _0 , _1 = _1 , _2 = _2", "0:1 0:3 0:7", false, true},
+      {R"x(#[error("{0:.*} {0:5.3} {0:w$} {0:x?} {0:9$} {0:_$}", 2)] struct S(f64);)x",
+       R"x("{_0:.*} {_0:5.3} {_0:w$} {_0:x?} {_0:9$} {_0:_$}")x", ", 2 , _0 = _0", "0:0 0:1",
+       false, true},
+      {R"x(#[error("{a:1$} {a:}>5} {a:{^5}")] struct S { a: u8 })x",
+       R"x("{a:1$} {a:}>5} {a:{^5}")x", ", a = a", "0:1", false, true},
       {R"x(#[error("{r#}")] struct S;)x", R"x("{r#}")x", "", "", false, true},
   };
   for (const Case& c : kCases) {
@@ -462,6 +490,42 @@ TEST(Shorthand, Rewrites) {
     EXPECT_EQ(traits, c.traits) << c.item;
     EXPECT_EQ(d.uses_as_display, c.as_display) << c.item;
     EXPECT_EQ(d.needs_formatting, c.needs_formatting) << c.item;
+  }
+}
+
+// A literal that needs no change is the input token itself, which goes back to the
+// compiler by reference; a rewritten one is new text with the literal's span.
+TEST(Shorthand, UnchangedLiteralIsTheInputToken) {
+  Model same(R"(#[error("{a} \u{202E}")] struct S { a: u8 })");
+  EXPECT_NE(same.s.attrs.display->format.origin, 0u);
+  Model rewritten(R"(#[error("{0} \u{202E}")] struct S(u8);)");
+  const token::Token& format = rewritten.s.attrs.display->format;
+  EXPECT_EQ(format.origin, 0u);
+  EXPECT_EQ(lex::FormatRange(rewritten.lexed, format.span, format.span), "1:9-1:23");
+}
+
+// A literal whose value rustc rejects (only a bridge can hand one over; the lexer stops
+// at it) stays as written with its arguments, and the expansion succeeds, so that
+// rustc's own error on the literal is the only one.
+TEST(Shorthand, ValueRustcRejectsStaysAsWritten) {
+  static const char* const kBodies[] = {
+      R"("bad \x80 {0}")", R"("bad \u{D800} {0}")", R"("bad \q {0}")", R"("bad \u{7B {0}")",
+      "\"bad \r {0}\"", R"("{0}"x)",
+  };
+  for (const char* body : kBodies) {
+    Item item(R"(#[error("{}", 1)] struct S(u8);)");
+    for (token::Token& t : item.tokens) {
+      if (t.kind == token::Kind::Literal && t.lit_kind() == token::LitKind::Str) t.text = body;
+    }
+    auto parsed = item.Parse();
+    ASSERT_TRUE(parsed.ok()) << body;
+    auto model = derive::Input::from_syntax(item.tree, parsed.value());
+    ASSERT_TRUE(model.ok()) << body;
+    const derive::Display& d = *model.value().struct_.attrs.display;
+    EXPECT_EQ(d.format.text, body);
+    EXPECT_NE(d.format.origin, 0u) << body;
+    EXPECT_EQ(token::Print(d.args), ", 1") << body;
+    EXPECT_TRUE(derive::TryDeriveError(item.tokens, derive::Options{}).ok()) << body;
   }
 }
 
@@ -496,9 +560,11 @@ TEST(Shorthand, ExplicitNamedArgs) {
     base::ArenaScope scope(arena);
     lex::Lexed lexed = lex::Lex(c.args);
     std::string names;
-    for (std::string_view n : derive::explicit_named_args(lexed.tokens).named) {
+    derive::FmtArguments found = derive::explicit_named_args(lexed.tokens);
+    for (const auto& entry : found.named.entries()) {
       if (!names.empty()) names += ' ';
-      names += n;
+      std::string_view text = entry.name.text;
+      names += (entry.name.raw ? "r#" : "") + std::string(text);
     }
     EXPECT_EQ(names, c.names) << c.args;
   }

@@ -1,7 +1,7 @@
 #!/usr/bin/perl
-# Writes src/lex/unicode_ranges.def: the non-ASCII code point ranges the lexer needs,
+# Writes src/token/unicode_ranges.def: the non-ASCII code point ranges the lexer and the format strings need,
 # from the Unicode database of this perl.
-#   perl tools/gen_unicode_ranges.pl > src/lex/unicode_ranges.def
+#   perl tools/gen_unicode_ranges.pl > src/token/unicode_ranges.def
 use strict;
 no warnings;
 use Unicode::UCD;

@@ -1,11 +1,12 @@
 #include "derive/fmt.h"
 
-#include "base/algorithm.h"
-#include "base/optional.h"
-
 #include "base/arena.h"
+#include "base/optional.h"
+#include "base/string.h"
 #include "derive/scan_expr.h"
 #include "syntax/cursor.h"
+#include "token/escape.h"
+#include "token/unicode.h"
 
 namespace torvane::derive {
 
@@ -15,137 +16,112 @@ using token::Builder;
 using token::Token;
 using token::TokenStream;
 
-int hex_digit(char h) {
-  if (h >= '0' && h <= '9') return h - '0';
-  if ((h | 0x20) >= 'a' && (h | 0x20) <= 'f') return (h | 0x20) - 'a' + 10;
-  return -1;
-}
+// The characters of a format literal's value, each with the offset in the literal's
+// text where its spelling starts. The current character is `kDone` at the end.
+class ValueReader {
+ public:
+  static constexpr uint32_t kDone = token::kEndOfInput;
 
-void append_utf8(base::String& out, uint32_t cp) {
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | cp >> 6);
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | cp >> 12);
-    out += static_cast<char>(0x80 | (cp >> 6 & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | cp >> 18);
-    out += static_cast<char>(0x80 | (cp >> 12 & 0x3F));
-    out += static_cast<char>(0x80 | (cp >> 6 & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
+  ValueReader(base::StringView text, token::StrBody body)
+      : text_(text), at_(body.lo), hi_(body.hi), raw_(body.raw) {
+    Load();
   }
-}
 
-// Decodes the escape after a backslash in `body` at `i` (just past the `\`), advancing
-// `i`; false for text no valid literal has.
-bool decode_escape(base::StringView body, size_t& i, base::String& out) {
-  if (i >= body.size()) return false;
-  char e = body[i++];
-  switch (e) {
-    case 'n': out += '\n'; return true;
-    case 'r': out += '\r'; return true;
-    case 't': out += '\t'; return true;
-    case '0': out += '\0'; return true;
-    case '\\': case '\'': case '"': out += e; return true;
-    case 'x': {
-      if (i + 2 > body.size() || hex_digit(body[i]) < 0 || hex_digit(body[i + 1]) < 0) return false;
-      out += static_cast<char>(hex_digit(body[i]) * 16 + hex_digit(body[i + 1]));
-      i += 2;
-      return true;
-    }
-    case 'u': {
-      if (i >= body.size() || body[i] != '{') return false;
-      uint32_t cp = 0;
-      for (++i; i < body.size() && body[i] != '}'; ++i) {
-        if (body[i] == '_') continue;
-        if (hex_digit(body[i]) < 0 || cp > 0x10FFFF) return false;
-        cp = cp * 16 + static_cast<uint32_t>(hex_digit(body[i]));
+  uint32_t cp() const { return cp_; }
+  size_t at() const { return at_; }
+  base::StringView text() const { return text_; }
+  void Bump() {
+    at_ = next_;
+    Load();
+  }
+  bool Eat(uint32_t c) {
+    if (cp_ != c) return false;
+    Bump();
+    return true;
+  }
+  // The character after the current one.
+  uint32_t Peek() const {
+    ValueReader ahead = *this;
+    ahead.Bump();
+    return ahead.cp();
+  }
+
+ private:
+  // Reads the character at `at_`, stepping over line continuations, which write none.
+  void Load() {
+    while (at_ < hi_) {
+      token::BodyChar c = token::NextBodyChar(text_, at_, hi_, raw_);
+      if (c.cp != token::kNoChar) {
+        cp_ = c.cp;
+        next_ = c.end;
+        return;
       }
-      if (i >= body.size() || cp > 0x10FFFF) return false;
-      ++i;
-      append_utf8(out, cp);
-      return true;
+      at_ = c.end;
     }
-    case '\r':
-    case '\n':
-      // A line continuation skips the line break and the whitespace after it.
-      while (i < body.size() && (body[i] == ' ' || body[i] == '\t' || body[i] == '\n' ||
-                                 body[i] == '\r')) {
-        ++i;
-      }
-      return true;
-    default:
-      return false;
+    cp_ = kDone;
+    next_ = at_;
   }
-}
 
-// The value of a string literal's text: the contents of a raw string as they stand, the
-// escapes of a cooked one decoded; none for text that is no string literal (a malformed
-// bridge buffer can carry anything).
-base::Optional<base::String> string_value(base::StringView text) {
-  size_t open = text.find('"');
-  size_t close = text.rfind('"');
-  if (open == base::StringView::npos || close <= open) return base::nullopt;
-  base::StringView body = text.substr(open + 1, close - open - 1);
-  if (text[0] == 'r') return base::String(body);  // the hashes stand outside the quotes
-  base::String out;
-  for (size_t i = 0; i < body.size();) {
-    char c = body[i++];
-    if (c != '\\') {
-      out += c;
-    } else if (!decode_escape(body, i, out)) {
-      return base::nullopt;
-    }
-  }
-  return out;
-}
-
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
-bool is_ident_char(char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || is_digit(c) || c == '_';
-}
-
-base::StringView take_int(base::StringView& rest) {
-  size_t n = 0;
-  while (n < rest.size() && is_digit(rest[n])) ++n;
-  base::StringView digits = rest.substr(0, n);
-  rest.remove_prefix(n);
-  return digits;
-}
-
-// A name the placeholder gives: its text without `r#`, and whether it was raw.
-struct Name {
-  base::StringView text;
-  bool raw = false;
+  base::StringView text_;
+  size_t at_;
+  size_t hi_;
+  bool raw_;
+  uint32_t cp_ = kDone;
+  size_t next_ = 0;
 };
 
-// Takes `r#`? and a run of ASCII identifier characters; none when they do not make one
-// identifier (`r#` alone, a leading digit, `_` alone, a word that cannot be raw).
-base::Optional<Name> take_ident(base::StringView& rest) {
+bool is_digit(uint32_t c) { return c >= '0' && c <= '9'; }
+
+// The value of a run of ASCII digits, or none past 32 bits.
+base::Optional<uint32_t> take_int(ValueReader& r) {
+  uint64_t value = 0;
+  bool fits = true;
+  while (is_digit(r.cp())) {
+    value = value * 10 + (r.cp() - '0');
+    if (value > 0xFFFFFFFFull) fits = false;
+    r.Bump();
+  }
+  if (!fits) return base::nullopt;
+  return static_cast<uint32_t>(value);
+}
+
+// The text of the value between two reader positions: the source text itself when it
+// writes no escape, else the decoded characters in the arena.
+base::StringView value_text(const ValueReader& from, const ValueReader& to) {
+  base::StringView source = from.text().substr(from.at(), to.at() - from.at());
+  if (source.find('\\') == base::StringView::npos) return source;
+  base::String decoded;
+  for (ValueReader r = from; r.at() < to.at(); r.Bump()) {
+    token::AppendUtf8(decoded, r.cp());
+  }
+  return base::Arena::Current().Intern(decoded);
+}
+
+bool cannot_be_raw(base::StringView name) {
+  return name == "self" || name == "super" || name == "crate" || name == "Self" || name == "_";
+}
+
+// An identifier as format strings take one (`r#`? XID_Start or `_`, then XID_Continue);
+// none when the characters make no identifier (`r#` alone, `_` alone, a word that cannot
+// be raw). The reader stops after the characters it took.
+base::Optional<Name> take_ident(ValueReader& r) {
   Name name;
-  if (rest.substr(0, 2) == "r#") {
+  if (r.cp() == 'r' && r.Peek() == '#') {
     name.raw = true;
-    rest.remove_prefix(2);
+    r.Bump();
+    r.Bump();
+    if (!token::IsIdStart(r.cp())) return base::nullopt;
   }
-  size_t n = 0;
-  while (n < rest.size() && is_ident_char(rest[n])) ++n;
-  name.text = rest.substr(0, n);
-  rest.remove_prefix(n);
-  if (name.text.empty() || is_digit(name.text[0]) || name.text == "_") return base::nullopt;
-  if (name.raw && (name.text == "self" || name.text == "super" || name.text == "crate" ||
-                   name.text == "Self")) {
-    return base::nullopt;
-  }
+  ValueReader start = r;
+  while (token::IsIdContinue(r.cp())) r.Bump();
+  name.text = value_text(start, r);
+  if (name.text == "_" || (name.raw && cannot_be_raw(name.text))) return base::nullopt;
   return name;
 }
 
 // The trait a placeholder's specification selects by its last character.
-Trait trait_of(base::StringView spec) {
-  if (spec.empty()) return Trait::Display;
-  switch (spec.back()) {
+Trait trait_of(uint32_t last) {
+  switch (last) {
     case '?': return Trait::Debug;
     case 'o': return Trait::Octal;
     case 'x': return Trait::LowerHex;
@@ -158,136 +134,188 @@ Trait trait_of(base::StringView spec) {
   }
 }
 
-// The position of the field a placeholder names, or -1.
-int field_position(const base::Vector<Field>& fields, const Name* name, uint32_t index) {
-  for (size_t p = 0; p < fields.size(); ++p) {
-    const Member& m = fields[p].member;
-    bool same = name != nullptr
-                    ? m.named && m.ident.text == name->text && m.ident.IsRaw() == name->raw
-                    : !m.named && m.index == index;
-    if (same) return static_cast<int>(p);
-  }
-  return -1;
-}
+bool is_align(uint32_t c) { return c == '<' || c == '^' || c == '>'; }
 
 // The work of one rewrite; written back only when the whole literal was understood.
+// Placeholders are read as `format_args!` reads them: `{` argument? (`:` spec)? `}`,
+// where the spec is fill-align? sign? `#`? `0`? width? (`.` precision)? type.
 class Rewrite {
  public:
   Rewrite(const Display& display, const base::Vector<Field>& fields)
-      : fields_(fields),
+      : text_(display.format.text),
         span_(display.format.span),
         explicit_(explicit_named_args(display.args)),
-        args_(display.args),
-        comma_(!display.args.empty() && display.args.back().IsPunct(',')) {}
+        args_(display.format.span),
+        comma_(!display.args.empty() && display.args.back().IsPunct(',')) {
+    args_.Append(display.args);
+    positional_ = base::Vector<uint32_t>(fields.size(), NameIndex::kAbsent);
+    traits_ = base::Vector<uint16_t>(fields.size(), 0);
+    for (uint32_t p = 0; p < fields.size(); ++p) {
+      const Member& m = fields[p].member;
+      if (m.named) {
+        named_.Insert(Name{m.ident.text, m.ident.IsRaw()}, p);
+      } else if (m.index < positional_.size() && positional_[m.index] == NameIndex::kAbsent) {
+        positional_[m.index] = p;
+      }
+    }
+  }
 
   // False to stop without writing back.
-  bool Run(base::StringView rest, bool& needs_formatting) {
-    if (rest.find('}') != base::StringView::npos) needs_formatting = true;
-    for (size_t brace; (brace = rest.find('{')) != base::StringView::npos;) {
+  bool Run(token::StrBody body, bool& needs_formatting) {
+    ValueReader r(text_, body);
+    while (r.cp() != ValueReader::kDone) {
+      uint32_t c = r.cp();
+      r.Bump();
+      if (c == '}') needs_formatting = true;
+      if (c != '{') continue;
       needs_formatting = true;
-      out_.append(rest.substr(0, brace + 1));
-      rest.remove_prefix(brace + 1);
-      if (!rest.empty() && rest[0] == '{') {
-        out_ += '{';
-        rest.remove_prefix(1);
-        continue;
-      }
-      if (rest.empty()) return false;
-      if (!Placeholder(rest)) return false;
+      if (r.Eat('{')) continue;
+      if (r.cp() == ValueReader::kDone || !Placeholder(r)) return false;
     }
-    out_.append(rest);
     return true;
   }
 
   void WriteBack(Display& display) {
-    Builder literal(span_);
-    literal.StringLiteral(out_);
-    display.format = literal.stream()[0];
-    display.args = base::Move(args_);
+    if (copied_ != 0) {
+      out_.append(text_.substr(copied_));
+      Builder literal(span_);
+      literal.Literal(base::Arena::Current().Intern(out_), token::LitKind::Str);
+      display.format = literal.stream()[0];
+    }
+    display.args = args_.Take();
     display.uses_as_display = as_display_;
-    display.field_traits = base::Move(traits_);
+    // By field position, then by trait rank: the order the generators want.
+    display.field_traits.clear();
+    for (uint32_t p = 0; p < traits_.size(); ++p) {
+      for (uint32_t t = 0; traits_[p] >> t != 0; ++t) {
+        if ((traits_[p] >> t & 1) != 0) display.field_traits.push_back({p, static_cast<Trait>(t)});
+      }
+    }
   }
 
  private:
-  // One placeholder after its `{`; false to stop the rewrite.
-  bool Placeholder(base::StringView& rest) {
-    base::Optional<Name> name;
-    uint32_t index = 0;
-    base::StringView digits;
-    if (is_digit(rest[0])) {
-      digits = take_int(rest);
-      uint64_t value = 0;
-      for (char c : digits) {
-        value = value * 10 + static_cast<uint64_t>(c - '0');
-        if (value > 0xFFFFFFFFull) return false;
+  // One placeholder, the reader just past its `{`; false to stop the rewrite.
+  bool Placeholder(ValueReader& r) {
+    base::Arena& arena = base::Arena::Current();
+    ValueReader start = r;
+    uint32_t position = NameIndex::kAbsent;
+    if (is_digit(r.cp())) {
+      base::Optional<uint32_t> index = take_int(r);
+      if (!index) return false;
+      position = Positional(*index);
+      if (position != NameIndex::kAbsent) {
+        base::StringView binding = arena.InternDecimal("_", *index);
+        Splice(start, r, binding);
+        AddArgument(binding, Name{binding}, r.cp() == '}');
       }
-      index = static_cast<uint32_t>(value);
-    } else if (is_ident_char(rest[0])) {
-      name = take_ident(rest);
+    } else if (token::IsIdStart(r.cp())) {
+      base::Optional<Name> name = take_ident(r);
       if (!name) return false;
-    } else {
-      return true;
+      position = named_.Find(*name);
+      base::StringView arg = name->text;
+      if (name->raw) {
+        arg = arena.Intern(base::StringView("r_") + name->text);
+        Splice(start, r, arg);
+      }
+      AddArgument(arg, *name, position != NameIndex::kAbsent && r.cp() == '}');
     }
-    int position = field_position(fields_, name ? &*name : nullptr, index);
-    if (!name && position < 0) {
-      out_.append(digits);
-      return true;
+    if (r.Eat(':')) Spec(r);
+    uint32_t last = 0;
+    while (r.cp() != '}' && r.cp() != ValueReader::kDone) {
+      last = r.cp();
+      r.Bump();
     }
-    if (position >= 0) {
-      size_t close = rest.find('}');
-      if (close == base::StringView::npos) return false;
-      AddTrait(static_cast<uint32_t>(position), trait_of(rest.substr(0, close)));
-    }
-    AddArgument(name, index, position >= 0 && !rest.empty() && rest[0] == '}');
+    // A field's placeholder must close; any other is the compiler's to judge.
+    if (!r.Eat('}')) return position == NameIndex::kAbsent;
+    if (position != NameIndex::kAbsent) traits_[position] |= 1u << static_cast<uint32_t>(trait_of(last));
     return true;
   }
 
-  void AddTrait(uint32_t position, Trait trait) {
-    base::Pair<uint32_t, Trait> pair{position, trait};
-    auto at = base::LowerBound(traits_.begin(), traits_.end(), pair);
-    if (at == traits_.end() || *at != pair) traits_.insert(at, pair);
+  // The specification after `:` up to its type: a positional width or precision `N$` of
+  // a field is rewritten as `{N}` is. `.*` takes the next positional argument either way.
+  void Spec(ValueReader& r) {
+    if (r.cp() != ValueReader::kDone && is_align(r.Peek())) {
+      r.Bump();  // the fill character
+      r.Bump();
+    } else if (is_align(r.cp())) {
+      r.Bump();
+    }
+    if (!r.Eat('+')) r.Eat('-');
+    r.Eat('#');
+    bool width = false;
+    if (r.cp() == '0') {
+      // `0$` is the width taken from argument 0, otherwise `0` is the zero-padding flag.
+      ValueReader zero = r;
+      r.Bump();
+      if (r.cp() == '$') {
+        CountParameter(zero, r, 0);
+        r.Bump();
+        width = true;
+      }
+    }
+    if (!width) Count(r);
+    if (r.Eat('.') && !r.Eat('*')) Count(r);
   }
 
-  // Writes the argument name into the format text and, unless the user binds it already,
-  // appends `, «name» = «binding»` (with `.as_display()` for a bare field placeholder).
-  void AddArgument(const base::Optional<Name>& name, uint32_t index, bool bare) {
-    base::Arena& arena = base::Arena::Current();
-    // Token text must outlive the format string being scanned: it goes to the arena.
-    base::StringView binding = name ? arena.Intern(name->text) : arena.InternDecimal("_", index);
-    bool raw = name && name->raw;
-    base::StringView arg = raw ? arena.Intern("r_" + base::String(binding)) : binding;
-    out_.append(arg);
-    if (explicit_.contains(arg)) return;
-    explicit_.named.emplace_back(arg);
-    Builder b(span_);
-    if (!comma_) b.Punct(",");
-    b.Ident(arg).Punct("=").Ident(binding, raw);
+  // A width or precision: an integer, or an argument followed by `$`.
+  void Count(ValueReader& r) {
+    ValueReader start = r;
+    if (is_digit(r.cp())) {
+      base::Optional<uint32_t> index = take_int(r);
+      if (r.cp() != '$') return;
+      if (index) CountParameter(start, r, *index);
+      r.Bump();
+    } else if (token::IsIdStart(r.cp())) {
+      // A named count is captured by the compiler; a word without `$` is the type.
+      while (token::IsIdContinue(r.cp())) r.Bump();
+      if (!r.Eat('$')) r = start;
+    }
+  }
+
+  void CountParameter(const ValueReader& from, const ValueReader& to, uint32_t index) {
+    if (Positional(index) == NameIndex::kAbsent) return;
+    base::StringView binding = base::Arena::Current().InternDecimal("_", index);
+    Splice(from, to, binding);
+    AddArgument(binding, Name{binding}, false);
+  }
+
+  uint32_t Positional(uint32_t index) const {
+    return index < positional_.size() ? positional_[index] : NameIndex::kAbsent;
+  }
+
+  // Writes `with` in place of the spelling between two reader positions.
+  void Splice(const ValueReader& from, const ValueReader& to, base::StringView with) {
+    out_.append(text_.substr(copied_, from.at() - copied_));
+    out_.append(with);
+    copied_ = to.at();
+  }
+
+  // Unless the user binds `arg` already, appends `, «arg» = «binding»` (with
+  // `.as_display()` for a bare field placeholder).
+  void AddArgument(base::StringView arg, Name binding, bool bare) {
+    if (!explicit_.named.Insert(Name{arg})) return;
+    if (!comma_) args_.Punct(",");
+    args_.Ident(arg).Punct("=").Ident(binding.text, binding.raw);
     if (bare) {
-      b.Code(".as_display()");
+      args_.Code(".as_display()");
       as_display_ = true;
     }
-    const TokenStream& tokens = b.stream();
-    args_.insert(args_.end(), tokens.begin(), tokens.end());
     comma_ = false;
   }
 
-  const base::Vector<Field>& fields_;
+  base::StringView text_;
   token::SpanId span_;
   FmtArguments explicit_;
-  TokenStream args_;
+  NameIndex named_;
+  base::Vector<uint32_t> positional_;  // field position by member index
+  Builder args_;
   bool comma_;
-  base::String out_;
+  base::String out_;    // the rewritten literal up to `copied_`
+  size_t copied_ = 0;  // how much of the literal's text is in `out_`; 0 while unchanged
   bool as_display_ = false;
-  base::Vector<base::Pair<uint32_t, Trait>> traits_;
+  base::Vector<uint16_t> traits_;  // by field position, one bit per trait
+  static_assert(static_cast<uint32_t>(Trait::UpperExp) < 16, "a trait is a bit of 16");
 };
-
-}  // namespace
-
-bool FmtArguments::contains(base::StringView name) const {
-  return base::Find(named.begin(), named.end(), name) != named.end();
-}
-
-namespace {
 
 // `name =` at the cursor, `=` not being the first half of `==`.
 bool name_equals_at(const syntax::Cursor& c) {
@@ -300,7 +328,7 @@ bool name_equals_at(const syntax::Cursor& c) {
 
 void take_name(syntax::Cursor& c, FmtArguments& out) {
   const Token& ident = *c.Peek();
-  out.named.push_back((ident.IsRaw() ? "r#" : "") + base::String(ident.text));
+  out.named.Insert(Name{ident.text, ident.IsRaw()});
   c.Bump();
   c.Bump();
 }
@@ -344,10 +372,11 @@ FmtArguments explicit_named_args(const TokenStream& args) {
 }
 
 void expand_shorthand(Display& display, const base::Vector<Field>& fields) {
-  base::Optional<base::String> value = string_value(display.format.text);
-  if (!value) return;
+  // A literal whose value rustc rejects is left for rustc to report.
+  base::Optional<token::StrBody> body = token::FindStrBody(display.format.text);
+  if (!body) return;
   Rewrite rewrite(display, fields);
-  if (rewrite.Run(*value, display.needs_formatting)) rewrite.WriteBack(display);
+  if (rewrite.Run(*body, display.needs_formatting)) rewrite.WriteBack(display);
 }
 
 }  // namespace torvane::derive

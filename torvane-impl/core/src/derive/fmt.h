@@ -2,19 +2,17 @@
 // arguments bound to those fields.
 #pragma once
 
-#include "base/string.h"
-#include "base/string_view.h"
 #include "base/vector.h"
 
 #include "derive/ast.h"
+#include "derive/names.h"
 
 namespace torvane::derive {
 
 // The names the user's own arguments bind with `name = value` at the top level; a raw
-// identifier keeps its `r#`.
+// identifier stays raw, so `r#type` is not the generated name `r_type`.
 struct FmtArguments {
-  base::Vector<base::String> named;
-  bool contains(base::StringView name) const;
+  NameIndex named;
 };
 
 // The names that `name = value` arguments of `args` bind: found exactly by stepping over
@@ -23,9 +21,12 @@ struct FmtArguments {
 FmtArguments explicit_named_args(const token::TokenStream& args);
 
 // Rewrites `{field}`, `{0}` and `{field:spec}` placeholders into named arguments bound
-// to the fields (`{0}` becomes `{_0}` with `_0 = _0`), records the trait each field is
-// formatted with, and routes bare `{field}` through the display adapter. A malformed
-// placeholder leaves the format and arguments as written for the compiler to judge.
+// to the fields (`{0}` becomes `{_0}` with `_0 = _0`, a width or precision `1$` becomes
+// `_1$`), records the trait each field is formatted with, and routes bare `{field}`
+// through the display adapter. The literal is rewritten in its own spelling: only the
+// names change, and a literal whose text does not change stays the input token. A
+// malformed placeholder, or a literal whose value rustc rejects, leaves the format and
+// arguments as written for the compiler to judge.
 void expand_shorthand(Display& display, const base::Vector<Field>& fields);
 
 }  // namespace torvane::derive

@@ -1,10 +1,12 @@
-// Character classes for the lexer: the class of every byte, UTF-8 decoding, and the
-// Unicode properties rustc's lexer uses.
+// Character classes for the lexer: the class of every byte and the whitespace rustc's
+// lexer skips.
 #pragma once
 
 #include <cstddef>      // size_t
 #include <cstdint>      // uint8_t, uint32_t
 #include "base/string_view.h"
+
+#include "token/unicode.h"
 
 namespace torvane::lex {
 
@@ -32,26 +34,16 @@ inline ByteClass ClassAt(base::StringView s, size_t i) {
   return i < s.size() ? ClassOf(static_cast<uint8_t>(s[i])) : ByteClass::End;
 }
 
-// A code point and the number of bytes it takes; `kEndOfInput` past the end.
-struct Decoded {
-  uint32_t cp;
-  uint32_t len;
-};
-inline constexpr uint32_t kEndOfInput = 0xFFFFFFFFu;
-// What a stray byte decodes to: a code point of no class the lexer knows.
-inline constexpr uint32_t kNotAChar = 0xFFFEu;
+// UTF-8 and the identifier tables are shared with the format strings.
+using token::Decoded;
+using token::DecodeAt;
+using token::FirstInvalidUtf8;
+using token::IsDebugEscaped;
+using token::IsIdContinue;
+using token::IsIdStart;
+using token::kEndOfInput;
+using token::kNotAChar;
 
-// Decodes the character at `i` of text already known to be valid UTF-8.
-Decoded DecodeAt(base::StringView s, size_t i);
-
-// The offset of the first byte that is not part of well-formed UTF-8 (no overlong
-// forms, surrogates or values above U+10FFFF), or `s.size()`.
-size_t FirstInvalidUtf8(base::StringView s);
-
-bool IsIdStart(uint32_t cp);     // `_` or XID_Start
-bool IsIdContinue(uint32_t cp);  // XID_Continue
 bool IsWhitespace(uint32_t cp);  // Pattern_White_Space
-// True when `char::escape_debug` writes the character as `\u{..}`.
-bool IsDebugEscaped(uint32_t cp);
 
 }  // namespace torvane::lex

@@ -275,7 +275,7 @@ class Lexer {
   // A literal from `start` whose body is `[body_lo, body_hi)` and whose closing
   // delimiter ends at `end`; a suffix may follow.
   bool FinishQuoted(size_t start, size_t body_lo, size_t body_hi, size_t end, Quoted q) {
-    if (auto p = CheckBody(src_, body_lo, body_hi, q)) return Fail(*p);
+    if (auto p = CheckLiteralBody(src_, body_lo, body_hi, q)) return Fail(*p);
     end = ScanSuffix(src_, end);
     PushLiteral(LiteralText(start, end), KindOf(q), AddSpan(Locate(start, end)));
     pos_ = end;

@@ -4,6 +4,7 @@
 
 #include "base/arena.h"
 #include "base/check.h"
+#include "token/escape.h"
 
 namespace torvane::token {
 
@@ -113,26 +114,7 @@ Builder& Builder::Literal(base::StringView text, LitKind kind) {
 
 Builder& Builder::StringLiteral(base::StringView value) {
   base::String text = "\"";
-  static constexpr char kHex[] = "0123456789abcdef";
-  for (char ch : value) {
-    auto c = static_cast<unsigned char>(ch);
-    if (c == '"' || c == '\\') {
-      text += '\\';
-      text += ch;
-    } else if (c == '\n') {
-      text += "\\n";
-    } else if (c == '\t') {
-      text += "\\t";
-    } else if (c == '\r') {
-      text += "\\r";
-    } else if (c < 0x20 || c == 0x7f) {
-      text += "\\x";
-      text += kHex[c >> 4];
-      text += kHex[c & 15];
-    } else {
-      text += ch;
-    }
-  }
+  AppendStrEscaped(text, value);
   text += '"';
   return Literal(base::Arena::Current().Intern(text), LitKind::Str);
 }
