@@ -10,9 +10,9 @@
 #include <cstdint>  // uint8_t, uint32_t
 
 #include "base/string_view.h"
-#include "lex/chars.h"
 #include "lex/lex.h"
 #include "token/token.h"
+#include "token/unicode.h"
 #include "wire/wire.h"
 
 namespace torvane::fuzz {
@@ -36,10 +36,10 @@ inline InputTables TablesOf(const token::TokenStream& input) {
 // Text `Ident::new` (or `Ident::new_raw` when `raw`) takes: valid UTF-8, `_` or XID_Start
 // then XID_Continue; a raw identifier is none of `_ crate self super Self`.
 inline bool IsAcceptedIdent(base::StringView text, bool raw) {
-  if (text.empty() || lex::FirstInvalidUtf8(text) != text.size()) return false;
+  if (text.empty() || token::FirstInvalidUtf8(text) != text.size()) return false;
   for (size_t i = 0; i < text.size();) {
-    lex::Decoded d = lex::DecodeAt(text, i);
-    if (!(i == 0 ? lex::IsIdStart(d.cp) : lex::IsIdContinue(d.cp))) return false;
+    token::Decoded d = token::DecodeAt(text, i);
+    if (!(i == 0 ? token::IsIdStart(d.cp) : token::IsIdContinue(d.cp))) return false;
     i += d.len;
   }
   if (!raw) return true;
@@ -49,7 +49,7 @@ inline bool IsAcceptedIdent(base::StringView text, bool raw) {
 // Text `str::parse::<Literal>` takes: exactly one literal token and nothing around it,
 // or `-` right before a number. The engine's lexer stands in for rustc's.
 inline bool IsAcceptedLiteral(base::StringView text) {
-  if (lex::FirstInvalidUtf8(text) != text.size()) return false;
+  if (token::FirstInvalidUtf8(text) != text.size()) return false;
   lex::Lexed lexed = lex::Lex(text);
   if (lexed.error) return false;
   const token::TokenStream& ts = lexed.tokens;
