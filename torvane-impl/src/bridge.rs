@@ -108,12 +108,8 @@ impl Input {
         let mut literals = Vec::new();
         let mut dollar_crates = Vec::new();
         let mut stack = vec![stream.into_iter()];
-        loop {
-            let next = match stack.last_mut() {
-                Some(top) => top.next(),
-                None => break,
-            };
-            let tree = match next {
+        while let Some(top) = stack.last_mut() {
+            let tree = match top.next() {
                 Some(tree) => tree,
                 None => {
                     stack.pop();
