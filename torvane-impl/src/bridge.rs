@@ -251,7 +251,9 @@ struct OpenGroup {
 }
 
 /// Rebuilds the engine's output; `None` for any malformed buffer (unknown tag, bad span
-/// id or literal number, unbalanced groups, text the token constructors would reject).
+/// id or literal number, unbalanced groups, text that is not UTF-8 or no literal). The
+/// token constructors check identifier and punctuation text themselves and panic on
+/// text they reject, which `derive_error` turns into the same error.
 fn decode(bytes: &[u8], input: &Input) -> Option<TokenStream> {
     let literals: &[Literal] = &input.literals;
     let len = bytes.len();
@@ -269,16 +271,11 @@ fn decode(bytes: &[u8], input: &Input) -> Option<TokenStream> {
                 let ch = bytes[at];
                 let id = u32_at!(bytes, at + 1);
                 at += 5;
-                match ch {
-                    b'!' | b'#' | b'$' | b'%' | b'&' | b'\'' | b'*' | b'+' | b',' | b'-' | b'.'
-                    | b'/' | b':' | b';' | b'<' | b'=' | b'>' | b'?' | b'@' | b'^' | b'|'
-                    | b'~' => {}
-                    _ => return None,
-                }
                 let spacing = match record {
                     tag::PUNCT_JOINT => Spacing::Joint,
                     _ => Spacing::Alone,
                 };
+                // `Punct::new` panics on a character that is no punctuation.
                 let mut punct = Punct::new(ch as char, spacing);
                 punct.set_span(input.span(id)?);
                 TokenTree::Punct(punct)
