@@ -89,8 +89,9 @@ impl Buffer {
 /// The encoded item and the tables its span ids and literal numbers refer to.
 struct Input {
     bytes: Buffer,
-    /// Span id `n` is `spans[n]`; `spans[0]` is the call site.
-    spans: Vec<Span>,
+    /// Span id `n` is `spans[n]`; `spans[0]` is the call site. A boxed slice, which
+    /// unoptimised code indexes without a call.
+    spans: Box<[Span]>,
     /// Literal number `n` is `literals[n - 1]`.
     literals: Vec<Literal>,
     /// The `$crate` identifiers of the input by ascending span id. The wire format only
@@ -160,7 +161,7 @@ impl Input {
         }
         Some(Input {
             bytes,
-            spans,
+            spans: spans.into_boxed_slice(),
             literals,
             dollar_crates,
         })
