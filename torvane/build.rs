@@ -1,8 +1,9 @@
 // Enables the `torvane_provide` cfg when the compiler accepts
 // `error_generic_member_access`, which `provide` support needs (nightly only).
 //
-// The test crate's build script includes this file, and the derive crate's build script
-// runs the same probe, so all three agree on what the compiler accepts.
+// This probe alone decides: the derive always asks for a `provide` method through this
+// crate's `provide_method!`, which writes nothing without the cfg. The test crate's build
+// script includes this file, so its nightly-only tests switch on exactly with it.
 
 use std::env;
 use std::path::PathBuf;
@@ -40,7 +41,7 @@ pub fn forward<'a>(error: &'a (dyn Error + 'static), request: &mut Request<'a>) 
 fn main() {
     println!("cargo:rerun-if-changed=build.rs");
     println!("cargo:rerun-if-env-changed=RUSTC_BOOTSTRAP");
-    if rustc_minor_version().is_some_and(|minor| minor >= 80) {
+    if rustc_minor_version().map_or(false, |minor| minor >= 80) {
         println!("cargo:rustc-check-cfg=cfg(torvane_provide)");
     }
     if compiles(PROVIDE_PROBE, "torvane_probe_provide") {

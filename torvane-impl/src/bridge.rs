@@ -22,7 +22,7 @@ mod tag {
     include!(concat!(env!("OUT_DIR"), "/wire_tags.rs"));
 }
 
-/// Flag bits of `torvane_derive_error`, generated from `torvane.h` by the build script.
+/// Span-id flags of the engine's output, generated from `torvane.h` by the build script.
 #[allow(dead_code)]
 mod flag {
     include!(concat!(env!("OUT_DIR"), "/abi_flags.rs"));
@@ -32,19 +32,12 @@ extern "C" {
     fn torvane_derive_error(
         input: *const u8,
         input_len: usize,
-        flags: u32,
         out: *mut *mut u8,
         out_len: *mut usize,
     );
     fn torvane_free(buffer: *mut u8, len: usize);
+    fn torvane_internal_error_message() -> *const std::os::raw::c_char;
 }
-
-/// `provide` methods are generated only when the compiler accepts them.
-const FLAGS: u32 = if cfg!(torvane_provide) { flag::PROVIDE } else { 0 };
-
-/// Shown when the bridge itself cannot complete an expansion: the engine's answer was
-/// malformed or the input could not be encoded. Never expected in practice.
-const INTERNAL_ERROR: &str = "torvane: internal error in #[derive(Error)]";
 
 pub fn derive_error(input: TokenStream) -> TokenStream {
     // Decoding only fails by returning `None`; the guard turns a panic of the compiler's
@@ -210,7 +203,7 @@ impl EngineOutput {
         let mut len = 0;
         // SAFETY: the input slice is valid for the call; the engine writes both outputs
         // and never unwinds.
-        unsafe { torvane_derive_error(input.as_ptr(), input.len(), FLAGS, &mut data, &mut len) };
+        unsafe { torvane_derive_error(input.as_ptr(), input.len(), &mut data, &mut len) };
         if data.is_null() {
             return None;
         }
@@ -368,10 +361,15 @@ fn ident(text: &[u8], raw: bool, id: usize, input: &Input) -> Option<Ident> {
     Some(Ident::new(text, span))
 }
 
-/// `::core::compile_error! { "…" }` at the call site.
+/// `::core::compile_error! { "…" }` at the call site with the engine's internal error
+/// message, for when the bridge itself cannot complete an expansion: the engine's answer
+/// was malformed or the input could not be encoded. Never expected in practice.
 fn internal_error() -> TokenStream {
     let span = Span::call_site();
-    let message = TokenStream::from(TokenTree::Literal(Literal::string(INTERNAL_ERROR)));
+    // SAFETY: the engine returns static NUL-terminated text.
+    let text = unsafe { std::ffi::CStr::from_ptr(torvane_internal_error_message()) };
+    let message = TokenTree::Literal(Literal::string(&text.to_string_lossy()));
+    let message = TokenStream::from(message);
     [
         Punct::new(':', Spacing::Joint).into(),
         Punct::new(':', Spacing::Alone).into(),

@@ -55,7 +55,6 @@
 
 mod as_display;
 mod as_dyn_error;
-#[cfg(torvane_provide)]
 mod provide;
 
 pub use torvane_impl::Error;
@@ -67,6 +66,5 @@ pub mod __private {
     pub use crate::as_dyn_error::AsDynError;
     #[cfg(torvane_provide)]
     pub use crate::provide::{provide_backtrace, TorvaneProvide};
-    #[cfg(torvane_provide)]
     pub use crate::__torvane_provide_method as provide_method;
 }

@@ -36,7 +36,7 @@ void BM_Engine(benchmark::State& state, std::string_view source) {
   for (auto _ : state) {
     torvane::base::Arena arena;
     torvane::base::ArenaScope scope(arena);
-    auto out = torvane::derive::DeriveError(lexed.tokens, torvane::derive::Options{true});
+    auto out = torvane::derive::DeriveError(lexed.tokens);
     benchmark::DoNotOptimize(out.data());
   }
 }
@@ -48,7 +48,7 @@ void BM_CAbi(benchmark::State& state, std::string_view source) {
   for (auto _ : state) {
     uint8_t* out = nullptr;
     size_t len = 0;
-    torvane_derive_error(input.data(), input.size(), TORVANE_FLAG_PROVIDE, &out, &len);
+    torvane_derive_error(input.data(), input.size(), &out, &len);
     benchmark::DoNotOptimize(out);
     torvane_free(out, len);
   }

@@ -39,12 +39,10 @@ void CheckBridgeRoundTrip(const torvane::token::TokenStream& tokens) {
   Require(torvane::token::Print(back) == torvane::token::Print(tokens));
 }
 
-void CheckExpansion(const torvane::token::TokenStream& tokens, bool provide) {
-  torvane::derive::Options options;
-  options.provide = provide;
-  torvane::token::TokenStream answer = torvane::derive::DeriveError(tokens, options);
+void CheckExpansion(const torvane::token::TokenStream& tokens) {
+  torvane::token::TokenStream answer = torvane::derive::DeriveError(tokens);
   std::string first = torvane::token::Print(answer);
-  std::string second = torvane::token::Print(torvane::derive::DeriveError(tokens, options));
+  std::string second = torvane::token::Print(torvane::derive::DeriveError(tokens));
   Require(first == second);
   if (torvane::fuzz::IsAcceptedInput(tokens)) {
     auto buffer = torvane::wire::Encode(answer);
@@ -69,7 +67,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return 0;
   }
   CheckBridgeRoundTrip(lexed.tokens);
-  CheckExpansion(lexed.tokens, false);
-  CheckExpansion(lexed.tokens, true);
+  CheckExpansion(lexed.tokens);
   return 0;
 }

@@ -1,10 +1,9 @@
 // Bridge buffer -> decoder -> expansion -> encoder. Any bytes must decode or fail
 // cleanly; expanding a decoded input twice must encode to identical bytes; and for an
 // input rustc could have sent, the bridge must accept every answer.
-#include <cstddef>           // size_t
-#include <cstdint>           // uint8_t
-#include <initializer_list>  // for over a braced list
-#include <vector>            // std::vector
+#include <cstddef>  // size_t
+#include <cstdint>  // uint8_t
+#include <vector>   // std::vector
 
 #include "base/arena.h"
 #include "bridge_rules.h"
@@ -29,19 +28,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   auto decoded = torvane::wire::Decode(data, size);
   if (!decoded.ok()) return 0;
   const torvane::token::TokenStream& input = decoded.value();
-  bool check_output = torvane::fuzz::IsAcceptedInput(input);
-  torvane::fuzz::InputTables tables = torvane::fuzz::TablesOf(input);
-  for (bool provide : {false, true}) {
-    torvane::derive::Options options;
-    options.provide = provide;
-    std::vector<uint8_t> first =
-        torvane::testing::ToStd(torvane::wire::Encode(torvane::derive::DeriveError(input, options)));
-    std::vector<uint8_t> second =
-        torvane::testing::ToStd(torvane::wire::Encode(torvane::derive::DeriveError(input, options)));
-    Require(first == second);
-    if (check_output) {
-      Require(torvane::fuzz::IsAcceptedOutput(first.data(), first.size(), tables));
-    }
+  std::vector<uint8_t> first =
+      torvane::testing::ToStd(torvane::wire::Encode(torvane::derive::DeriveError(input)));
+  std::vector<uint8_t> second =
+      torvane::testing::ToStd(torvane::wire::Encode(torvane::derive::DeriveError(input)));
+  Require(first == second);
+  if (torvane::fuzz::IsAcceptedInput(input)) {
+    Require(torvane::fuzz::IsAcceptedOutput(first.data(), first.size(),
+                                            torvane::fuzz::TablesOf(input)));
   }
   return 0;
 }

@@ -15,6 +15,7 @@
 #include <sstream>
 #include <string>
 
+#include "base/check.h"
 #include "derive/ast.h"
 #include "derive/fmt.h"
 #include "derive/generics.h"
@@ -23,6 +24,7 @@
 #include "derive/scan_expr.h"
 #include "derive/valid.h"
 #include "error/messages.h"
+#include "entry.h"
 #include "harness.h"
 #include "syntax/parse.h"
 #include "wire/wire.h"
@@ -49,12 +51,11 @@ void ExpectGolden(const std::string& name, const std::string& actual) {
                               << " differs; rerun with TORVANE_BLESS=1 after review";
 }
 
-// A golden case: its name (with the options that differ from the default), the item as
-// written, and what the derive makes of it, one generated item per paragraph.
-std::string GoldenCase(const char* name, bool provide, const char* source,
-                       const std::string& expansion) {
-  return std::string("== ") + name + (provide ? " (provide)" : "") + "\n-- input\n" + source +
-         "\n-- output\n" + expansion + "\n";
+// A golden case: its name, the item as written, and what the derive makes of it, one
+// generated item per paragraph.
+std::string GoldenCase(const char* name, const char* source, const std::string& expansion) {
+  return std::string("== ") + name + "\n-- input\n" + source + "\n-- output\n" + expansion +
+         "\n";
 }
 
 // The first lines of every golden file.
@@ -68,8 +69,7 @@ constexpr const char* kGoldenHeader =
 
 TEST(Golden, Expansions) {
   std::string out = kGoldenHeader;
-#define TORVANE_CASE(name, provide, source) \
-  out += GoldenCase(#name, provide, source, ReviewExpansion(source, provide));
+#define TORVANE_CASE(name, source) out += GoldenCase(#name, source, ReviewExpansion(source));
 #include "expand_cases.inc"
 #undef TORVANE_CASE
   ExpectGolden("expand.golden", out);
@@ -77,8 +77,7 @@ TEST(Golden, Expansions) {
 
 TEST(Golden, Fallbacks) {
   std::string out = kGoldenHeader;
-#define TORVANE_CASE(name, provide, source) \
-  out += GoldenCase(#name, provide, source, ReviewAll(source));
+#define TORVANE_CASE(name, source) out += GoldenCase(#name, source, ReviewAll(source));
 #include "fallback_cases.inc"
 #undef TORVANE_CASE
   ExpectGolden("fallback.golden", out);
@@ -201,6 +200,13 @@ TEST(Errors, Validation) {
       {"struct S<'a> { #[from] e: Box<Inner<'a>> }",
        "non-static lifetimes are not allowed in the source of an error, because "
        "std::error::Error requires the source is dyn Error + 'static @ 1:27-1:41"},
+      // A lifetime a declarative macro passed on arrives in an invisible group.
+      {"struct S<'a> { #[from] e: Box<Inner<$('a)>> }",
+       "non-static lifetimes are not allowed in the source of an error, because "
+       "std::error::Error requires the source is dyn Error + 'static @ 1:27-1:44"},
+      {"struct S<'a> { #[source] e: &$($('a)) dyn Error }",
+       "non-static lifetimes are not allowed in the source of an error, because "
+       "std::error::Error requires the source is dyn Error + 'static @ 1:29-1:48"},
       {"struct S { #[error(\"x\")] a: A }",
        "not expected here; the #[error(...)] attribute belongs on top of a struct or an enum "
        "variant @ 1:12-1:25"},
@@ -223,8 +229,76 @@ TEST(Errors, ValidItemsPass) {
       "struct S<'a> { #[source] e: &'static str }",
       "struct S<'a> { #[source] e: Box<dyn Error + 'a> }",
       "struct S<'a> { source: Inner<'a> }",
+      "struct S { #[source] e: Inner<$('static)> }",
+      "struct S { #[source] e: Box<Inner<$($('static))>> }",
+      "struct S { #[source] e: &$('static) dyn Error }",
   };
   for (const char* source : kSources) EXPECT_EQ(Expand(source).errors, "") << source;
+}
+
+std::string Repeat(std::string_view piece, int n) {
+  std::string out;
+  for (int i = 0; i < n; ++i) out += piece;
+  return out;
+}
+
+// Field types nested deeper than rustc compiles expand: the walks that look for type
+// parameters and lifetimes keep their own stacks. `Option<..<T>..>` gets its bound,
+// `Box<..<Inner<'a>>..>` its error over the whole type.
+TEST(Expansion, DeepFieldTypes) {
+  constexpr int kDeep = 5000;
+  std::string option = Repeat("Option<", kDeep) + "T" + Repeat(">", kDeep);
+  Expansion generic = Expand("#[error(\"{0:?}\")] struct S<T>(" + option + ");");
+  EXPECT_EQ(generic.errors, "");
+  Item printed(option);
+  std::string bound = "where " + token::Print(printed.tokens) + " : :: core :: fmt :: Debug {";
+  EXPECT_NE(generic.text.find(bound), std::string::npos);
+
+  std::string source = "#[error(\"{0}\")] struct S(" + Repeat("(", kDeep) + "u8" +
+                       Repeat(")", kDeep) + ", [" + Repeat("(&u8, ", kDeep) + "u8" +
+                       Repeat(")", kDeep) + "; 2]);";
+  EXPECT_EQ(Expand(source).errors, "");
+
+  std::string boxed = Repeat("Box<", kDeep) + "Inner<'a>" + Repeat(">", kDeep);
+  EXPECT_EQ(Expand("struct S<'a> { #[source] e: " + boxed + " }").errors,
+            "non-static lifetimes are not allowed in the source of an error, because "
+            "std::error::Error requires the source is dyn Error + 'static @ 1:29-1:" +
+                std::to_string(29 + boxed.size()));
+}
+
+// The line of the check that `FailingExpansion` fails.
+constexpr int kFailingCheckLine = __LINE__ + 4;
+
+// An expansion that stops at a failed internal check, as a fault in the engine would.
+token::TokenStream FailingExpansion(derive::Derivation&) {
+  CHECK(1 + 1 == 3);
+  return {};
+}
+
+// After the item parsed, an internal error is answered with its message and the
+// placeholder implementations, so that the crate reports nothing further; the message
+// names the failed check in a debug build of the engine. Before, there is nothing to name.
+TEST(Entry, InternalErrorKeepsThePlaceholderImplementations) {
+  Item item("#[error(\"x\")] struct S<T: Clone>(T) where T: Default;");
+  std::string located = "internal error in #[derive(Error)]";
+#ifndef NDEBUG
+  located += ": CHECK(1 + 1 == 3) failed at tests/expand_test.cpp:" +
+             std::to_string(kFailingCheckLine);
+#endif
+  EXPECT_EQ(token::Print(entry::Answer(item.tokens, FailingExpansion)),
+            ":: core :: compile_error ! { \"" + located +
+                "\" } # [allow (unused_qualifications , deprecated)] # [automatically_derived] "
+                "impl < T : Clone > std :: error :: Error for S < T > where T : Default , "
+                "for < 'workaround > S < T > : :: core :: fmt :: Debug , {} "
+                "# [allow (unused_qualifications , deprecated)] # [automatically_derived] "
+                "impl < T : Clone > :: core :: fmt :: Display for S < T > where T : Default "
+                "{ fn fmt (& self , __formatter : & mut :: core :: fmt :: Formatter) -> "
+                ":: core :: fmt :: Result { :: core :: unreachable ! () } }");
+
+  Item broken("struct S(u8);");
+  broken.tokens[2].partner = 0xFFFFFFFFu;
+  EXPECT_THROW((void)entry::Answer(broken.tokens, FailingExpansion),
+               base::InternalError);
 }
 
 // Builds the model of one item for the query tests.
@@ -525,7 +599,7 @@ TEST(Shorthand, ValueRustcRejectsStaysAsWritten) {
     EXPECT_EQ(d.format.text, body);
     EXPECT_NE(d.format.origin, 0u) << body;
     EXPECT_EQ(token::Print(d.args), ", 1") << body;
-    EXPECT_TRUE(derive::TryDeriveError(item.tokens, derive::Options{}).ok()) << body;
+    EXPECT_TRUE(derive::TryDeriveError(item.tokens).ok()) << body;
   }
 }
 

@@ -74,12 +74,10 @@ inline std::string FormatErrors(const lex::Lexed& lexed, const error::Error& e) 
   return out;
 }
 
-inline Expansion Expand(std::string_view source, bool provide = false) {
+inline Expansion Expand(std::string_view source) {
   Item item(source);
   if (item.lexed.error) return {"", "lex: " + FormatErrors(item.lexed, *item.lexed.error)};
-  derive::Options options;
-  options.provide = provide;
-  auto result = derive::TryDeriveError(item.tokens, options);
+  auto result = derive::TryDeriveError(item.tokens);
   if (!result.ok()) return {"", FormatErrors(item.lexed, result.error())};
   return {token::Print(result.value()), ""};
 }
@@ -88,7 +86,7 @@ inline Expansion Expand(std::string_view source, bool provide = false) {
 inline std::string ExpandAll(std::string_view source) {
   Item item(source);
   if (item.lexed.error) return "lex: " + FormatErrors(item.lexed, *item.lexed.error);
-  return token::Print(derive::DeriveError(item.tokens, derive::Options{}));
+  return token::Print(derive::DeriveError(item.tokens));
 }
 
 // Labels a run of input spans with the source range it covers, `@line:col-line:col`,
@@ -104,12 +102,10 @@ inline layout::SpanLabel SourceRanges(const lex::Lexed& lexed) {
 
 // The generated items laid out one after another, each token run with an input span
 // marked `«tokens»@line:col-line:col`; or the errors, as `Expand` gives them.
-inline std::string ReviewExpansion(std::string_view source, bool provide) {
+inline std::string ReviewExpansion(std::string_view source) {
   Item item(source);
   if (item.lexed.error) return "lex: " + FormatErrors(item.lexed, *item.lexed.error) + "\n";
-  derive::Options options;
-  options.provide = provide;
-  auto result = derive::TryDeriveError(item.tokens, options);
+  auto result = derive::TryDeriveError(item.tokens);
   if (!result.ok()) return "errors:\n" + FormatErrors(item.lexed, result.error()) + "\n";
   return layout::LayoutItems(result.value(), SourceRanges(item.lexed));
 }
@@ -118,7 +114,7 @@ inline std::string ReviewExpansion(std::string_view source, bool provide) {
 inline std::string ReviewAll(std::string_view source) {
   Item item(source);
   if (item.lexed.error) return "lex: " + FormatErrors(item.lexed, *item.lexed.error) + "\n";
-  return layout::LayoutItems(derive::DeriveError(item.tokens, derive::Options{}),
+  return layout::LayoutItems(derive::DeriveError(item.tokens),
                              SourceRanges(item.lexed));
 }
 

@@ -315,8 +315,13 @@ TEST_F(LexTest, NumberingMatchesTheBridge) {
 
 struct ErrorCase {
   std::string source;
-  std::string_view error;  // message @ range
+  std::string error;  // message @ range
 };
+
+// "1:N-1:M" for `width` columns from column `col` on the first line.
+std::string AtColumns(uint32_t col, uint32_t width) {
+  return "1:" + std::to_string(col) + "-1:" + std::to_string(col + width);
+}
 
 const std::vector<ErrorCase>& ErrorCases() {
   static const std::vector<ErrorCase> cases = {
@@ -405,9 +410,11 @@ const std::vector<ErrorCase>& ErrorCases() {
       {"r" + std::string(256, '#') + "\"x\"" + std::string(256, '#'),
        "too many `#` symbols: raw strings may be delimited by up to 255 `#` symbols @ 1:1-1:259"},
       // Nesting: one group too many, by brackets or by a doc comment's attribute.
-      {std::string(kMaxDepth + 1, '['), "delimiters nested too deeply @ 1:257-1:258"},
-      {std::string(kMaxDepth, '{') + "/// x\n", "delimiters nested too deeply @ 1:257-1:262"},
-      {std::string(1 << 20, '('), "delimiters nested too deeply @ 1:257-1:258"},
+      {std::string(kMaxDepth + 1, '['),
+       "delimiters nested too deeply @ " + AtColumns(kMaxDepth + 1, 1)},
+      {std::string(kMaxDepth, '{') + "/// x\n",
+       "delimiters nested too deeply @ " + AtColumns(kMaxDepth + 1, 5)},
+      {std::string(1 << 20, '('), "delimiters nested too deeply @ " + AtColumns(kMaxDepth + 1, 1)},
   };
   return cases;
 }
@@ -426,7 +433,7 @@ TEST_F(LexTest, EveryMessageIsExpected) {
     std::string_view tail = hole == std::string_view::npos ? "" : m.substr(hole + 2);
     bool found = false;
     for (const ErrorCase& c : ErrorCases()) {
-      std::string_view e = c.error.substr(0, c.error.find(" @ "));
+      std::string_view e = std::string_view(c.error).substr(0, c.error.find(" @ "));
       if (hole == std::string_view::npos
               ? e == m
               : e.size() >= head.size() + tail.size() && e.substr(0, head.size()) == head &&

@@ -557,17 +557,6 @@ const std::vector<InvalidCase>& InvalidCases() {
       {"struct S<T: ~Tr>;", msg::ExpectedConst, "1:14-1:16"},
       {"struct S(for fn());", msg::ExpectedLt, "1:14-1:16"},
       {"struct S(for<T> fn());", msg::ExpectedLifetime, "1:14-1:15"},
-      // 128 types nested inside one another parse; one more does not.
-      {"struct S(" + Repeat("&", 128) + "u8);", msg::TooDeep, "1:138-1:140"},
-      {"struct S(" + Repeat("Vec<", 130) + "u8" + Repeat(">", 130) + ");", msg::TooDeep,
-       "1:522-1:525"},
-      {"struct S(" + Repeat("$(", 129) + "u8" + Repeat(")", 129) + ");", msg::TooDeep,
-       "1:267-1:271"},
-      // A bound's path is a level of its own: `dyn` > `Fn(..)` > `dyn` > ...
-      {"struct S(" + Repeat("dyn Fn(", 64) + "u8" + Repeat(")", 64) + ");", msg::TooDeep,
-       "1:458-1:460"},
-      {"struct S(" + Repeat("Box<Tr + ", 64) + "u8" + Repeat(">", 64) + ");", msg::TooDeep,
-       "1:581-1:583"},
   };
   return cases;
 }
@@ -577,7 +566,6 @@ TEST(SyntaxTest, InvalidItemsReportMessageAtTheOffendingTokens) {
     SCOPED_TRACE(c.source);
     Item item(c.source);
     ASSERT_FALSE(item.lexed.error.has_value());
-    Tree& tree = item.tree;
     error::Result<DeriveInput> d = item.Parse();
     ASSERT_FALSE(d.ok());
     ASSERT_EQ(d.error().messages().size(), 1u);
@@ -587,15 +575,44 @@ TEST(SyntaxTest, InvalidItemsReportMessageAtTheOffendingTokens) {
   }
 }
 
-TEST(SyntaxTest, DepthLimitAdmitsExactly128NestedTypes) {
-  std::string source = "struct S(" + Repeat("&", 127) + "u8, " + Repeat("[", 127) + "u8" +
-                       Repeat("]", 127) + ", " + Repeat("dyn Fn(", 63) + "&u8" +
-                       Repeat(")", 63) + ");";
-  Item item(source);
-  ASSERT_FALSE(item.lexed.error.has_value());
-  Tree& tree = item.tree;
-  error::Result<DeriveInput> d = item.Parse();
-  ASSERT_TRUE(d.ok()) << d.error().messages()[0].text;
+// Types nest as deep as the input does, beyond what rustc itself compiles (about
+// 10,000 parentheses, 3,000 `Option` levels): each case is `kDeep` levels of one shape
+// around `u8`, and parses into that many types and no error.
+TEST(SyntaxTest, DeepTypesParse) {
+  constexpr int kDeep = 20000;
+  struct DeepCase {
+    std::string type;
+    TypeKind outer;
+    size_t types;  // in the whole tree
+  };
+  const DeepCase cases[] = {
+      {Repeat("(", kDeep) + "u8" + Repeat(")", kDeep), TypeKind::Paren, kDeep + 1},
+      {Repeat("Option<", kDeep) + "u8" + Repeat(">", kDeep), TypeKind::Path, kDeep + 1},
+      {Repeat("(u8, ", kDeep) + "u8" + Repeat(")", kDeep), TypeKind::Tuple, 2 * kDeep + 1},
+      {Repeat("&'a mut ", kDeep) + "u8", TypeKind::Reference, kDeep + 1},
+      {Repeat("[", kDeep) + "u8" + Repeat("; 2]", kDeep), TypeKind::Array, kDeep + 1},
+      {Repeat("$(", kDeep) + "u8" + Repeat(")", kDeep), TypeKind::Group, kDeep + 1},
+      {Repeat("fn(", kDeep) + "u8" + Repeat(")", kDeep), TypeKind::FnPtr, kDeep + 1},
+      {Repeat("<", kDeep) + "u8" + Repeat(" as Tr>::X", kDeep), TypeKind::Path, kDeep + 1},
+      // Box > dyn > Fn(..) > Box ...; Box > Tr + Box ... > the object over both bounds.
+      {Repeat("Box<dyn Fn(", kDeep) + "u8" + Repeat(")>", kDeep), TypeKind::Path,
+       3 * kDeep + 1},
+      {Repeat("Box<Tr + ", kDeep) + "u8" + Repeat(">", kDeep), TypeKind::Path,
+       3 * kDeep + 1},
+  };
+  for (const DeepCase& c : cases) {
+    SCOPED_TRACE(c.type.substr(0, 20));
+    std::string source = "struct S(" + c.type + ");";
+    Item item(source);
+    ASSERT_FALSE(item.lexed.error.has_value());
+    error::Result<DeriveInput> d = item.Parse();
+    ASSERT_TRUE(d.ok()) << d.error().messages()[0].text;
+    const Tree& tree = item.tree;
+    const Type& ty = tree.type(tree.field(d.value().fields, 0).ty);
+    EXPECT_EQ(ty.kind, c.outer);
+    EXPECT_EQ(ty.tokens.end, d.value().fields.group + tree.tokens[d.value().fields.group].partner);
+    EXPECT_EQ(tree.types.size(), c.types);
+  }
 }
 
 TEST(SyntaxTest, EveryMessageIsExpectedSomewhere) {

@@ -93,7 +93,7 @@ TEST(WireTest, MalformedInputBuffersAreErrors) {
     ASSERT_FALSE(r.ok()) << i;
     ASSERT_EQ(r.error().messages().size(), 1u) << i;
     const error::Message& m = r.error().messages()[0];
-    EXPECT_EQ(m.text, "internal error in #[derive(Error)]: malformed token buffer") << i;
+    EXPECT_EQ(m.text, "internal error in #[derive(Error)]") << i;
     EXPECT_EQ(m.first, token::kCallSite) << i;
   }
 }

@@ -39,8 +39,6 @@ Compile errors are printed to standard error as rustc prints them: `FILE:LINE:CO
 error: MESSAGE`, the source line and carets under the span.
 
 Options:
-  --provide          expand as for a compiler with `error_generic_member_access`
-                     (nightly), which adds the `provide` methods
   --no-rustfmt       use the built-in layout even when rustfmt is available
   --tokens           print the lexed tokens of the file and their spans instead, one
                      line each, as tools/lex_vs_rustc.py compares them with rustc's
@@ -62,7 +60,6 @@ struct Options {
   const char* wire_out = nullptr;
   bool dump_tokens = false;
   bool rustfmt = true;
-  torvane::derive::Options derive;
 };
 
 std::string Where(const torvane::lex::Lexed& l, torvane::token::SpanId id) {
@@ -116,7 +113,7 @@ bool WriteFile(const char* path, const Bytes& bytes) {
 
 int Usage(const char* problem) {
   std::cerr << "torvane-expand: " << problem
-            << "\nusage: torvane-expand [--provide] [--no-rustfmt] [--tokens] [--emit-wire OUT] "
+            << "\nusage: torvane-expand [--no-rustfmt] [--tokens] [--emit-wire OUT] "
                "[FILE.rs | -]\n(--help explains)\n";
   return 2;
 }
@@ -129,8 +126,6 @@ int ParseArgs(int argc, char** argv, Options* options) {
     if (arg == "-h" || arg == "--help") {
       std::cout << kHelp;
       return 0;
-    } else if (arg == "--provide") {
-      options->derive.provide = true;
     } else if (arg == "--no-rustfmt") {
       options->rustfmt = false;
     } else if (arg == "--tokens") {
@@ -193,7 +188,7 @@ int Run(int argc, char** argv) {
   std::string laid_out;
   bool failed = false;
   for (const torvane::expand::DeriveItem& item : items) {
-    auto result = torvane::derive::TryDeriveError(item.input, options.derive);
+    auto result = torvane::derive::TryDeriveError(item.input);
     if (!result.ok()) {
       std::cerr << torvane::expand::RenderErrors(name, source, lexed, result.error());
       failed = true;
@@ -212,8 +207,9 @@ int main(int argc, char** argv) {
   try {
     return Run(argc, argv);
   } catch (const torvane::base::InternalError& e) {
-    std::fprintf(stderr, "internal error: CHECK(%s) failed at %s:%d\n", e.condition, e.file,
-                 e.line);
+    char where[512];
+    size_t n = torvane::base::FormatLocation(e, where, sizeof where);
+    std::fprintf(stderr, "internal error%s%s\n", n > 0 ? ": " : "", n > 0 ? where : "");
     return 3;
   }
 }

@@ -9,10 +9,6 @@
 extern "C" {
 #endif
 
-/* Set in `flags` when the compiler accepts `error_generic_member_access`, so that
-   generated code may implement `provide`. */
-#define TORVANE_FLAG_PROVIDE 1u
-
 /* Set on a span id of the output buffer: the token is located at the span that the other
    bits name but resolves names at the call site (proc_macro's `Span::resolved_at`).
    Input span ids stay below it. */
@@ -23,10 +19,14 @@ extern "C" {
    to the engine until passed to torvane_free. Always succeeds: every failure, including
    a malformed buffer or an internal error, is answered with `compile_error!` tokens.
    `*out` is null only when even that answer could not be allocated. */
-void torvane_derive_error(const uint8_t* input, size_t input_len, uint32_t flags,
-                          uint8_t** out, size_t* out_len);
+void torvane_derive_error(const uint8_t* input, size_t input_len, uint8_t** out,
+                          size_t* out_len);
 
 void torvane_free(uint8_t* buffer, size_t len);
+
+/* The message of an internal error, NUL-terminated static text: what the bridge shows
+   when it cannot complete an expansion itself. */
+const char* torvane_internal_error_message(void);
 
 #ifdef __cplusplus
 }

@@ -1,18 +1,32 @@
 // Internal invariants. A failed CHECK throws `InternalError`, which only the C ABI entry
-// (and the test drivers) catch; it turns into a compile error naming the derive.
+// (and the test drivers) catch; it turns into a compile error naming the derive. Debug
+// builds of the engine (without NDEBUG) record where it happened; others keep no text.
 #pragma once
+
+#include <cstddef>  // size_t
 
 namespace torvane::base {
 
 struct InternalError {
-  const char* condition;
+  const char* condition;  // null without a location
   const char* file;
   int line;
 };
 
 [[noreturn]] void CheckFailed(const char* condition, const char* file, int line);
 
+// Writes "CHECK(condition) failed at dir/file:line" (the file's last two path components)
+// into `buf`,
+// truncated to `size` bytes with the terminating NUL; returns its length, 0 when the
+// error has no location.
+size_t FormatLocation(const InternalError& e, char* buf, size_t size);
+
 }  // namespace torvane::base
 
+#ifdef NDEBUG
+#define CHECK(cond) \
+  ((cond) ? static_cast<void>(0) : ::torvane::base::CheckFailed(nullptr, nullptr, 0))
+#else
 #define CHECK(cond) \
   ((cond) ? static_cast<void>(0) : ::torvane::base::CheckFailed(#cond, __FILE__, __LINE__))
+#endif

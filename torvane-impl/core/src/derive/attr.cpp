@@ -2,6 +2,7 @@
 
 #include "base/arena.h"
 #include "error/messages.h"
+#include "syntax/cursor.h"
 
 namespace torvane::derive {
 
@@ -37,8 +38,9 @@ error::Status set_marker(const syntax::Tree& tree, const Attribute& a,
 // The string literal at `i`, looking through invisible groups that hold only it (a
 // `$fmt:literal` passed on by a declarative macro).
 const Token* string_literal_at(const TokenStream& ts, uint32_t i) {
-  while (ts[i].IsOpen(token::Delim::None) && ts[i].partner == 2) ++i;
-  const Token& t = ts[i];
+  syntax::Cursor literal = syntax::Cursor{&ts, i, token::Next(ts, i)}.Peeled();
+  if (literal.end != literal.pos + 1) return nullptr;
+  const Token& t = ts[literal.pos];
   return t.kind == Kind::Literal && t.lit_kind() == token::LitKind::Str ? &t : nullptr;
 }
 

@@ -1,5 +1,6 @@
 #include "derive/expand.h"
 
+#include "base/check.h"
 #include "derive/ast.h"
 #include "derive/generics.h"
 #include "derive/helpers.h"
@@ -16,11 +17,11 @@ using token::Builder;
 using token::TokenStream;
 
 error::Result<TokenStream> try_expand(const syntax::Tree& tree,
-                                      const syntax::DeriveInput& input, const Options& options) {
+                                      const syntax::DeriveInput& input) {
   TORVANE_ASSIGN_OR_RETURN(model, Input::from_syntax(tree, input));
   TORVANE_RETURN_IF_ERROR(validate(model));
-  if (model.kind == Input::Kind::Struct) return impl_struct(base::Move(model.struct_), options);
-  return impl_enum(base::Move(model.enum_), options);
+  if (model.kind == Input::Kind::Struct) return impl_struct(base::Move(model.struct_));
+  return impl_enum(base::Move(model.enum_));
 }
 
 // The placeholder `std::error::Error` and `Display` implementations after the errors, so
@@ -53,19 +54,29 @@ TokenStream fallback(const syntax::Tree& tree, const syntax::DeriveInput& input,
 
 }  // namespace
 
-error::Result<TokenStream> TryDeriveError(const TokenStream& input, Options options) {
+error::Result<TokenStream> TryDeriveError(const TokenStream& input) {
   syntax::Tree tree(input);
   TORVANE_ASSIGN_OR_RETURN(parsed, syntax::ParseDeriveInput(tree));
-  return try_expand(tree, parsed, options);
+  return try_expand(tree, parsed);
 }
 
-TokenStream DeriveError(const TokenStream& input, Options options) {
-  syntax::Tree tree(input);
-  auto parsed = syntax::ParseDeriveInput(tree);
-  if (!parsed.ok()) return parsed.error().ToTokens();
-  auto expanded = try_expand(tree, parsed.value(), options);
+Derivation::Derivation(const TokenStream& input)
+    : tree_(input), input_(syntax::ParseDeriveInput(tree_)) {}
+
+TokenStream Derivation::Expand() {
+  if (!input_.ok()) return input_.error().ToTokens();
+  auto expanded = try_expand(tree_, input_.value());
   if (expanded.ok()) return base::Move(expanded.value());
-  return fallback(tree, parsed.value(), expanded.error());
+  return fallback(tree_, input_.value(), expanded.error());
+}
+
+TokenStream Derivation::Fallback(const error::Error& error) {
+  CHECK(input_.ok());
+  return fallback(tree_, input_.value(), error);
+}
+
+TokenStream DeriveError(const TokenStream& input) {
+  return Derivation(input).Expand();
 }
 
 }  // namespace torvane::derive

@@ -3,21 +3,37 @@
 #pragma once
 
 #include "error/error.h"
+#include "syntax/tree.h"
 #include "token/token.h"
 
 namespace torvane::derive {
 
-struct Options {
-  // The compiler accepts `error_generic_member_access`: generate `provide` methods.
-  bool provide = false;
+// One input's expansion in two steps, parsing the item and then the rest, so that the
+// C ABI entry can still answer with the placeholder implementations of a parsed item
+// when an internal error interrupts the rest.
+class Derivation {
+ public:
+  explicit Derivation(const token::TokenStream& input);
+  Derivation(const Derivation&) = delete;
+  Derivation& operator=(const Derivation&) = delete;
+
+  bool parsed() { return input_.ok(); }
+  // The parse error's tokens; or the generated implementations; or the errors of a
+  // rejected item followed by its placeholder implementations.
+  token::TokenStream Expand();
+  // `error` followed by the placeholder implementations; only for a parsed item.
+  token::TokenStream Fallback(const error::Error& error);
+
+ private:
+  syntax::Tree tree_;
+  error::Result<syntax::DeriveInput> input_;
 };
 
 // The whole answer for one `#[derive(Error)]` input. Never fails.
-token::TokenStream DeriveError(const token::TokenStream& input, Options options);
+token::TokenStream DeriveError(const token::TokenStream& input);
 
 // The errors of the same input, or its generated tokens: for tests, which compare the
 // messages and spans themselves.
-error::Result<token::TokenStream> TryDeriveError(const token::TokenStream& input,
-                                                 Options options);
+error::Result<token::TokenStream> TryDeriveError(const token::TokenStream& input);
 
 }  // namespace torvane::derive

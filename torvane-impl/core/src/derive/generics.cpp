@@ -18,33 +18,37 @@ ParamsInScope::ParamsInScope(const syntax::Tree& tree, const syntax::Generics& g
   }
 }
 
-bool ParamsInScope::intersects(syntax::TypeId ty) const {
-  bool found = false;
-  crawl(ty, found);
-  return found;
-}
-
-// Only path types are looked into; nesting depth is bounded by the parser's type limit.
-void ParamsInScope::crawl(syntax::TypeId id, bool& found) const {
-  const Type& ty = tree_.peeled(id);
-  if (ty.kind != TypeKind::Path) return;
-  if (ty.qself == syntax::kNone && !ty.leading_colon && ty.count == 1) {
-    const syntax::Segment& only = tree_.segment(ty, 0);
-    const token::Token& ident = tree_.tokens[only.ident];
-    if (only.args == syntax::Segment::Args::None && !ident.IsRaw()) {
-      for (base::StringView name : names_) {
-        if (name == ident.text) found = true;
+// Only path types are looked into, and in them the type arguments of every segment;
+// the walk keeps its own stack, as types nest as deep as the input does.
+bool ParamsInScope::intersects(syntax::TypeId id) const {
+  base::Vector<syntax::TypeId> pending{id};
+  while (!pending.empty()) {
+    const Type& ty = tree_.peeled(pending.back());
+    pending.pop_back();
+    if (ty.kind != TypeKind::Path) continue;
+    if (is_param(ty)) return true;
+    for (uint32_t s = 0; s < ty.count; ++s) {
+      const syntax::Segment& seg = tree_.segment(ty, s);
+      if (seg.args != syntax::Segment::Args::Angle) continue;
+      for (uint32_t a = 0; a < seg.arg_count; ++a) {
+        const syntax::GenericArg& arg = tree_.arg(seg, a);
+        if (arg.kind == syntax::GenericArg::Kind::Type) pending.push_back(arg.type);
       }
     }
   }
-  for (uint32_t s = 0; s < ty.count; ++s) {
-    const syntax::Segment& seg = tree_.segment(ty, s);
-    if (seg.args != syntax::Segment::Args::Angle) continue;
-    for (uint32_t a = 0; a < seg.arg_count; ++a) {
-      const syntax::GenericArg& arg = tree_.arg(seg, a);
-      if (arg.kind == syntax::GenericArg::Kind::Type) crawl(arg.type, found);
-    }
+  return false;
+}
+
+// A single identifier that names a type parameter, such as `T`, not `T::X` or `r#T`.
+bool ParamsInScope::is_param(const Type& ty) const {
+  if (ty.qself != syntax::kNone || ty.leading_colon || ty.count != 1) return false;
+  const syntax::Segment& only = tree_.segment(ty, 0);
+  const token::Token& ident = tree_.tokens[only.ident];
+  if (only.args != syntax::Segment::Args::None || ident.IsRaw()) return false;
+  for (base::StringView name : names_) {
+    if (name == ident.text) return true;
   }
+  return false;
 }
 
 void InferredBounds::insert(TokenStream ty, TokenStream bound) {

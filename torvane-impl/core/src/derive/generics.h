@@ -18,7 +18,7 @@ class ParamsInScope {
   bool intersects(syntax::TypeId ty) const;
 
  private:
-  void crawl(syntax::TypeId ty, bool& found) const;
+  bool is_param(const syntax::Type& ty) const;
   const syntax::Tree& tree_;
   base::Vector<base::StringView> names_;
 };

@@ -2,11 +2,10 @@
 #pragma once
 
 #include "derive/ast.h"
-#include "derive/expand.h"
 
 namespace torvane::derive {
 
-token::TokenStream impl_struct(Struct input, const Options& options);
-token::TokenStream impl_enum(Enum input, const Options& options);
+token::TokenStream impl_struct(Struct input);
+token::TokenStream impl_enum(Enum input);
 
 }  // namespace torvane::derive

@@ -152,13 +152,13 @@ void enum_display_impl(const Enum& e, const SplitGenerics& g, Builder& out) {
 
 }  // namespace
 
-TokenStream impl_enum(Enum e, const Options& options) {
+TokenStream impl_enum(Enum e) {
   const syntax::Tree& tree = *e.tree;
   SplitGenerics g = split_for_impl(tree, *e.generics);
   InferredBounds error_bounds;
   Builder methods;
   if (has_source(e)) enum_source_method(e, error_bounds, methods);
-  if (options.provide && has_backtrace(e)) enum_provide_method(e, methods);
+  if (has_backtrace(e)) enum_provide_method(e, methods);
   Builder display;
   if (has_display(e)) enum_display_impl(e, g, display);
   Builder out;

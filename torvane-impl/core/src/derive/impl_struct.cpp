@@ -108,7 +108,7 @@ void struct_display_impl(const Struct& s, const SplitGenerics& g, Builder& out) 
 
 }  // namespace
 
-TokenStream impl_struct(Struct s, const Options& options) {
+TokenStream impl_struct(Struct s) {
   const syntax::Tree& tree = *s.tree;
   SplitGenerics g = split_for_impl(tree, *s.generics);
   InferredBounds error_bounds;
@@ -119,7 +119,7 @@ TokenStream impl_struct(Struct s, const Options& options) {
     methods.Open(Delim::Brace).Code("use torvane::__private::AsDynError as _;");
     methods.Append(body.Take()).Close();
   }
-  if (options.provide) struct_provide_method(s, methods);
+  struct_provide_method(s, methods);
   Builder out;
   emit_error_impl(out, tree, *s.generics, g, s.ident, error_bounds, methods.Take());
   struct_display_impl(s, g, out);

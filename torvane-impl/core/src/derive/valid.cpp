@@ -140,30 +140,34 @@ Status validate_enum(const Enum& e) {
   return base::nullopt;
 }
 
+// The `'` of a lifetime, which may sit in an invisible group: the identifier follows it.
 bool is_non_static_lifetime(const Tree& tree, uint32_t quote) {
   return !tree.tokens[quote + 1].IsIdent("static");
 }
 
 }  // namespace
 
-// Only a path's last segment and a reference's own lifetime are looked at; nesting is
-// bounded by the parser's type depth limit.
+// Only a path's last segment and a reference's own lifetime are looked at; the walk
+// keeps its own stack, as types nest as deep as the input does.
 bool contains_non_static_lifetime(const Tree& tree, syntax::TypeId id) {
-  const syntax::Type& ty = tree.peeled(id);
-  if (ty.kind == syntax::TypeKind::Reference) {
-    return ty.lifetime != syntax::kNone && is_non_static_lifetime(tree, ty.lifetime);
-  }
-  if (ty.kind != syntax::TypeKind::Path || ty.count == 0) return false;
-  const syntax::Segment& last = tree.segment(ty, ty.count - 1);
-  if (last.args != syntax::Segment::Args::Angle) return false;
-  for (uint32_t i = 0; i < last.arg_count; ++i) {
-    const syntax::GenericArg& arg = tree.arg(last, i);
-    if (arg.kind == syntax::GenericArg::Kind::Lifetime &&
-        is_non_static_lifetime(tree, arg.tokens.begin)) {
-      return true;
+  base::Vector<syntax::TypeId> pending{id};
+  while (!pending.empty()) {
+    const syntax::Type& ty = tree.peeled(pending.back());
+    pending.pop_back();
+    if (ty.kind == syntax::TypeKind::Reference) {
+      if (ty.lifetime != syntax::kNone && is_non_static_lifetime(tree, ty.lifetime)) return true;
+      continue;
     }
-    if (arg.kind == syntax::GenericArg::Kind::Type && contains_non_static_lifetime(tree, arg.type)) {
-      return true;
+    if (ty.kind != syntax::TypeKind::Path || ty.count == 0) continue;
+    const syntax::Segment& last = tree.segment(ty, ty.count - 1);
+    if (last.args != syntax::Segment::Args::Angle) continue;
+    for (uint32_t i = 0; i < last.arg_count; ++i) {
+      const syntax::GenericArg& arg = tree.arg(last, i);
+      if (arg.kind == syntax::GenericArg::Kind::Lifetime &&
+          is_non_static_lifetime(tree, arg.lifetime)) {
+        return true;
+      }
+      if (arg.kind == syntax::GenericArg::Kind::Type) pending.push_back(arg.type);
     }
   }
   return false;

@@ -1,5 +1,10 @@
 #include "error/error.h"
 
+#include <cstring>  // std::memcpy
+
+#include "base/arena.h"
+#include "base/check.h"
+#include "error/messages.h"
 #include "token/builder.h"
 
 namespace torvane::error {
@@ -11,6 +16,19 @@ token::TokenStream Error::ToTokens() const {
     b.Span(m.last).Open(token::Delim::Brace).StringLiteral(m.text).Close();
   }
   return b.Take();
+}
+
+Error FromInternalError(const base::InternalError& e) {
+  char text[512];
+  size_t head = msg::InternalError.size();
+  static_assert(msg::InternalError.size() + 2 < sizeof text);
+  size_t tail = base::FormatLocation(e, text + head + 2, sizeof text - head - 2);
+  if (tail == 0) return Error(msg::InternalError, token::kCallSite);
+  std::memcpy(text, msg::InternalError.data(), head);
+  text[head] = ':';
+  text[head + 1] = ' ';
+  base::StringView located = base::Arena::Current().Intern(base::StringView(text, head + 2 + tail));
+  return Error(located, token::kCallSite);
 }
 
 }  // namespace torvane::error

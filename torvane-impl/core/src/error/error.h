@@ -9,6 +9,10 @@
 
 #include "token/token.h"
 
+namespace torvane::base {
+struct InternalError;
+}
+
 namespace torvane::error {
 
 struct Message {
@@ -40,6 +44,10 @@ class Error {
   base::Vector<Message> messages_;
 };
 
+// The compile error for a failed internal check, at the call site: the registered
+// message, followed in a debug build of the engine by the check and where it is.
+Error FromInternalError(const base::InternalError& e);
+
 // A value or the error that prevented it.
 template <typename T>
 class [[nodiscard]] Result {
@@ -55,8 +63,20 @@ class [[nodiscard]] Result {
   base::Optional<Error> error_;
 };
 
-// Nothing, or the error of a step that can only fail.
-using Status = base::Optional<Error>;
+// Nothing, or the error of a step that can only fail. Tests like a pointer: true when
+// there is an error.
+class [[nodiscard]] Status {
+ public:
+  Status() = default;
+  Status(base::NullOpt) {}                            // NOLINT: implicit by design
+  Status(Error error) : error_(base::Move(error)) {}  // NOLINT: implicit by design
+  explicit operator bool() const { return error_.has_value(); }
+  Error& operator*() { return *error_; }
+  Error* operator->() { return &*error_; }
+
+ private:
+  base::Optional<Error> error_;
+};
 
 }  // namespace torvane::error
 

@@ -30,10 +30,11 @@ struct Lexed {
 };
 
 // Lexes `source`. Doc comments become `#[doc = "..."]` attributes as rustc makes them;
-// nesting deeper than `kMaxDepth` groups is an error, not a crash. Token text points
+// nesting deeper than `kMaxDepth` groups (more than rustc itself compiles) is an error,
+// not a crash. Token text points
 // into `source`, except text the lexer makes (doc literals, literals whose CRLF line
 // ends it turns into LF, error messages), which lives in the current arena.
-inline constexpr uint32_t kMaxDepth = 256;
+inline constexpr uint32_t kMaxDepth = 1 << 15;
 Lexed Lex(base::StringView source);
 
 // "line:col-line:col" of the range from the start of `first` to the end of `last`.

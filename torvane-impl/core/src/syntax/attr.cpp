@@ -8,8 +8,7 @@ namespace {
 error::Status ParseAttrPath(Cursor& m, bool* is_ident) {
   const token::Token* t = m.Peek();
   if (t == nullptr || !t->IsOpen(token::Delim::None)) return ParseModPath(m, is_ident);
-  Cursor inner = Enter(m);
-  while (AtOnlyNoneGroup(inner)) inner = Enter(inner);
+  Cursor inner = m.NextTree().Peeled();
   TORVANE_RETURN_IF_ERROR(ParseModPath(inner, is_ident));
   if (!inner.AtEnd()) return ErrorAt(inner, msg::AttrPathTrailing);
   m.Bump();
@@ -19,7 +18,7 @@ error::Status ParseAttrPath(Cursor& m, bool* is_ident) {
 // `path`, `path(..)` (any delimiter) or `path = value` inside `#[..]`.
 error::Status ParseMeta(Cursor m, Attribute& a) {
   // A macro may pass the whole contents as one invisible group.
-  while (AtOnlyNoneGroup(m)) m = Enter(m);
+  m = m.Peeled();
   uint32_t begin = m.pos;
   TORVANE_RETURN_IF_ERROR(ParseAttrPath(m, &a.path_is_ident));
   a.path = Range{begin, m.pos};
@@ -104,8 +103,7 @@ error::Result<Range> ParseVisibility(Cursor& c) {
   }
   // `$vis` passed by a macro: an invisible group that is empty or holds a visibility.
   // Any other group (a field's type, say) is not one.
-  Cursor inner = Enter(c);
-  while (AtOnlyNoneGroup(inner)) inner = Enter(inner);
+  Cursor inner = c.NextTree().Peeled();
   error::Result<bool> vis = ParsePlainVisibility(inner);
   if (!vis.ok() || !inner.AtEnd()) return Range{begin, begin};
   c.Bump();

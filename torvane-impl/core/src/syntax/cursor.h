@@ -20,6 +20,23 @@ struct Cursor {
     return Cursor{&ts, open + 1, open + ts[open].partner};
   }
 
+  // Just the token tree at the cursor (nothing at the end).
+  Cursor NextTree() const {
+    return Cursor{tokens, pos, AtEnd() ? pos : token::Next(*tokens, pos)};
+  }
+  // The contents of the invisible groups that are all the cursor holds, or the cursor
+  // itself when it holds anything else. A declarative macro passes a fragment (`$t:ty`,
+  // `$l:lifetime`, `$e:expr`, ...) in such a group, and the fragment means what it holds:
+  // every rule that looks through invisible groups at tokens does it here.
+  Cursor Peeled() const {
+    Cursor c = *this;
+    while (c.pos < c.end && (*c.tokens)[c.pos].IsOpen(token::Delim::None) &&
+           token::Next(*c.tokens, c.pos) == c.end) {
+      c = Cursor{c.tokens, c.pos + 1, c.end - 1};
+    }
+    return c;
+  }
+
   bool AtEnd() const { return pos >= end; }
   // The token `ahead` positions on (in token trees), or null past the end.
   const token::Token* Peek(uint32_t ahead = 0) const {

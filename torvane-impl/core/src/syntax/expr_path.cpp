@@ -27,64 +27,53 @@ error::Status Turbofish(Parser& p, Cursor& c) {
   return parse_detail::ParseGenericArgList(p, c);
 }
 
-// Checks the types a step added nest within the limit the tree's walkers rely on.
-error::Status Finish(Parser& p, TypeId first, error::Status status) {
-  if (status) return status;
-  return parse_detail::CheckTypeNesting(p, first);
-}
-
 }  // namespace
 
 error::Status SkipExprPath(Tree& tree, Cursor& c) {
   CHECK(c.tokens == &tree.tokens);
   Parser p(tree);
-  auto first = static_cast<TypeId>(tree.types.size());
-  auto run = [&]() -> error::Status {
-    if (AtLt(c)) {
+  if (AtLt(c)) {
+    c.Bump();
+    auto self_type = parse_detail::ParseTypeIn(p, c, true);
+    if (!self_type.ok()) return self_type.error();
+    if (parse_detail::AtKeyword(c, "as")) {
       c.Bump();
-      auto self_type = parse_detail::ParseTypeIn(p, c, true);
-      if (!self_type.ok()) return self_type.error();
-      if (parse_detail::AtKeyword(c, "as")) {
-        c.Bump();
-        auto trait = parse_detail::ParseTypeIn(p, c, false);
-        if (!trait.ok()) return trait.error();
-      }
-      if (!c.EatPunct('>')) return ErrorAt(c, msg::ExpectedGt);
-      if (!AtPathSep(c)) return ErrorAt(c, msg::ExpectedPathSep);
-      parse_detail::SkipTrees(c, 2);
-    } else if (AtPathSep(c)) {
-      parse_detail::SkipTrees(c, 2);
+      auto trait = parse_detail::ParseTypeIn(p, c, false);
+      if (!trait.ok()) return trait.error();
     }
-    for (;;) {
-      const token::Token* t = c.Peek();
-      if (t == nullptr || !parse_detail::IsSegmentIdent(*t)) return ErrorAt(c, msg::ExpectedIdent);
-      c.Bump();
-      TORVANE_RETURN_IF_ERROR(Turbofish(p, c));
-      Cursor after = c;
-      parse_detail::SkipTrees(after, 2);
-      const token::Token* next = after.Peek();
-      if (!AtPathSep(c) || next == nullptr || !parse_detail::IsSegmentIdent(*next)) {
-        return base::nullopt;
-      }
-      c = after;
+    if (!c.EatPunct('>')) return ErrorAt(c, msg::ExpectedGt);
+    if (!AtPathSep(c)) return ErrorAt(c, msg::ExpectedPathSep);
+    parse_detail::SkipTrees(c, 2);
+  } else if (AtPathSep(c)) {
+    parse_detail::SkipTrees(c, 2);
+  }
+  for (;;) {
+    const token::Token* t = c.Peek();
+    if (t == nullptr || !parse_detail::IsSegmentIdent(*t)) return ErrorAt(c, msg::ExpectedIdent);
+    c.Bump();
+    TORVANE_RETURN_IF_ERROR(Turbofish(p, c));
+    Cursor after = c;
+    parse_detail::SkipTrees(after, 2);
+    const token::Token* next = after.Peek();
+    if (!AtPathSep(c) || next == nullptr || !parse_detail::IsSegmentIdent(*next)) {
+      return base::nullopt;
     }
-  };
-  return Finish(p, first, run());
+    c = after;
+  }
 }
 
 error::Status SkipTurbofish(Tree& tree, Cursor& c) {
   CHECK(c.tokens == &tree.tokens);
   Parser p(tree);
-  auto first = static_cast<TypeId>(tree.types.size());
-  return Finish(p, first, Turbofish(p, c));
+  return Turbofish(p, c);
 }
 
 error::Status SkipTypeNoBounds(Tree& tree, Cursor& c) {
   CHECK(c.tokens == &tree.tokens);
   Parser p(tree);
-  auto first = static_cast<TypeId>(tree.types.size());
   auto ty = parse_detail::ParseTypeIn(p, c, false);
-  return Finish(p, first, ty.ok() ? base::nullopt : error::Status(ty.error()));
+  if (!ty.ok()) return base::Move(ty.error());
+  return base::nullopt;
 }
 
 }  // namespace torvane::syntax

@@ -315,7 +315,6 @@ error::Result<DeriveInput> ParseDeriveInput(Tree& tree) {
   Cursor c = Cursor::Over(tree.tokens);
   DeriveInput d;
   TORVANE_RETURN_IF_ERROR(parse_detail::ParseItem(p, c, d));
-  TORVANE_RETURN_IF_ERROR(parse_detail::CheckTypeNesting(p, 0));
   if (!c.AtEnd()) return parse_detail::ErrorAt(c, msg::TrailingTokens);
   d.tokens = Range{0, c.pos};
   return d;

@@ -100,8 +100,7 @@ uint32_t LifetimeAt(const Cursor& c, uint32_t* quote) {
   const token::Token* t = c.Peek();
   if (t == nullptr || !t->IsOpen(token::Delim::None)) return 0;
   // An invisible group, possibly inside others, holding exactly `'name`.
-  Cursor inner = Enter(c);
-  while (AtOnlyNoneGroup(inner)) inner = Enter(inner);
+  Cursor inner = c.NextTree().Peeled();
   if (!IsPlainLifetime(inner) || inner.pos + 2 != inner.end) return 0;
   if (quote != nullptr) *quote = inner.pos;
   return 1;
@@ -130,11 +129,6 @@ bool IsNameIdent(const token::Token& t) {
 bool IsSegmentIdent(const token::Token& t) {
   if (IsNameIdent(t)) return true;
   return t.IsIdent("self") || t.IsIdent("super") || t.IsIdent("crate") || t.IsIdent("Self");
-}
-
-bool AtOnlyNoneGroup(const Cursor& c) {
-  const token::Token* t = c.Peek();
-  return t != nullptr && t->IsOpen(token::Delim::None) && c.Peek(1) == nullptr;
 }
 
 bool AtKeyword(const Cursor& c, base::StringView name) {

@@ -14,9 +14,44 @@
 
 namespace torvane::syntax::parse_detail {
 
-// More types nested inside one another than this is a compile error, which bounds the
-// recursion of the type parser.
-inline constexpr uint32_t kMaxTypeDepth = 128;
+struct Parser;
+
+// Sizes of every array a parse appends to; restoring drops what a failed speculative
+// parse added.
+struct Checkpoint {
+  explicit Checkpoint(const Parser& p);
+  void Restore(Parser& p) const;
+  size_t attributes, types, segments, args, params, fields, variants, elems;
+  size_t segment_stack, arg_stack, elem_stack;
+};
+
+// One construct being parsed by the type parser (type.cpp), which keeps these on a stack
+// of its own rather than recursing, so that types nest as deep as the input does.
+struct TypeFrame {
+  enum class Job : uint8_t {
+    Type, PathType, BareObject, Path, Segments, Bounds, Paren, Bracket, Indirection, FnPtr,
+    BoundsType, Group,
+  };
+  Job job = Job::Type;
+  uint8_t step = 0;         // where the job resumes
+  bool allow_plus = false;  // `+` may continue the type
+  bool flag = false;        // BoundsType: after `dyn`/`impl`; Segments: only `<...>`
+  bool from_inner = false;  // started from the parent's `inner`, else its `c`
+  bool done = false;        // finished with `value`
+  bool failed = false;      // Group: the speculative parse failed
+  Cursor c;                 // the frame's position; its end position once done
+  Cursor inner;             // the contents of the group the frame is in
+  uint32_t begin = 0;       // the first token of the type
+  uint32_t value = 0;       // the result for the parent; Bounds: the count so far
+  uint32_t result = 0;      // the last child's value
+  uint32_t mark = 0;        // Segments: where a parenthesised argument began
+  size_t base = 0;          // size of the segment or element stack at the start; Group:
+                            // its checkpoint
+  size_t arg_base = 0;      // size of the argument stack at the start
+  Type t;                   // the node being built
+  Segment seg{};
+  GenericArg arg{};
+};
 
 // The state of one parse. A node's children must be contiguous in the tree's arrays,
 // but nested nodes are built while the children are collected, so segments, arguments
@@ -25,11 +60,11 @@ struct Parser {
   explicit Parser(Tree& t) : tree(t), ts(t.tokens) {}
   Tree& tree;
   const token::TokenStream& ts;
-  uint32_t depth = 0;
-  bool too_deep = false;  // set with `msg::TooDeep`, which no speculative parse may swallow
   base::Vector<Segment> segment_stack;
   base::Vector<GenericArg> arg_stack;
   base::Vector<TypeId> elem_stack;
+  base::Vector<TypeFrame> type_frames;  // the type parser's stack; one run at a time
+  base::Vector<Checkpoint> checkpoints;  // before each speculative parse of the type parser
 };
 
 // Moves `stack[base..]` to the end of `out`; returns the index of the first moved entry.
@@ -40,15 +75,6 @@ uint32_t FlushStack(base::Vector<T>& stack, size_t base, base::Vector<T>& out) {
   stack.resize(base);
   return first;
 }
-
-// Sizes of every array a parse appends to; restoring drops what a failed speculative
-// parse added.
-struct Checkpoint {
-  explicit Checkpoint(const Parser& p);
-  void Restore(Parser& p) const;
-  size_t attributes, types, segments, args, params, fields, variants, elems;
-  size_t segment_stack, arg_stack, elem_stack;
-};
 
 // A cursor over the group whose Open is the cursor's next token, never reaching past
 // the outer cursor's end.
@@ -77,8 +103,6 @@ bool IsNameIdent(const token::Token& t);
 // An identifier that may be a segment of a type path (`self`, `super`, `crate`, `Self`
 // included).
 bool IsSegmentIdent(const token::Token& t);
-// The cursor holds nothing but one invisible group.
-bool AtOnlyNoneGroup(const Cursor& c);
 // A non-raw identifier `name`, as a keyword is tested.
 bool AtKeyword(const Cursor& c, base::StringView name);
 
@@ -86,11 +110,6 @@ bool AtKeyword(const Cursor& c, base::StringView name);
 error::Result<TypeId> ParseTypeIn(Parser& p, Cursor& c, bool allow_plus);
 // `<A, B = C, ...>` at the cursor's `<`.
 error::Status ParseGenericArgList(Parser& p, Cursor& c);
-// Checks that the types from `first` on nest at most `kMaxTypeDepth` deep as a tree.
-// The call depth of `ParseTypeIn` bounds the recursion, but a bound's path and the
-// object around a bare bound list add tree levels that no call does; code that walks
-// types recursively relies on the tree's depth.
-error::Status CheckTypeNesting(const Parser& p, TypeId first);
 // `+`-separated bounds (a trailing `+` allowed), each trait bound's type pushed onto
 // `p.elem_stack`; returns how many bounds there were, lifetimes included.
 error::Result<uint32_t> ParseBounds(Parser& p, Cursor& c, bool allow_plus);

@@ -63,10 +63,12 @@ struct GenericArg {
   Kind kind;
   Range tokens;
   TypeId type;  // Type: the type; AssocType: the bound type (`Item = T`); else kNone
+  uint32_t lifetime = kNone;  // Lifetime: the token index of its `'`, which an invisible
+                              // group (a `$l:lifetime`) may hold; else kNone
 };
 
-// Children have lower ids than their parent, and no type is nested inside more than
-// 127 others: the parser rejects deeper types, so walking them recursively is bounded.
+// Children have lower ids than their parent. Types nest as deep as the input does, so
+// code walking them keeps its own stack.
 struct Type {
   TypeKind kind;
   Range tokens;
@@ -170,7 +172,8 @@ struct Tree {
   const Attribute& attr(AttrList list, uint32_t i) const { return attributes[list.first + i]; }
   const Type& type(TypeId id) const { return types[id]; }
   // The type inside any invisible groups around `id` (a `$t:ty` a declarative macro
-  // passed on), so that type queries see what the user wrote.
+  // passed on), so that type queries see what the user wrote: for type nodes what
+  // `Cursor::Peeled` is for tokens.
   const Type& peeled(TypeId id) const {
     while (types[id].kind == TypeKind::Group && types[id].elem != kNone) id = types[id].elem;
     return types[id];

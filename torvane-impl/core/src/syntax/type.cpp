@@ -1,4 +1,9 @@
 // Types, paths with their generic arguments, and bounds.
+//
+// Types nest as deep as the input does, so the parser keeps its own stack of frames
+// instead of recursing: each frame is one construct being parsed (a path, a tuple, a
+// bound list, ...), and where the recursive grammar would call itself a frame pushes a
+// child and waits in a numbered step for the child's result.
 #include "base/check.h"
 #include "syntax/parse.h"
 #include "syntax/parser.h"
@@ -6,15 +11,6 @@
 namespace torvane::syntax {
 namespace parse_detail {
 namespace {
-
-// Counts one level of type nesting for the life of a `ParseTypeIn` call.
-struct TypeDepthScope {
-  explicit TypeDepthScope(Parser& p) : parser(p) { ++parser.depth; }
-  ~TypeDepthScope() { --parser.depth; }
-  TypeDepthScope(const TypeDepthScope&) = delete;
-  TypeDepthScope& operator=(const TypeDepthScope&) = delete;
-  Parser& parser;
-};
 
 TypeId AddType(Parser& p, const Type& t) {
   p.tree.types.push_back(t);
@@ -59,73 +55,14 @@ bool AtTraitBoundStart(const Cursor& c) {
          AtPathSep(c) || IsSegmentIdent(*t);
 }
 
-error::Status ParseAngleArgs(Parser& p, Cursor& c, Segment& seg);
-error::Status ParseParenArgs(Parser& p, Cursor& c, Segment& seg);
-
-// Identifiers separated by `::`, each with optional generic arguments, pushed onto
-// `p.segment_stack`.
-error::Status ParseSegments(Parser& p, Cursor& c) {
-  for (;;) {
-    const token::Token* t = c.Peek();
-    if (t == nullptr || !IsSegmentIdent(*t)) return ErrorAt(c, msg::ExpectedIdent);
-    Segment seg{c.Bump(), Segment::Args::None, 0, 0};
-    Cursor after_sep = c;
-    SkipTrees(after_sep, AtPathSep(c) ? 2 : 0);
-    if (AtPathSep(c) && AtPunct(after_sep, '<')) {
-      c = after_sep;
-      TORVANE_RETURN_IF_ERROR(ParseAngleArgs(p, c, seg));
-    } else if (AtPunct(c, '<')) {
-      TORVANE_RETURN_IF_ERROR(ParseAngleArgs(p, c, seg));
-    } else if (AtOpen(c, token::Delim::Paren)) {
-      TORVANE_RETURN_IF_ERROR(ParseParenArgs(p, c, seg));
-    }
-    p.segment_stack.push_back(seg);
-    if (!AtPathSep(c)) return base::nullopt;
-    SkipTrees(c, 2);
-  }
-}
-
-// A path type: `a::b<T>`, `::a`, `<T as Tr>::X`, `<T>::X`.
-error::Result<TypeId> ParsePath(Parser& p, Cursor& c) {
-  Type t = NewType(TypeKind::Path, c.pos, c.pos);
-  size_t base = p.segment_stack.size();
-  if (AtPunct(c, '<')) {
-    c.Bump();
-    TORVANE_ASSIGN_OR_RETURN(qself, ParseTypeIn(p, c, true));
-    t.qself = qself;
-    if (AtKeyword(c, "as")) {
-      c.Bump();
-      if (AtPathSep(c)) SkipTrees(c, 2);
-      TORVANE_RETURN_IF_ERROR(ParseSegments(p, c));
-      t.qself_position = static_cast<uint32_t>(p.segment_stack.size() - base);
-    }
-    if (!AtPunct(c, '>')) return ErrorAt(c, msg::ExpectedGt);
-    c.Bump();
-    if (!AtPathSep(c)) return ErrorAt(c, msg::ExpectedPathSep);
-    SkipTrees(c, 2);
-  } else if (AtPathSep(c)) {
-    t.leading_colon = true;
-    SkipTrees(c, 2);
-  }
-  TORVANE_RETURN_IF_ERROR(ParseSegments(p, c));
-  t.count = static_cast<uint32_t>(p.segment_stack.size() - base);
-  t.first = FlushStack(p.segment_stack, base, p.tree.segments);
-  t.tokens.end = c.pos;
-  return AddType(p, t);
-}
-
-// `+ B + C` after a first bound that began as a type at `begin`: a trait object
-// written without `dyn`.
-error::Result<TypeId> FinishBareTraitObject(Parser& p, Cursor& c, uint32_t begin,
-                                            TypeId first) {
-  size_t base = p.elem_stack.size();
-  p.elem_stack.push_back(first);
-  c.Bump();  // the `+`
-  error::Result<uint32_t> rest = ParseBounds(p, c, true);
-  if (!rest.ok()) return base::Move(rest.error());
-  Type t = NewType(TypeKind::TraitObject, begin, c.pos);
-  TakeElems(p, base, t);
-  return AddType(p, t);
+// `~const`, `const`, `async`, `for<..>` and `?` in any order rustc parses, before the
+// path of a trait bound.
+error::Status SkipTraitBoundPrefix(Cursor& c) {
+  if (c.EatPunct('~') && !c.EatIdent("const")) return ErrorAt(c, msg::ExpectedConst);
+  while (AtBoundModifier(c)) c.Bump();
+  if (AtKeyword(c, "for")) TORVANE_RETURN_IF_ERROR(ParseForLifetimes(c));
+  if (c.EatPunct('?') && AtKeyword(c, "for")) TORVANE_RETURN_IF_ERROR(ParseForLifetimes(c));
+  return base::nullopt;
 }
 
 // A path that cannot name a macro: qualified, or with generic arguments.
@@ -136,95 +73,6 @@ bool IsQualifiedOrGeneric(const Parser& p, const Type& path) {
   return path.qself != kNone;
 }
 
-// A path type, a macro in type position (`m!(..)`), or a bare trait object.
-error::Result<TypeId> ParsePathType(Parser& p, Cursor& c, bool allow_plus) {
-  uint32_t begin = c.pos;
-  TORVANE_ASSIGN_OR_RETURN(id, ParsePath(p, c));
-  Cursor after_bang = c;
-  SkipTrees(after_bang, 1);
-  const token::Token* group = AtLonePunct(c, '!') ? after_bang.Peek() : nullptr;
-  if (group != nullptr && group->kind == token::Kind::Open &&
-      group->delim() != token::Delim::None && !IsQualifiedOrGeneric(p, p.tree.types[id])) {
-    c = after_bang;
-    c.Bump();
-    p.tree.types[id].kind = TypeKind::Macro;
-    p.tree.types[id].tokens.end = c.pos;
-    return id;
-  }
-  if (allow_plus && AtPunct(c, '+')) return FinishBareTraitObject(p, c, begin, id);
-  return id;
-}
-
-// `(`..`)`: unit, a tuple or a parenthesised type.
-error::Result<TypeId> ParseParenType(Parser& p, Cursor& c, bool allow_plus) {
-  uint32_t begin = c.pos;
-  Cursor inner = Enter(c);
-  c.Bump();
-  Type t = NewType(TypeKind::Tuple, begin, c.pos);
-  if (inner.AtEnd()) return AddType(p, t);
-  size_t base = p.elem_stack.size();
-  TORVANE_ASSIGN_OR_RETURN(first, ParseTypeIn(p, inner, true));
-  if (inner.AtEnd()) {
-    t.kind = TypeKind::Paren;
-    t.elem = first;
-    TypeId id = AddType(p, t);
-    bool is_bound = p.tree.types[first].kind == TypeKind::Path;
-    if (allow_plus && is_bound && AtPunct(c, '+')) {
-      return FinishBareTraitObject(p, c, begin, first);
-    }
-    return id;
-  }
-  p.elem_stack.push_back(first);
-  while (!inner.AtEnd()) {
-    if (!inner.EatPunct(',')) return ErrorAt(inner, msg::ExpectedCommaOrParen);
-    if (inner.AtEnd()) break;
-    TORVANE_ASSIGN_OR_RETURN(elem, ParseTypeIn(p, inner, true));
-    p.elem_stack.push_back(elem);
-  }
-  TakeElems(p, base, t);
-  return AddType(p, t);
-}
-
-// `[T]` or `[T; N]`; the length is every token up to the `]`.
-error::Result<TypeId> ParseBracketType(Parser& p, Cursor& c) {
-  uint32_t begin = c.pos;
-  Cursor inner = Enter(c);
-  c.Bump();
-  TORVANE_ASSIGN_OR_RETURN(elem, ParseTypeIn(p, inner, true));
-  Type t = NewType(TypeKind::Slice, begin, c.pos);
-  t.elem = elem;
-  if (!inner.AtEnd()) {
-    if (!inner.EatPunct(';')) return ErrorAt(inner, msg::ExpectedSemiOrBracket);
-    if (inner.AtEnd()) return ErrorAt(inner, msg::ExpectedArrayLength);
-    t.kind = TypeKind::Array;
-  }
-  return AddType(p, t);
-}
-
-// `&'a mut T` and `*const T` / `*mut T`.
-error::Result<TypeId> ParseIndirection(Parser& p, Cursor& c) {
-  uint32_t begin = c.pos;
-  bool pointer = AtPunct(c, '*');
-  c.Bump();
-  Type t = NewType(pointer ? TypeKind::Pointer : TypeKind::Reference, begin, begin);
-  if (pointer) {
-    if (!AtKeyword(c, "const") && !AtKeyword(c, "mut")) {
-      return ErrorAt(c, msg::ExpectedConstOrMut);
-    }
-    t.is_mut = AtKeyword(c, "mut");
-    c.Bump();
-  } else {
-    uint32_t quote = kNone;
-    SkipTrees(c, LifetimeAt(c, &quote));
-    t.lifetime = quote;
-    t.is_mut = c.EatIdent("mut");
-  }
-  TORVANE_ASSIGN_OR_RETURN(elem, ParseTypeIn(p, c, false));
-  t.elem = elem;
-  t.tokens.end = c.pos;
-  return AddType(p, t);
-}
-
 bool AtVariadic(const Cursor& c) {
   const token::Token* a = c.Peek();
   const token::Token* b = c.Peek(1);
@@ -233,9 +81,8 @@ bool AtVariadic(const Cursor& c) {
          b->IsPunct('.') && b->IsJoint() && d != nullptr && d->IsPunct('.');
 }
 
-// One parameter of a function pointer: attributes, an optional `name:`, then a type
-// or `...`. Pushes the type, if any, onto `p.elem_stack`.
-error::Status ParseFnParam(Parser& p, Cursor& c) {
+// Attributes and an optional `name:` before a function pointer's parameter type.
+error::Status SkipFnParamHead(Parser& p, Cursor& c) {
   TORVANE_ASSIGN_OR_RETURN(attrs, ParseOuterAttrs(p, c));
   (void)attrs;
   const token::Token* t = c.Peek();
@@ -245,77 +92,16 @@ error::Status ParseFnParam(Parser& p, Cursor& c) {
     c = after_name;
     c.Bump();
   }
-  if (AtVariadic(c)) {
-    SkipTrees(c, 3);
-    return base::nullopt;
-  }
-  TORVANE_ASSIGN_OR_RETURN(ty, ParseTypeIn(p, c, true));
-  p.elem_stack.push_back(ty);
   return base::nullopt;
 }
 
-// `for<'a> unsafe extern "C" fn(A, B) -> C`.
-error::Result<TypeId> ParseFnPtr(Parser& p, Cursor& c) {
-  uint32_t begin = c.pos;
-  if (AtKeyword(c, "for")) TORVANE_RETURN_IF_ERROR(ParseForLifetimes(c));
-  c.EatIdent("unsafe");
-  if (c.EatIdent("extern") && c.Peek() != nullptr && c.Peek()->kind == token::Kind::Literal) {
-    c.Bump();
-  }
-  if (!c.EatIdent("fn")) return ErrorAt(c, msg::ExpectedFn);
-  if (!AtOpen(c, token::Delim::Paren)) return ErrorAt(c, msg::ExpectedParen);
-  Cursor inner = Enter(c);
-  c.Bump();
-  size_t base = p.elem_stack.size();
-  while (!inner.AtEnd()) {
-    TORVANE_RETURN_IF_ERROR(ParseFnParam(p, inner));
-    if (inner.AtEnd()) break;
-    if (!inner.EatPunct(',')) return ErrorAt(inner, msg::ExpectedCommaOrParen);
-  }
-  Type t = NewType(TypeKind::FnPtr, begin, c.pos);
-  TakeElems(p, base, t);
-  if (AtArrow(c)) {
-    SkipTrees(c, 2);
-    TORVANE_ASSIGN_OR_RETURN(output, ParseTypeIn(p, c, false));
-    t.elem = output;
-    t.tokens.end = c.pos;
-  }
-  return AddType(p, t);
-}
-
-// `dyn A + B`, `impl A + B`, or a bare bound list such as `?Sized` or `for<'a> Tr<'a>`
-// (`keyword` false): a trait object or an `impl` type over the bounds.
-error::Result<TypeId> ParseBoundsType(Parser& p, Cursor& c, bool allow_plus, bool keyword) {
-  uint32_t begin = c.pos;
-  bool is_impl = AtKeyword(c, "impl");
-  if (keyword) c.Bump();
-  size_t base = p.elem_stack.size();
-  TORVANE_ASSIGN_OR_RETURN(count, ParseBounds(p, c, allow_plus));
-  if (count == 0) return ErrorAt(c, msg::ExpectedTraitBound);
-  Type t = NewType(is_impl ? TypeKind::ImplTrait : TypeKind::TraitObject, begin, c.pos);
-  TakeElems(p, base, t);
-  return AddType(p, t);
-}
-
-// An invisible group: the type it holds, or an opaque type when it holds something
-// else (an expression passed to a macro, say).
-error::Result<TypeId> ParseGroupType(Parser& p, Cursor& c, bool allow_plus) {
-  uint32_t begin = c.pos;
-  Cursor inner = Enter(c);
-  c.Bump();
-  Checkpoint checkpoint(p);
-  error::Result<TypeId> inner_type = ParseTypeIn(p, inner, true);
-  Type t = NewType(TypeKind::Group, begin, c.pos);
-  if (inner_type.ok() && inner.AtEnd()) {
-    t.elem = inner_type.value();
-  } else {
-    if (!inner_type.ok() && p.too_deep) return base::Move(inner_type.error());
-    checkpoint.Restore(p);
-  }
-  TypeId id = AddType(p, t);
-  bool is_bound = t.elem != kNone && p.tree.types[t.elem].kind == TypeKind::Path;
-  if (allow_plus && is_bound && AtPunct(c, '+')) return FinishBareTraitObject(p, c, begin, id);
-  return id;
+// `dyn` as the keyword of a trait object, not the first segment of a path `dyn::x`
+// (an identifier in the 2015 edition).
+bool AtDynKeyword(const Cursor& c) {
+  if (!AtKeyword(c, "dyn")) return false;
+  Cursor after = c;
+  SkipTrees(after, 1);
+  return !AtPathSep(after);
 }
 
 // `for<..>` begins a function pointer or a bound; looks past the lifetimes to tell.
@@ -325,81 +111,6 @@ bool ForBeginsFnPtr(const Cursor& c) {
   return AtKeyword(probe, "fn") || AtKeyword(probe, "unsafe") || AtKeyword(probe, "extern");
 }
 
-error::Result<TypeId> ParseTypeAtIdent(Parser& p, Cursor& c, bool allow_plus) {
-  const token::Token& t = *c.Peek();
-  if (t.IsIdent("_")) {
-    uint32_t at = c.Bump();
-    return AddType(p, NewType(TypeKind::Infer, at, c.pos));
-  }
-  if (t.IsIdent("fn") || t.IsIdent("unsafe") || t.IsIdent("extern")) return ParseFnPtr(p, c);
-  if (t.IsIdent("for")) {
-    if (ForBeginsFnPtr(c)) return ParseFnPtr(p, c);
-    return ParseBoundsType(p, c, allow_plus, false);
-  }
-  if (t.IsIdent("impl")) return ParseBoundsType(p, c, allow_plus, true);
-  if (t.IsIdent("dyn")) {
-    Cursor after = c;
-    SkipTrees(after, 1);
-    if (!AtPathSep(after)) return ParseBoundsType(p, c, allow_plus, true);
-  }
-  if (IsSegmentIdent(t)) return ParsePathType(p, c, allow_plus);
-  return ErrorAt(c, msg::ExpectedType);
-}
-
-error::Result<TypeId> ParseTypeAtPunct(Parser& p, Cursor& c, bool allow_plus) {
-  const token::Token& t = *c.Peek();
-  if (t.IsPunct('&') || t.IsPunct('*')) return ParseIndirection(p, c);
-  if (t.IsPunct('!')) {
-    uint32_t at = c.Bump();
-    return AddType(p, NewType(TypeKind::Never, at, c.pos));
-  }
-  if (t.IsPunct('<') || AtPathSep(c)) return ParsePathType(p, c, allow_plus);
-  if (t.IsPunct('?')) return ParseBoundsType(p, c, allow_plus, false);
-  return ErrorAt(c, msg::ExpectedType);
-}
-
-// `(Tr)`, `(?Sized)`: the bound inside parentheses.
-error::Status ParseTraitBound(Parser& p, Cursor& c);
-
-error::Status ParseParenBound(Parser& p, Cursor& c) {
-  Cursor inner = Enter(c);
-  TORVANE_RETURN_IF_ERROR(ParseTraitBound(p, inner));
-  if (!inner.AtEnd()) return ErrorAt(inner, msg::ExpectedCloseParen);
-  c.Bump();
-  return base::nullopt;
-}
-
-// `~const`, `const`, `async`, `for<..>` and `?` in any order rustc parses, then a path.
-error::Status ParseTraitBound(Parser& p, Cursor& c) {
-  if (c.EatPunct('~') && !c.EatIdent("const")) return ErrorAt(c, msg::ExpectedConst);
-  while (AtBoundModifier(c)) c.Bump();
-  if (AtKeyword(c, "for")) TORVANE_RETURN_IF_ERROR(ParseForLifetimes(c));
-  if (c.EatPunct('?') && AtKeyword(c, "for")) TORVANE_RETURN_IF_ERROR(ParseForLifetimes(c));
-  TORVANE_ASSIGN_OR_RETURN(path, ParsePath(p, c));
-  p.elem_stack.push_back(path);
-  return base::nullopt;
-}
-
-// One bound, or false when the cursor is not at one.
-error::Result<bool> ParseBound(Parser& p, Cursor& c) {
-  if (uint32_t trees = LifetimeAt(c)) {
-    SkipTrees(c, trees);
-    return true;
-  }
-  if (AtOpen(c, token::Delim::Paren)) {
-    TORVANE_RETURN_IF_ERROR(ParseParenBound(p, c));
-    return true;
-  }
-  if (AtOpen(c, token::Delim::None)) {
-    TORVANE_ASSIGN_OR_RETURN(group, ParseTypeIn(p, c, false));
-    p.elem_stack.push_back(group);
-    return true;
-  }
-  if (!AtTraitBoundStart(c)) return false;
-  TORVANE_RETURN_IF_ERROR(ParseTraitBound(p, c));
-  return true;
-}
-
 // `Item` or `Item<'a>` parsed as a type, as the name of an associated type binding.
 bool IsBindingName(const Parser& p, TypeId id) {
   const Type& t = p.tree.types[id];
@@ -407,157 +118,610 @@ bool IsBindingName(const Parser& p, TypeId id) {
          p.tree.segment(t, 0).args != Segment::Args::Paren;
 }
 
-// `= T` or `: Bounds` after the name of an associated type in generic arguments.
-error::Status ParseBinding(Parser& p, Cursor& c, GenericArg& arg) {
-  if (c.EatPunct('=')) {
-    arg.kind = GenericArg::Kind::AssocType;
-    if (uint32_t trees = ConstArgAt(c)) {
-      SkipTrees(c, trees);  // an associated constant: `N = 3`
-      return base::nullopt;
+using Job = TypeFrame::Job;
+
+void DropCheckpoints(Parser& p, size_t size) {
+  while (p.checkpoints.size() > size) p.checkpoints.pop_back();
+}
+
+// Runs frames until the first one finishes. A frame's step either moves on to another
+// step, pushes a child (whose result and end position it reads in its next step),
+// finishes with a value for its parent, or fails (returns false) with `error_`.
+class TypeParser {
+ public:
+  explicit TypeParser(Parser& p)
+      : p_(p),
+        frames_(p.type_frames),
+        bottom_(frames_.size()),
+        checkpoints_(p.checkpoints.size()) {}
+
+  error::Result<uint32_t> Run(Job job, Cursor& c, bool allow_plus, bool flag = false);
+
+ private:
+  bool Step(TypeFrame& f);
+  bool StepType(TypeFrame& f);
+  bool StepPathType(TypeFrame& f);
+  bool StepBareObject(TypeFrame& f);
+  bool StepPath(TypeFrame& f);
+  bool StepSegments(TypeFrame& f);
+  bool StepBounds(TypeFrame& f);
+  bool StepParen(TypeFrame& f);
+  bool StepBracket(TypeFrame& f);
+  bool StepIndirection(TypeFrame& f);
+  bool StepFnPtr(TypeFrame& f);
+  bool StepBoundsType(TypeFrame& f);
+  bool StepGroup(TypeFrame& f);
+
+  // Pushes a child frame that parses `job` from `from`, a copy of the parent's `c` or
+  // (`from_inner`) its `inner`, which gets the child's end position back. `f` must not
+  // be used after the call: the push may move the frames.
+  bool Call(TypeFrame& f, uint8_t next_step, Job job, bool from_inner, bool allow_plus,
+            uint32_t value = 0) {
+    f.step = next_step;
+    Cursor from = from_inner ? f.inner : f.c;
+    uint32_t begin = f.begin;
+    TypeFrame& child = frames_.emplace_back();
+    child.job = job;
+    child.from_inner = from_inner;
+    child.allow_plus = allow_plus;
+    child.c = from;
+    child.begin = begin;
+    child.value = value;
+    return true;
+  }
+  static bool Finish(TypeFrame& f, uint32_t value) {
+    f.done = true;
+    f.value = value;
+    return true;
+  }
+  static bool Goto(TypeFrame& f, uint8_t step) {
+    f.step = step;
+    return true;
+  }
+  // Keeps `error` and fails the step.
+  bool Fail(error::Error error) {
+    error_ = base::Move(error);
+    return false;
+  }
+  // Fails the step with the error of `status`, if any.
+  bool Check(error::Status status) {
+    if (!status) return true;
+    return Fail(base::Move(*status));
+  }
+  // Drops frames down to a speculating invisible group, which then recovers; false when
+  // there is none and the error ends the parse.
+  bool Unwind();
+
+  Parser& p_;
+  base::Vector<TypeFrame>& frames_;
+  size_t bottom_;       // frames below belong to an enclosing run
+  size_t checkpoints_;  // and so do checkpoints below
+  error::Status error_;  // of the step that failed
+};
+
+error::Result<uint32_t> TypeParser::Run(Job job, Cursor& c, bool allow_plus, bool flag) {
+  TypeFrame& first = frames_.emplace_back();
+  first.job = job;
+  first.c = c;
+  first.allow_plus = allow_plus;
+  first.flag = flag;
+  for (;;) {
+    size_t height = frames_.size();
+    if (!Step(frames_.back())) {
+      if (Unwind()) continue;
+      DropCheckpoints(p_, checkpoints_);
+      return base::Move(*error_);
     }
-    TORVANE_ASSIGN_OR_RETURN(ty, ParseTypeIn(p, c, true));
-    arg.type = ty;
-    return base::nullopt;
-  }
-  c.Bump();  // the `:`
-  arg.kind = GenericArg::Kind::Constraint;
-  size_t base = p.elem_stack.size();
-  error::Result<uint32_t> bounds = ParseBounds(p, c, true);
-  if (!bounds.ok()) return base::Move(bounds.error());
-  p.elem_stack.resize(base);
-  return base::nullopt;
-}
-
-error::Result<GenericArg> ParseGenericArg(Parser& p, Cursor& c) {
-  GenericArg arg{GenericArg::Kind::Type, Range{c.pos, c.pos}, kNone};
-  if (uint32_t trees = LifetimeAt(c)) {
-    arg.kind = GenericArg::Kind::Lifetime;
-    SkipTrees(c, trees);
-  } else if (uint32_t const_trees = ConstArgAt(c)) {
-    arg.kind = GenericArg::Kind::Const;
-    SkipTrees(c, const_trees);
-  } else {
-    TORVANE_ASSIGN_OR_RETURN(ty, ParseTypeIn(p, c, true));
-    bool binding = AtLonePunct(c, '=') || AtLonePunct(c, ':');
-    if (binding && IsBindingName(p, ty)) {
-      TORVANE_RETURN_IF_ERROR(ParseBinding(p, c, arg));
-    } else {
-      arg.type = ty;
+    if (frames_.size() > height || !frames_.back().done) continue;
+    const TypeFrame& done = frames_.back();
+    Cursor end = done.c;
+    uint32_t value = done.value;
+    bool from_inner = done.from_inner;
+    frames_.pop_back();
+    if (frames_.size() == bottom_) {
+      c = end;
+      return value;
     }
+    TypeFrame& parent = frames_.back();
+    (from_inner ? parent.inner : parent.c) = end;
+    parent.result = value;
   }
-  arg.tokens.end = c.pos;
-  return arg;
 }
 
-error::Status ParseAngleArgs(Parser& p, Cursor& c, Segment& seg) {
-  c.Bump();  // the `<`
-  size_t base = p.arg_stack.size();
-  while (!c.EatPunct('>')) {
-    TORVANE_ASSIGN_OR_RETURN(arg, ParseGenericArg(p, c));
-    p.arg_stack.push_back(arg);
-    if (c.EatPunct(',')) continue;
-    if (c.EatPunct('>')) break;
-    return ErrorAt(c, msg::ExpectedCommaOrAngle);
+bool TypeParser::Unwind() {
+  frames_.pop_back();
+  while (frames_.size() > bottom_) {
+    TypeFrame& f = frames_.back();
+    if (f.job == Job::Group && f.step == 1) {
+      f.failed = true;
+      return true;
+    }
+    frames_.pop_back();
   }
-  seg.args = Segment::Args::Angle;
-  seg.arg_count = static_cast<uint32_t>(p.arg_stack.size() - base);
-  seg.first_arg = FlushStack(p.arg_stack, base, p.tree.args);
-  return base::nullopt;
+  return false;
 }
 
-// `(A, B) -> C` after a trait name such as `Fn`.
-error::Status ParseParenArgs(Parser& p, Cursor& c, Segment& seg) {
-  Cursor inner = Enter(c);
-  c.Bump();
-  size_t base = p.arg_stack.size();
-  while (!inner.AtEnd()) {
-    uint32_t begin = inner.pos;
-    TORVANE_ASSIGN_OR_RETURN(ty, ParseTypeIn(p, inner, true));
-    p.arg_stack.push_back(GenericArg{GenericArg::Kind::Type, Range{begin, inner.pos}, ty});
-    if (inner.AtEnd()) break;
-    if (!inner.EatPunct(',')) return ErrorAt(inner, msg::ExpectedCommaOrParen);
+bool TypeParser::Step(TypeFrame& f) {
+  switch (f.job) {
+    case Job::Type: return StepType(f);
+    case Job::PathType: return StepPathType(f);
+    case Job::BareObject: return StepBareObject(f);
+    case Job::Path: return StepPath(f);
+    case Job::Segments: return StepSegments(f);
+    case Job::Bounds: return StepBounds(f);
+    case Job::Paren: return StepParen(f);
+    case Job::Bracket: return StepBracket(f);
+    case Job::Indirection: return StepIndirection(f);
+    case Job::FnPtr: return StepFnPtr(f);
+    case Job::BoundsType: return StepBoundsType(f);
+    case Job::Group: return StepGroup(f);
   }
-  seg.args = Segment::Args::Paren;
-  seg.arg_count = static_cast<uint32_t>(p.arg_stack.size() - base);
-  seg.first_arg = FlushStack(p.arg_stack, base, p.tree.args);
-  if (AtArrow(c)) {
-    SkipTrees(c, 2);
-    TORVANE_ASSIGN_OR_RETURN(output, ParseTypeIn(p, c, false));
-    seg.output = output;
-  }
-  return base::nullopt;
+  CHECK(false);
+  return false;
 }
 
-}  // namespace
-
-error::Result<TypeId> ParseTypeIn(Parser& p, Cursor& c, bool allow_plus) {
-  TypeDepthScope scope(p);
-  if (p.depth > kMaxTypeDepth) {
-    p.too_deep = true;
-    return ErrorAt(c, msg::TooDeep);
-  }
-  const token::Token* t = c.Peek();
-  if (t == nullptr) return ErrorAt(c, msg::ExpectedType);
+// Any type: picks the job by the first token (`flag` becomes the keyword flag of a
+// bounds type), or finishes a one-token type.
+bool TypeParser::StepType(TypeFrame& f) {
+  const token::Token* t = f.c.Peek();
+  if (t == nullptr) return Fail(ErrorAt(f.c, msg::ExpectedType));
+  Job job = Job::Type;
   switch (t->kind) {
     case token::Kind::Ident:
-      return ParseTypeAtIdent(p, c, allow_plus);
+      if (t->IsIdent("_")) {
+        uint32_t at = f.c.Bump();
+        return Finish(f, AddType(p_, NewType(TypeKind::Infer, at, f.c.pos)));
+      }
+      if (t->IsIdent("fn") || t->IsIdent("unsafe") || t->IsIdent("extern")) {
+        job = Job::FnPtr;
+      } else if (t->IsIdent("for")) {
+        job = ForBeginsFnPtr(f.c) ? Job::FnPtr : Job::BoundsType;
+      } else if (t->IsIdent("impl")) {
+        job = Job::BoundsType;
+        f.flag = true;
+      } else if (AtDynKeyword(f.c)) {
+        job = Job::BoundsType;
+        f.flag = true;
+      } else if (IsSegmentIdent(*t)) {
+        job = Job::PathType;
+      }
+      break;
     case token::Kind::Punct:
-      return ParseTypeAtPunct(p, c, allow_plus);
+      if (t->IsPunct('&') || t->IsPunct('*')) {
+        job = Job::Indirection;
+      } else if (t->IsPunct('!')) {
+        uint32_t at = f.c.Bump();
+        return Finish(f, AddType(p_, NewType(TypeKind::Never, at, f.c.pos)));
+      } else if (t->IsPunct('<') || AtPathSep(f.c)) {
+        job = Job::PathType;
+      } else if (t->IsPunct('?')) {
+        job = Job::BoundsType;
+      }
+      break;
     case token::Kind::Open:
-      if (t->delim() == token::Delim::Paren) return ParseParenType(p, c, allow_plus);
-      if (t->delim() == token::Delim::Bracket) return ParseBracketType(p, c);
-      if (t->delim() == token::Delim::None) return ParseGroupType(p, c, allow_plus);
+      if (t->delim() == token::Delim::Paren) job = Job::Paren;
+      if (t->delim() == token::Delim::Bracket) job = Job::Bracket;
+      if (t->delim() == token::Delim::None) job = Job::Group;
       break;
     case token::Kind::Literal:
     case token::Kind::Close:
       break;
   }
-  return ErrorAt(c, msg::ExpectedType);
+  if (job == Job::Type) return Fail(ErrorAt(f.c, msg::ExpectedType));
+  f.job = job;
+  f.begin = f.c.pos;
+  return true;
 }
 
-error::Status CheckTypeNesting(const Parser& p, TypeId first) {
-  const Tree& tree = p.tree;
-  // Children have lower ids than their parent, so one pass from the last type down
-  // sees every type's depth before its children's. The error goes to the too deep
-  // type that comes first in the source.
-  base::Vector<uint32_t> depth(tree.types.size() - first, 1);
-  const Type* too_deep = nullptr;
-  for (auto id = static_cast<TypeId>(tree.types.size()); id-- > first;) {
-    const Type& t = tree.types[id];
-    uint32_t d = depth[id - first];
-    if (d > kMaxTypeDepth && (too_deep == nullptr || t.tokens.begin < too_deep->tokens.begin)) {
-      too_deep = &t;
-    }
-    auto child = [&](TypeId c) {
-      if (c != kNone && c >= first && c < id && depth[c - first] <= d) depth[c - first] = d + 1;
-    };
-    child(t.elem);
-    child(t.qself);
-    if (t.kind == TypeKind::Path) {
-      for (uint32_t i = 0; i < t.count; ++i) {
-        const Segment& seg = tree.segment(t, i);
-        for (uint32_t j = 0; j < seg.arg_count; ++j) child(tree.arg(seg, j).type);
-        child(seg.output);
-      }
-    } else if (t.kind == TypeKind::Tuple || t.kind == TypeKind::FnPtr ||
-               t.kind == TypeKind::TraitObject || t.kind == TypeKind::ImplTrait) {
-      for (uint32_t i = 0; i < t.count; ++i) child(tree.element(t, i));
-    }
+// A path type, a macro in type position (`m!(..)`), or a bare trait object.
+bool TypeParser::StepPathType(TypeFrame& f) {
+  if (f.step == 0) return Call(f, 1, Job::Path, false, false);
+  if (f.step == 2) return Finish(f, f.result);
+  TypeId id = f.result;
+  Cursor after_bang = f.c;
+  SkipTrees(after_bang, 1);
+  const token::Token* group = AtLonePunct(f.c, '!') ? after_bang.Peek() : nullptr;
+  if (group != nullptr && group->kind == token::Kind::Open &&
+      group->delim() != token::Delim::None && !IsQualifiedOrGeneric(p_, p_.tree.types[id])) {
+    f.c = after_bang;
+    f.c.Bump();
+    p_.tree.types[id].kind = TypeKind::Macro;
+    p_.tree.types[id].tokens.end = f.c.pos;
+    return Finish(f, id);
   }
-  if (too_deep == nullptr) return base::nullopt;
-  return ErrorAt(Cursor{&tree.tokens, too_deep->tokens.begin, too_deep->tokens.end},
-                 msg::TooDeep);
+  if (f.allow_plus && AtPunct(f.c, '+')) return Call(f, 2, Job::BareObject, false, true, id);
+  return Finish(f, id);
+}
+
+// `+ B + C` after a first bound (`value`) that began as a type at `begin`: a trait
+// object written without `dyn`.
+bool TypeParser::StepBareObject(TypeFrame& f) {
+  if (f.step == 0) {
+    f.base = p_.elem_stack.size();
+    p_.elem_stack.push_back(f.value);
+    f.c.Bump();  // the `+`
+    return Call(f, 1, Job::Bounds, false, true);
+  }
+  Type t = NewType(TypeKind::TraitObject, f.begin, f.c.pos);
+  TakeElems(p_, f.base, t);
+  return Finish(f, AddType(p_, t));
+}
+
+// A path: `a::b<T>`, `::a`, `<T as Tr>::X`, `<T>::X`.
+bool TypeParser::StepPath(TypeFrame& f) {
+  Cursor& c = f.c;
+  switch (f.step) {
+    case 0:
+      f.t = NewType(TypeKind::Path, c.pos, c.pos);
+      f.base = p_.segment_stack.size();
+      if (AtPunct(c, '<')) {
+        c.Bump();
+        return Call(f, 1, Job::Type, false, true);
+      }
+      if (AtPathSep(c)) {
+        f.t.leading_colon = true;
+        SkipTrees(c, 2);
+      }
+      return Call(f, 3, Job::Segments, false, false);
+    case 1:  // after the qualified self type
+      f.t.qself = f.result;
+      if (!AtKeyword(c, "as")) return Goto(f, 2);
+      c.Bump();
+      if (AtPathSep(c)) SkipTrees(c, 2);
+      return Call(f, 2, Job::Segments, false, false);
+    case 2:  // after `<T` or `<T as Tr`
+      f.t.qself_position = static_cast<uint32_t>(p_.segment_stack.size() - f.base);
+      if (!AtPunct(c, '>')) return Fail(ErrorAt(c, msg::ExpectedGt));
+      c.Bump();
+      if (!AtPathSep(c)) return Fail(ErrorAt(c, msg::ExpectedPathSep));
+      SkipTrees(c, 2);
+      return Call(f, 3, Job::Segments, false, false);
+    default:
+      f.t.count = static_cast<uint32_t>(p_.segment_stack.size() - f.base);
+      f.t.first = FlushStack(p_.segment_stack, f.base, p_.tree.segments);
+      f.t.tokens.end = c.pos;
+      return Finish(f, AddType(p_, f.t));
+  }
+}
+
+// Identifiers separated by `::`, each with optional generic arguments, pushed onto
+// `p.segment_stack`; or (`flag`) just the `<...>` at the cursor, for a turbofish.
+bool TypeParser::StepSegments(TypeFrame& f) {
+  enum : uint8_t {
+    kSegment, kAngle, kArgType, kArgBinding, kArgBounds, kArgDone, kAngleDone,
+    kParen, kParenArg, kParenDone, kParenOutput, kSegmentDone,
+  };
+  Cursor& c = f.c;
+  Segment& seg = f.seg;
+  GenericArg& arg = f.arg;
+  switch (f.step) {
+    case kSegment: {
+      if (f.flag) {
+        seg = Segment{};
+      } else {
+        const token::Token* t = c.Peek();
+        if (t == nullptr || !IsSegmentIdent(*t)) return Fail(ErrorAt(c, msg::ExpectedIdent));
+        seg = Segment{c.Bump(), Segment::Args::None, 0, 0};
+        Cursor after_sep = c;
+        SkipTrees(after_sep, AtPathSep(c) ? 2 : 0);
+        if (AtPathSep(c) && AtPunct(after_sep, '<')) {
+          c = after_sep;
+        } else if (AtOpen(c, token::Delim::Paren)) {
+          f.inner = Enter(c);
+          c.Bump();
+          f.arg_base = p_.arg_stack.size();
+          return Goto(f, kParen);
+        } else if (!AtPunct(c, '<')) {
+          return Goto(f, kSegmentDone);
+        }
+      }
+      c.Bump();  // the `<`
+      f.arg_base = p_.arg_stack.size();
+      return Goto(f, kAngle);
+    }
+    case kAngle: {
+      if (c.EatPunct('>')) return Goto(f, kAngleDone);
+      arg = GenericArg{GenericArg::Kind::Type, Range{c.pos, c.pos}, kNone};
+      if (uint32_t trees = LifetimeAt(c, &arg.lifetime)) {
+        arg.kind = GenericArg::Kind::Lifetime;
+        SkipTrees(c, trees);
+        return Goto(f, kArgDone);
+      }
+      if (uint32_t trees = ConstArgAt(c)) {
+        arg.kind = GenericArg::Kind::Const;
+        SkipTrees(c, trees);
+        return Goto(f, kArgDone);
+      }
+      return Call(f, kArgType, Job::Type, false, true);
+    }
+    case kArgType: {
+      TypeId ty = f.result;
+      bool binding = AtLonePunct(c, '=') || AtLonePunct(c, ':');
+      if (!binding || !IsBindingName(p_, ty)) {
+        arg.type = ty;
+        return Goto(f, kArgDone);
+      }
+      if (c.EatPunct('=')) {
+        arg.kind = GenericArg::Kind::AssocType;
+        if (uint32_t trees = ConstArgAt(c)) {
+          SkipTrees(c, trees);  // an associated constant: `N = 3`
+          return Goto(f, kArgDone);
+        }
+        return Call(f, kArgBinding, Job::Type, false, true);
+      }
+      c.Bump();  // the `:`
+      arg.kind = GenericArg::Kind::Constraint;
+      f.base = p_.elem_stack.size();
+      return Call(f, kArgBounds, Job::Bounds, false, true);
+    }
+    case kArgBinding:
+      arg.type = f.result;
+      return Goto(f, kArgDone);
+    case kArgBounds:
+      p_.elem_stack.resize(f.base);
+      return Goto(f, kArgDone);
+    case kArgDone:
+      arg.tokens.end = c.pos;
+      p_.arg_stack.push_back(arg);
+      if (c.EatPunct(',')) return Goto(f, kAngle);
+      if (c.EatPunct('>')) return Goto(f, kAngleDone);
+      return Fail(ErrorAt(c, msg::ExpectedCommaOrAngle));
+    case kAngleDone:
+      seg.args = Segment::Args::Angle;
+      seg.arg_count = static_cast<uint32_t>(p_.arg_stack.size() - f.arg_base);
+      seg.first_arg = FlushStack(p_.arg_stack, f.arg_base, p_.tree.args);
+      if (f.flag) return Finish(f, 0);
+      return Goto(f, kSegmentDone);
+    case kParen:  // `(A, B) -> C` after a trait name such as `Fn`
+      if (f.inner.AtEnd()) return Goto(f, kParenDone);
+      f.mark = f.inner.pos;
+      return Call(f, kParenArg, Job::Type, true, true);
+    case kParenArg:
+      p_.arg_stack.push_back(
+          GenericArg{GenericArg::Kind::Type, Range{f.mark, f.inner.pos}, f.result});
+      if (f.inner.AtEnd()) return Goto(f, kParenDone);
+      if (!f.inner.EatPunct(',')) return Fail(ErrorAt(f.inner, msg::ExpectedCommaOrParen));
+      return Goto(f, kParen);
+    case kParenDone:
+      seg.args = Segment::Args::Paren;
+      seg.arg_count = static_cast<uint32_t>(p_.arg_stack.size() - f.arg_base);
+      seg.first_arg = FlushStack(p_.arg_stack, f.arg_base, p_.tree.args);
+      if (!AtArrow(c)) return Goto(f, kSegmentDone);
+      SkipTrees(c, 2);
+      return Call(f, kParenOutput, Job::Type, false, false);
+    case kParenOutput:
+      seg.output = f.result;
+      return Goto(f, kSegmentDone);
+    default:  // kSegmentDone
+      p_.segment_stack.push_back(seg);
+      if (!AtPathSep(c)) return Finish(f, 0);
+      SkipTrees(c, 2);
+      return Goto(f, kSegment);
+  }
+}
+
+// `+`-separated bounds (a trailing `+` allowed; only one without `allow_plus`), each
+// trait bound's type pushed onto `p.elem_stack`; finishes with how many there were,
+// lifetimes included (counted in `value`).
+bool TypeParser::StepBounds(TypeFrame& f) {
+  enum : uint8_t { kBound, kParenBound, kTypeBound, kFound };
+  Cursor& c = f.c;
+  switch (f.step) {
+    case kBound:
+      if (uint32_t trees = LifetimeAt(c)) {
+        SkipTrees(c, trees);
+        return Goto(f, kFound);
+      }
+      if (AtOpen(c, token::Delim::Paren)) {  // `(Tr)`, `(?Sized)`
+        f.inner = Enter(c);
+        if (!Check(SkipTraitBoundPrefix(f.inner))) return false;
+        return Call(f, kParenBound, Job::Path, true, false);
+      }
+      if (AtOpen(c, token::Delim::None)) return Call(f, kTypeBound, Job::Type, false, false);
+      if (!AtTraitBoundStart(c)) return Finish(f, f.value);
+      if (!Check(SkipTraitBoundPrefix(c))) return false;
+      return Call(f, kTypeBound, Job::Path, false, false);
+    case kParenBound:
+      p_.elem_stack.push_back(f.result);
+      if (!f.inner.AtEnd()) return Fail(ErrorAt(f.inner, msg::ExpectedCloseParen));
+      c.Bump();
+      return Goto(f, kFound);
+    case kTypeBound:
+      p_.elem_stack.push_back(f.result);
+      return Goto(f, kFound);
+    default:  // kFound
+      ++f.value;
+      if (!f.allow_plus || !c.EatPunct('+')) return Finish(f, f.value);
+      return Goto(f, kBound);
+  }
+}
+
+// `(`..`)`: unit, a tuple or a parenthesised type.
+bool TypeParser::StepParen(TypeFrame& f) {
+  enum : uint8_t { kOpen, kFirst, kNext, kElem, kTail };
+  switch (f.step) {
+    case kOpen:
+      f.inner = Enter(f.c);
+      f.c.Bump();
+      f.t = NewType(TypeKind::Tuple, f.begin, f.c.pos);
+      if (f.inner.AtEnd()) return Finish(f, AddType(p_, f.t));
+      f.base = p_.elem_stack.size();
+      return Call(f, kFirst, Job::Type, true, true);
+    case kFirst: {
+      TypeId first = f.result;
+      if (!f.inner.AtEnd()) {
+        p_.elem_stack.push_back(first);
+        return Goto(f, kNext);
+      }
+      f.t.kind = TypeKind::Paren;
+      f.t.elem = first;
+      TypeId id = AddType(p_, f.t);
+      bool is_bound = p_.tree.types[first].kind == TypeKind::Path;
+      if (f.allow_plus && is_bound && AtPunct(f.c, '+')) {
+        return Call(f, kTail, Job::BareObject, false, true, first);
+      }
+      return Finish(f, id);
+    }
+    case kNext:
+      if (!f.inner.AtEnd()) {
+        if (!f.inner.EatPunct(',')) return Fail(ErrorAt(f.inner, msg::ExpectedCommaOrParen));
+        if (!f.inner.AtEnd()) return Call(f, kElem, Job::Type, true, true);
+      }
+      TakeElems(p_, f.base, f.t);
+      return Finish(f, AddType(p_, f.t));
+    case kElem:
+      p_.elem_stack.push_back(f.result);
+      return Goto(f, kNext);
+    default:  // kTail
+      return Finish(f, f.result);
+  }
+}
+
+// `[T]` or `[T; N]`; the length is every token up to the `]`.
+bool TypeParser::StepBracket(TypeFrame& f) {
+  if (f.step == 0) {
+    f.inner = Enter(f.c);
+    f.c.Bump();
+    return Call(f, 1, Job::Type, true, true);
+  }
+  Type t = NewType(TypeKind::Slice, f.begin, f.c.pos);
+  t.elem = f.result;
+  if (!f.inner.AtEnd()) {
+    if (!f.inner.EatPunct(';')) return Fail(ErrorAt(f.inner, msg::ExpectedSemiOrBracket));
+    if (f.inner.AtEnd()) return Fail(ErrorAt(f.inner, msg::ExpectedArrayLength));
+    t.kind = TypeKind::Array;
+  }
+  return Finish(f, AddType(p_, t));
+}
+
+// `&'a mut T` and `*const T` / `*mut T`.
+bool TypeParser::StepIndirection(TypeFrame& f) {
+  Cursor& c = f.c;
+  if (f.step == 1) {
+    f.t.elem = f.result;
+    f.t.tokens.end = c.pos;
+    return Finish(f, AddType(p_, f.t));
+  }
+  bool pointer = AtPunct(c, '*');
+  c.Bump();
+  f.t = NewType(pointer ? TypeKind::Pointer : TypeKind::Reference, f.begin, f.begin);
+  if (pointer) {
+    if (!AtKeyword(c, "const") && !AtKeyword(c, "mut")) {
+      return Fail(ErrorAt(c, msg::ExpectedConstOrMut));
+    }
+    f.t.is_mut = AtKeyword(c, "mut");
+    c.Bump();
+  } else {
+    uint32_t quote = kNone;
+    SkipTrees(c, LifetimeAt(c, &quote));
+    f.t.lifetime = quote;
+    f.t.is_mut = c.EatIdent("mut");
+  }
+  return Call(f, 1, Job::Type, false, false);
+}
+
+// `for<'a> unsafe extern "C" fn(A, B) -> C`.
+bool TypeParser::StepFnPtr(TypeFrame& f) {
+  enum : uint8_t { kHead, kParam, kParamType, kAfterParam, kOutput };
+  Cursor& c = f.c;
+  switch (f.step) {
+    case kHead:
+      if (AtKeyword(c, "for")) if (!Check(ParseForLifetimes(c))) return false;
+      c.EatIdent("unsafe");
+      if (c.EatIdent("extern") && c.Peek() != nullptr &&
+          c.Peek()->kind == token::Kind::Literal) {
+        c.Bump();
+      }
+      if (!c.EatIdent("fn")) return Fail(ErrorAt(c, msg::ExpectedFn));
+      if (!AtOpen(c, token::Delim::Paren)) return Fail(ErrorAt(c, msg::ExpectedParen));
+      f.inner = Enter(c);
+      c.Bump();
+      f.base = p_.elem_stack.size();
+      return Goto(f, kParam);
+    case kParam:
+      if (!f.inner.AtEnd()) {
+        if (!Check(SkipFnParamHead(p_, f.inner))) return false;
+        if (!AtVariadic(f.inner)) return Call(f, kParamType, Job::Type, true, true);
+        SkipTrees(f.inner, 3);
+        return Goto(f, kAfterParam);
+      }
+      f.t = NewType(TypeKind::FnPtr, f.begin, c.pos);
+      TakeElems(p_, f.base, f.t);
+      if (!AtArrow(c)) return Finish(f, AddType(p_, f.t));
+      SkipTrees(c, 2);
+      return Call(f, kOutput, Job::Type, false, false);
+    case kParamType:
+      p_.elem_stack.push_back(f.result);
+      return Goto(f, kAfterParam);
+    case kAfterParam:
+      if (f.inner.AtEnd()) return Goto(f, kParam);
+      if (!f.inner.EatPunct(',')) return Fail(ErrorAt(f.inner, msg::ExpectedCommaOrParen));
+      return Goto(f, kParam);
+    default:  // kOutput
+      f.t.elem = f.result;
+      f.t.tokens.end = c.pos;
+      return Finish(f, AddType(p_, f.t));
+  }
+}
+
+// `dyn A + B`, `impl A + B` (`flag`: after the keyword), or a bare bound list such as
+// `?Sized` or `for<'a> Tr<'a>`: a trait object or an `impl` type over the bounds.
+bool TypeParser::StepBoundsType(TypeFrame& f) {
+  if (f.step == 0) {
+    bool is_impl = AtKeyword(f.c, "impl");
+    f.t = NewType(is_impl ? TypeKind::ImplTrait : TypeKind::TraitObject, f.begin, f.begin);
+    if (f.flag) f.c.Bump();
+    f.base = p_.elem_stack.size();
+    return Call(f, 1, Job::Bounds, false, f.allow_plus);
+  }
+  if (f.result == 0) return Fail(ErrorAt(f.c, msg::ExpectedTraitBound));
+  f.t.tokens.end = f.c.pos;
+  TakeElems(p_, f.base, f.t);
+  return Finish(f, AddType(p_, f.t));
+}
+
+// An invisible group: the type it holds, or an opaque type when it holds something
+// else (an expression passed to a macro, say). Step 1 is the speculative parse, which
+// `Unwind` ends with `failed` on any error inside; `base` is the index of the state
+// before it in `p.checkpoints`.
+bool TypeParser::StepGroup(TypeFrame& f) {
+  if (f.step == 0) {
+    f.inner = Enter(f.c);
+    f.c.Bump();
+    f.base = p_.checkpoints.size();
+    p_.checkpoints.emplace_back(p_);
+    return Call(f, 1, Job::Type, true, true);
+  }
+  if (f.step == 2) return Finish(f, f.result);
+  Type t = NewType(TypeKind::Group, f.begin, f.c.pos);
+  if (!f.failed && f.inner.AtEnd()) {
+    t.elem = f.result;
+  } else {
+    p_.checkpoints[f.base].Restore(p_);
+  }
+  DropCheckpoints(p_, f.base);  // with those of groups inside that failed
+  TypeId id = AddType(p_, t);
+  bool is_bound = t.elem != kNone && p_.tree.types[t.elem].kind == TypeKind::Path;
+  if (f.allow_plus && is_bound && AtPunct(f.c, '+')) {
+    return Call(f, 2, Job::BareObject, false, true, id);
+  }
+  return Finish(f, id);
+}
+
+}  // namespace
+
+error::Result<TypeId> ParseTypeIn(Parser& p, Cursor& c, bool allow_plus) {
+  return TypeParser(p).Run(Job::Type, c, allow_plus);
 }
 
 error::Result<uint32_t> ParseBounds(Parser& p, Cursor& c, bool allow_plus) {
-  uint32_t count = 0;
-  for (;;) {
-    TORVANE_ASSIGN_OR_RETURN(found, ParseBound(p, c));
-    if (!found) break;
-    ++count;
-    if (!allow_plus || !c.EatPunct('+')) break;
-  }
-  return count;
+  return TypeParser(p).Run(Job::Bounds, c, allow_plus);
+}
+
+error::Status ParseGenericArgList(Parser& p, Cursor& c) {
+  error::Result<uint32_t> args = TypeParser(p).Run(Job::Segments, c, false, true);
+  if (!args.ok()) return base::Move(args.error());
+  return base::nullopt;
 }
 
 void SkipLifetimeBounds(Cursor& c) {
@@ -595,20 +759,12 @@ uint32_t ConstArgAt(const Cursor& c) {
   return 0;
 }
 
-error::Status ParseGenericArgList(Parser& p, Cursor& c) {
-  Segment ignored{};
-  return ParseAngleArgs(p, c, ignored);
-}
-
 }  // namespace parse_detail
 
 error::Result<TypeId> ParseType(Tree& tree, Cursor& cursor) {
   CHECK(cursor.tokens == &tree.tokens);
   parse_detail::Parser p(tree);
-  auto first = static_cast<TypeId>(tree.types.size());
-  TORVANE_ASSIGN_OR_RETURN(ty, parse_detail::ParseTypeIn(p, cursor, true));
-  TORVANE_RETURN_IF_ERROR(parse_detail::CheckTypeNesting(p, first));
-  return ty;
+  return parse_detail::ParseTypeIn(p, cursor, true);
 }
 
 }  // namespace torvane::syntax

@@ -3,6 +3,7 @@
 #include <cstring>  // std::memcpy, std::memchr
 
 #include "base/string_view.h"
+#include "error/messages.h"
 #include "torvane/torvane.h"
 
 // The engine is often built without optimisation, so both directions are flat loops over
@@ -24,9 +25,6 @@ static_assert(token::kResolvedAtCallSite == TORVANE_FLAG_RESOLVED_AT_CALL_SITE,
 // No input record takes fewer than two bytes for three span ids, so a buffer below 1 GiB
 // numbers every span id below the resolution bit.
 constexpr size_t kMaxInputBytes = token::kResolvedAtCallSite / 2;
-
-constexpr base::StringView kMalformedBuffer =
-    "internal error in #[derive(Error)]: malformed token buffer";
 
 // The characters `Punct::new` accepts; a punctuation token's text points into it.
 constexpr char kPunctChars[] = "!#$%&'*+,-./:;<=>?@^|~";
@@ -214,8 +212,9 @@ base::Vector<uint8_t> Serialize(const TokenStream& tokens, bool output) {
 
 error::Result<TokenStream> Decode(const uint8_t* data, size_t len) {
   TokenStream out;
+  // A buffer the bridge made wrongly: the two sides disagree, an internal error.
   if (len >= kMaxInputBytes || !DecodeInto(data, len, out)) {
-    return error::Error(kMalformedBuffer, token::kCallSite);
+    return error::Error(error::msg::InternalError, token::kCallSite);
   }
   return base::Move(out);
 }

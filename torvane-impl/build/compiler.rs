@@ -1,0 +1,212 @@
+// Finding the C++ compiler: CXX in its four forms, compiler wrappers, the platform's
+// compilers in turn, and the family (which decides the flags) by preprocessing.
+
+use std::fmt::Write as _;
+use std::io;
+use std::path::Path;
+use std::process::{Command, Stdio};
+
+use super::env::Build;
+use super::msvc;
+
+const COMPILER_WRAPPERS: &[&str] =
+    &["ccache", "sccache", "distcc", "icecc", "cachepot", "buildcache", "kache"];
+/// The RUSTC_WRAPPER tools that also cache C++ compiles.
+const RUSTC_WRAPPERS_FOR_CXX: &[&str] = &["sccache", "cachepot", "buildcache", "kache"];
+
+/// Without CXX, clang++ is tried first. Measured with g++ 12 and clang++ 14 at -O0 on two
+/// cores: clang++ compiles the engine's two unity files in 0.19 s against g++'s 0.36 s,
+/// a cost every clean build pays on its critical path, while its unoptimised engine
+/// expands a derive 2 to 5 µs slower (23 against 20 µs through the C ABI for a small
+/// struct), about 1 ms for a crate of 300 derives. A clang++ that cannot preprocess a standard header fails
+/// detection, and the platform's `c++`, then g++, is used.
+const DEFAULT_COMPILERS: &[&str] = &["clang++", "c++", "g++"];
+
+/// Preprocessed to learn the family, and that the standard headers are there, without
+/// parsing `--version` (which wrappers and translations change).
+const DETECT_SOURCE: &str = "\
+#include <new>
+#if defined(_MSC_VER)
+torvane_family msvc
+#elif defined(__clang__)
+torvane_family clang
+#else
+torvane_family gnu
+#endif
+";
+
+#[derive(Clone, Copy, PartialEq, Debug)]
+pub enum Family {
+    Gnu,
+    Clang,
+    /// cl.exe, or clang-cl, which takes the same options.
+    Msvc,
+}
+
+pub struct Compiler {
+    /// The command: a compiler wrapper if any, the program, the arguments from CXX.
+    pub words: Vec<String>,
+    pub family: Family,
+    /// The toolchain's environment (MSVC's, when set up here), for every command.
+    pub env: Vec<(String, String)>,
+}
+
+impl Compiler {
+    pub fn command(&self) -> Command {
+        let mut cmd = Command::new(&self.words[0]);
+        cmd.args(&self.words[1..]).env("LC_ALL", "C").stdin(Stdio::null());
+        for (key, value) in &self.env {
+            cmd.env(key, value);
+        }
+        if self.family == Family::Msvc {
+            cmd.env("VSLANG", "1033");
+        }
+        cmd
+    }
+
+    /// The lines a compile printed that the user should see: all but cl.exe's echo of
+    /// the file name.
+    pub fn diagnostics(&self, log: &str, source: &Path) -> String {
+        let name = source.file_name().map_or(String::new(), |n| n.to_string_lossy().into_owned());
+        let mut lines = String::new();
+        for line in log.lines() {
+            let echo = self.family == Family::Msvc && msvc::is_echo(line, &name);
+            if !echo && !line.trim().is_empty() {
+                lines.push_str(line);
+                lines.push('\n');
+            }
+        }
+        lines
+    }
+
+    fn detect(&self, source: &Path) -> Result<Family, String> {
+        let output = self.command().arg("-E").arg(source).output().map_err(|e| match e.kind() {
+            io::ErrorKind::NotFound => "not found".to_string(),
+            _ => format!("could not run it: {e}"),
+        })?;
+        if !output.status.success() {
+            let stderr = String::from_utf8_lossy(&output.stderr);
+            let first = stderr.lines().find(|l| !l.trim().is_empty()).unwrap_or("");
+            return Err(format!("preprocessing failed ({}): {first}", output.status));
+        }
+        parse_family(&String::from_utf8_lossy(&output.stdout))
+            .ok_or_else(|| "it does not preprocess like a C++ compiler".to_string())
+    }
+}
+
+/// CXX (in any of its forms) if set, else the platform's compilers in turn; for an MSVC
+/// target only MSVC's and for any other only GNU-style ones, so ABIs never mix.
+pub fn find(build: &Build) -> Result<Compiler, String> {
+    let cxx = build.tool("CXX");
+    let msvc = build.msvc();
+    let mut env = Vec::new();
+    let mut defaults: Vec<String> = DEFAULT_COMPILERS.iter().map(|c| c.to_string()).collect();
+    if msvc {
+        match (msvc::environment(&build.target, &build.out_dir), &cxx) {
+            (Ok(vars), _) => env = vars,
+            (Err(message), None) => return Err(message),
+            // The user's CXX runs in the environment the user gave it.
+            (Err(_), Some(_)) => {}
+        }
+        if cxx.is_none() {
+            let cl = msvc::find_tool(&env, "cl.exe");
+            let missing = || no_compiler_message(&build.var_names("CXX"), false, &["`cl.exe`: not found".into()], true);
+            defaults = vec![cl.ok_or_else(missing)?];
+        }
+    }
+    let detect = build.out_dir.join("torvane_detect.cpp");
+    super::write_if_changed(&detect, DETECT_SOURCE)?;
+
+    let rustc_wrapper = std::env::var("RUSTC_WRAPPER").ok();
+    let mut tried = Vec::new();
+    for words in candidates(cxx.as_deref(), &defaults) {
+        for words in attempts(words, rustc_wrapper.as_deref()) {
+            let mut compiler = Compiler { words, family: Family::Gnu, env: env.clone() };
+            let shown = compiler.words.join(" ");
+            match compiler.detect(&detect) {
+                Ok(family) if (family == Family::Msvc) == msvc => {
+                    compiler.family = family;
+                    return Ok(compiler);
+                }
+                Ok(_) => {
+                    let (has, wants) = if msvc { ("GNU", "MSVC") } else { ("MSVC", "GNU") };
+                    let target = &build.target;
+                    tried.push(format!("`{shown}`: it builds for the {has} ABI, not the {wants} ABI of {target}"));
+                }
+                Err(why) => tried.push(format!("`{shown}`: {why}")),
+            }
+        }
+    }
+    Err(no_compiler_message(&build.var_names("CXX"), cxx.is_some(), &tried, msvc))
+}
+
+/// The compilers to try, each as its words: CXX alone when set, else the defaults.
+pub fn candidates(cxx: Option<&str>, defaults: &[String]) -> Vec<Vec<String>> {
+    match cxx {
+        Some(value) => vec![value.split_whitespace().map(str::to_string).collect()],
+        None => defaults.iter().map(|program| vec![program.clone()]).collect(),
+    }
+}
+
+/// The command words to try for one candidate, in order. A leading compiler cache or
+/// distributor stays as written; otherwise a RUSTC_WRAPPER that also caches C++ is tried
+/// first, and then the plain compiler, so that a missing wrapper tool does not hide a
+/// working compiler.
+pub fn attempts(words: Vec<String>, rustc_wrapper: Option<&str>) -> Vec<Vec<String>> {
+    if words.is_empty() {
+        return Vec::new();
+    }
+    let wrapped = words.len() > 1 && COMPILER_WRAPPERS.contains(&file_stem(&words[0]));
+    let mut attempts = Vec::new();
+    if let Some(wrapper) = rustc_wrapper.filter(|w| !wrapped && RUSTC_WRAPPERS_FOR_CXX.contains(&file_stem(w))) {
+        let mut with = vec![wrapper.to_string()];
+        with.extend_from_slice(&words);
+        attempts.push(with);
+    }
+    attempts.push(words);
+    attempts
+}
+
+/// The family named by the preprocessed DETECT_SOURCE.
+pub fn parse_family(preprocessed: &str) -> Option<Family> {
+    let family = preprocessed.lines().find_map(|line| line.trim().strip_prefix("torvane_family "));
+    match family.map(str::trim) {
+        Some("msvc") => Some(Family::Msvc),
+        Some("clang") => Some(Family::Clang),
+        Some("gnu") => Some(Family::Gnu),
+        _ => None,
+    }
+}
+
+fn file_stem(path: &str) -> &str {
+    // Split by hand: a Windows path must give its stem on every host.
+    let name = path.rsplit(|c| c == '/' || c == '\\').next().unwrap_or(path);
+    name.strip_suffix(".exe").unwrap_or(name)
+}
+
+pub fn no_compiler_message(vars: &[String], from_env: bool, tried: &[String], msvc: bool) -> String {
+    let mut msg = String::from(
+        "torvane-impl needs a C++20 compiler to build its engine, and none could be used.\n",
+    );
+    let vars = vars.join(", ");
+    if from_env {
+        let _ = writeln!(msg, "  consulted: {vars}");
+    } else {
+        let _ = writeln!(msg, "  consulted: {vars} (none set), then the usual compiler names");
+    }
+    for attempt in tried {
+        let _ = writeln!(msg, "  tried {attempt}");
+    }
+    if msvc {
+        msg.push_str(&msvc::install_hint());
+    } else {
+        msg.push_str(
+            "  install a C++ compiler, or set CXX to one:\n\
+             \x20   Debian/Ubuntu: apt install g++   (or clang, or build-essential)\n\
+             \x20   Fedora:        dnf install gcc-c++\n\
+             \x20   Alpine:        apk add g++\n\
+             \x20   macOS:         xcode-select --install",
+        );
+    }
+    msg
+}

@@ -1,0 +1,169 @@
+// Runs the compiles in parallel within Cargo's limits: one in the slot Cargo gave this
+// build script, each further one on a token of Cargo's jobserver; without a usable
+// jobserver, up to min(NUM_JOBS, available parallelism) at once.
+
+use std::fs::File;
+use std::path::{Path, PathBuf};
+use std::process::{Child, Command, Stdio};
+use std::thread;
+use std::time::Duration;
+
+/// Runs each command with its stdout and stderr in its log file. After the first failure
+/// no further command starts. Per command: `None` when it did not run, else `Ok(())` or
+/// why it failed.
+pub fn run_all(mut commands: Vec<(Command, PathBuf)>) -> Vec<Option<Result<(), String>>> {
+    let jobserver = Jobserver::from_env();
+    let limit = parallelism();
+    let mut outcomes: Vec<Option<Result<(), String>>> = vec![None; commands.len()];
+    let mut running: Vec<(usize, Child)> = Vec::new();
+    // One token for each running command beyond the first, which runs in the slot Cargo
+    // gave this script.
+    let mut tokens = Vec::new();
+    let mut next = 0;
+    loop {
+        let mut i = 0;
+        while i < running.len() {
+            let outcome = match running[i].1.try_wait() {
+                Ok(None) => {
+                    i += 1;
+                    continue;
+                }
+                Ok(Some(status)) if status.success() => Ok(()),
+                Ok(Some(status)) => Err(status.to_string()),
+                Err(e) => Err(format!("lost the process: {e}")),
+            };
+            outcomes[running.swap_remove(i).0] = Some(outcome);
+        }
+        tokens.truncate(running.len().saturating_sub(1));
+        let failed = outcomes.iter().any(|o| matches!(o, Some(Err(_))));
+        if next < commands.len() && !failed {
+            let free = running.is_empty()
+                || match &jobserver {
+                    Some(server) => server.try_acquire().map(|token| tokens.push(token)).is_some(),
+                    None => running.len() < limit,
+                };
+            if free {
+                let (cmd, log) = &mut commands[next];
+                match spawn(cmd, log) {
+                    Ok(child) => running.push((next, child)),
+                    Err(why) => outcomes[next] = Some(Err(why)),
+                }
+                next += 1;
+                continue;
+            }
+        }
+        if running.is_empty() {
+            return outcomes;
+        }
+        thread::sleep(Duration::from_millis(5));
+    }
+}
+
+fn spawn(cmd: &mut Command, log: &Path) -> Result<Child, String> {
+    let cannot = |e: std::io::Error| format!("cannot write {}: {e}", log.display());
+    let out = File::create(log).map_err(cannot)?;
+    let err = out.try_clone().map_err(cannot)?;
+    cmd.stdout(Stdio::from(out)).stderr(Stdio::from(err));
+    cmd.spawn().map_err(|e| format!("could not run it: {e}"))
+}
+
+fn parallelism() -> usize {
+    let jobs = std::env::var("NUM_JOBS").ok().and_then(|n| n.parse::<u32>().ok()).map_or(1, |n| n as usize);
+    let cores = thread::available_parallelism().map_or(1, |n| n.get());
+    jobs.min(cores).max(1)
+}
+
+/// How a jobserver is reached, from the last `--jobserver-auth=` (or older
+/// `--jobserver-fds=`) in CARGO_MAKEFLAGS, MAKEFLAGS or MFLAGS.
+#[derive(PartialEq, Debug)]
+pub enum Auth {
+    Fifo(String),
+    Fds(u32, u32),
+}
+
+pub fn parse_auth(makeflags: &str) -> Option<Auth> {
+    let auth = makeflags
+        .split_whitespace()
+        .filter_map(|arg| arg.strip_prefix("--jobserver-auth=").or_else(|| arg.strip_prefix("--jobserver-fds=")))
+        .last()?;
+    if let Some(path) = auth.strip_prefix("fifo:") {
+        return Some(Auth::Fifo(path.to_string()));
+    }
+    let (read, write) = auth.split_once(',')?;
+    Some(Auth::Fds(read.parse().ok()?, write.parse().ok()?))
+}
+
+/// A jobserver client, through descriptors of its own, so that the inherited ones are
+/// never closed or switched to non-blocking mode.
+struct Jobserver {
+    read: File,
+    write: File,
+}
+
+/// One token, given back when dropped.
+struct Token<'a> {
+    server: &'a Jobserver,
+    byte: u8,
+}
+
+impl Drop for Token<'_> {
+    fn drop(&mut self) {
+        use std::io::Write;
+        let _ = (&self.server.write).write_all(&[self.byte]);
+    }
+}
+
+impl Jobserver {
+    fn from_env() -> Option<Jobserver> {
+        let flags = ["CARGO_MAKEFLAGS", "MAKEFLAGS", "MFLAGS"].iter().find_map(|name| std::env::var(name).ok())?;
+        Jobserver::open(parse_auth(&flags)?)
+    }
+
+    /// A token if one is free now.
+    fn try_acquire(&self) -> Option<Token<'_>> {
+        use std::io::Read;
+        let mut byte = [0u8];
+        match (&self.read).read(&mut byte) {
+            Ok(1) => Some(Token { server: self, byte: byte[0] }),
+            _ => None,
+        }
+    }
+
+    #[cfg(unix)]
+    fn open(auth: Auth) -> Option<Jobserver> {
+        use std::os::unix::fs::{FileTypeExt, OpenOptionsExt};
+        let (read, write) = match auth {
+            Auth::Fifo(path) => (PathBuf::from(&path), PathBuf::from(path)),
+            // Only Linux reopens an inherited pipe as a new open file description.
+            Auth::Fds(r, w) if cfg!(any(target_os = "linux", target_os = "android")) => {
+                (format!("/proc/self/fd/{r}").into(), format!("/proc/self/fd/{w}").into())
+            }
+            Auth::Fds(..) => return None,
+        };
+        let read = std::fs::OpenOptions::new().read(true).custom_flags(O_NONBLOCK).open(read).ok()?;
+        let write = std::fs::OpenOptions::new().write(true).open(write).ok()?;
+        let fifo = |file: &File| file.metadata().map_or(false, |m| m.file_type().is_fifo());
+        if fifo(&read) && fifo(&write) {
+            Some(Jobserver { read, write })
+        } else {
+            None
+        }
+    }
+
+    #[cfg(not(unix))]
+    fn open(_auth: Auth) -> Option<Jobserver> {
+        None
+    }
+}
+
+#[cfg(all(any(target_os = "linux", target_os = "android"), any(target_arch = "mips", target_arch = "mips64")))]
+const O_NONBLOCK: i32 = 0o200;
+#[cfg(all(any(target_os = "linux", target_os = "android"), target_arch = "sparc64"))]
+const O_NONBLOCK: i32 = 0o40000;
+#[cfg(all(
+    any(target_os = "linux", target_os = "android"),
+    not(any(target_arch = "mips", target_arch = "mips64", target_arch = "sparc64"))
+))]
+const O_NONBLOCK: i32 = 0o4000;
+#[cfg(all(unix, not(any(target_os = "linux", target_os = "android"))))]
+const O_NONBLOCK: i32 = 0x4;
