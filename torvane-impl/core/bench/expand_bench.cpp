@@ -1,13 +1,17 @@
 // Expansion time per derive: the engine alone on lexed tokens, and the whole C ABI call
-// (decode, expand, encode) on a bridge buffer, for a few representative inputs; and how
-// the time grows with the number of distinct placeholders, which must stay linear.
+// (decode, expand, encode) on a bridge buffer, for a few representative inputs and for a
+// realistic corpus (bench/corpus.rs), one of whose derives each iteration expands in turn;
+// and how the time grows with the number of distinct placeholders, which must stay linear.
 #include <benchmark/benchmark.h>
 
-#include <string>
+#include <cstdio>       // std::fopen, std::fread
+#include <string>       // std::string
 #include <string_view>
+#include <vector>       // std::vector
 
 #include "base/arena.h"
 #include "derive/expand.h"
+#include "expand/derive_items.h"
 #include "lex/lex.h"
 #include "torvane/torvane.h"
 #include "std_interop.h"
@@ -54,6 +58,63 @@ void BM_CAbi(benchmark::State& state, std::string_view source) {
   }
 }
 
+std::string ReadCorpus() {
+  std::string text;
+  if (FILE* f = std::fopen(TORVANE_SOURCE_DIR "/bench/corpus.rs", "rb")) {
+    char buf[4096];
+    for (size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;) text.append(buf, n);
+    std::fclose(f);
+  }
+  return text;
+}
+
+// The corpus's derive inputs, lexed once; they point into the lexer's arena and text.
+struct Corpus {
+  std::string text = ReadCorpus();
+  torvane::base::Arena arena;
+  std::vector<torvane::expand::DeriveItem> items;
+
+  Corpus() {
+    torvane::base::ArenaScope scope(arena);
+    items = torvane::expand::FindDeriveItems(torvane::lex::Lex(text).tokens);
+  }
+};
+
+const Corpus& TheCorpus() {
+  static const Corpus corpus;
+  return corpus;
+}
+
+void BM_EngineCorpus(benchmark::State& state) {
+  const auto& items = TheCorpus().items;
+  if (items.empty()) return state.SkipWithError("bench/corpus.rs has no derive");
+  size_t next = 0;
+  for (auto _ : state) {
+    torvane::base::Arena arena;
+    torvane::base::ArenaScope scope(arena);
+    auto out = torvane::derive::DeriveError(items[next].input);
+    benchmark::DoNotOptimize(out.data());
+    next = next + 1 == items.size() ? 0 : next + 1;
+  }
+}
+
+void BM_CAbiCorpus(benchmark::State& state) {
+  std::vector<torvane::base::Vector<uint8_t>> inputs;
+  for (const auto& item : TheCorpus().items) {
+    inputs.push_back(torvane::wire::EncodeInput(item.input));
+  }
+  if (inputs.empty()) return state.SkipWithError("bench/corpus.rs has no derive");
+  size_t next = 0;
+  for (auto _ : state) {
+    uint8_t* out = nullptr;
+    size_t len = 0;
+    torvane_derive_error(inputs[next].data(), inputs[next].size(), &out, &len);
+    benchmark::DoNotOptimize(out);
+    torvane_free(out, len);
+    next = next + 1 == inputs.size() ? 0 : next + 1;
+  }
+}
+
 // A struct of `n` fields whose format names each of them once, and as many explicit
 // `name = value` arguments that more placeholders name.
 std::string ManyPlaceholders(int n) {
@@ -80,6 +141,8 @@ BENCHMARK_CAPTURE(BM_Engine, worked_example, kWorkedExample);
 BENCHMARK_CAPTURE(BM_Engine, generic_from_backtrace, kGeneric);
 BENCHMARK_CAPTURE(BM_CAbi, worked_example, kWorkedExample);
 BENCHMARK_CAPTURE(BM_CAbi, generic_from_backtrace, kGeneric);
+BENCHMARK(BM_EngineCorpus);
+BENCHMARK(BM_CAbiCorpus);
 
 }  // namespace
 

@@ -214,6 +214,10 @@ TEST(Errors, Validation) {
        "missing #[error(\"...\")] display attribute @ 1:27-1:32"},
       {"enum E { A(#[from] io::Error), B(#[from] io::Error) }",
        "cannot derive From because another variant has the same source type @ 1:34-1:51"},
+      // Types are the same by their tokens: spacing, invisible groups and whether the
+      // last `>` is joint with a comma after it do not count.
+      {"enum E { A { #[from] s: Vec<u8>, }, B { #[from] s: Vec < $(u8) > } }",
+       "cannot derive From because another variant has the same source type @ 1:41-1:65"},
   };
   ExpectErrors(kCases, std::size(kCases));
 }
@@ -319,6 +323,19 @@ struct Model : Item {
   syntax::DeriveInput input;
   derive::Struct s;
 };
+
+// An inferred bound names each type once, with each trait once, however the type is
+// spelled: types are the same by their tokens.
+TEST(Bounds, OneBoundPerTypeAndTrait) {
+  std::string text = Expand("#[error(\"{a} {b} {c:?} {d}\")] "
+                            "struct S<T> { a: Vec<T>, b: Vec < T >, c: Vec<T>, d: $(Vec<T>) }")
+                         .text;
+  size_t impl = text.find("Display for S < T >");
+  ASSERT_NE(impl, std::string::npos) << text;
+  EXPECT_EQ(text.substr(impl, text.find('{', impl) - impl),
+            "Display for S < T > where Vec < T >: :: core :: fmt :: Display + :: core :: fmt :: "
+            "Debug ");
+}
 
 TEST(Roles, Struct) {
   struct Case {

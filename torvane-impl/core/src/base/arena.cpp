@@ -26,20 +26,26 @@ Arena::~Arena() {
   }
 }
 
-StringView Arena::Intern(StringView text) {
-  if (text.empty()) return {};
-  if (capacity_ - used_ < text.size()) {
-    size_t size = text.size() > kChunkSize ? text.size() : kChunkSize;
-    auto* chunk = static_cast<Chunk*>(std::malloc(sizeof(Chunk) + size));
+char* Arena::Allocate(size_t size) {
+  if (size == 0) return nullptr;
+  if (capacity_ - used_ < size) {
+    size_t chunk_size = size > kChunkSize ? size : kChunkSize;
+    auto* chunk = static_cast<Chunk*>(std::malloc(sizeof(Chunk) + chunk_size));
     if (chunk == nullptr) throw std::bad_alloc();
     chunk->next = head_;
     head_ = chunk;
     used_ = 0;
-    capacity_ = size;
+    capacity_ = chunk_size;
   }
   char* out = head_->Data() + used_;
+  used_ += size;
+  return out;
+}
+
+StringView Arena::Intern(StringView text) {
+  if (text.empty()) return {};
+  char* out = Allocate(text.size());
   std::memcpy(out, text.data(), text.size());
-  used_ += text.size();
   return {out, text.size()};
 }
 

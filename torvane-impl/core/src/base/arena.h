@@ -26,6 +26,9 @@ class Arena {
 
  private:
   struct Chunk;
+  // `size` bytes of text storage for the caller to fill (none for size 0).
+  char* Allocate(size_t size);
+
   Chunk* head_ = nullptr;
   size_t used_ = 0;
   size_t capacity_ = 0;

@@ -4,6 +4,7 @@
 #include <new>  // placement new
 
 #include "base/check.h"
+#include "base/inline.h"
 #include "base/utility.h"
 
 namespace torvane::base {
@@ -42,12 +43,12 @@ class Optional {
   }
   ~Optional() { reset(); }
 
-  bool has_value() const { return has_value_; }
-  explicit operator bool() const { return has_value_; }
-  T& operator*() { return value_; }
-  const T& operator*() const { return value_; }
-  T* operator->() { return &value_; }
-  const T* operator->() const { return &value_; }
+  TORVANE_INLINE bool has_value() const { return has_value_; }
+  TORVANE_INLINE explicit operator bool() const { return has_value_; }
+  TORVANE_INLINE T& operator*() { return value_; }
+  TORVANE_INLINE const T& operator*() const { return value_; }
+  TORVANE_INLINE T* operator->() { return &value_; }
+  TORVANE_INLINE const T* operator->() const { return &value_; }
   T& value() {
     CHECK(has_value_);
     return value_;

@@ -5,6 +5,7 @@
 #include <cstddef>  // size_t
 #include <cstdint>  // uint64_t
 
+#include "base/inline.h"
 #include "base/string_view.h"
 
 namespace torvane::base {
@@ -28,14 +29,14 @@ class String {
     return S(data_, size_);
   }
 
-  const char* data() const { return data_; }
-  size_t size() const { return size_; }
-  bool empty() const { return size_ == 0; }
-  const char& operator[](size_t i) const { return data_[i]; }
+  TORVANE_INLINE const char* data() const { return data_; }
+  TORVANE_INLINE size_t size() const { return size_; }
+  TORVANE_INLINE bool empty() const { return size_ == 0; }
+  TORVANE_INLINE const char& operator[](size_t i) const { return data_[i]; }
 
-  void clear() { size_ = 0; }
+  TORVANE_INLINE void clear() { size_ = 0; }
   void reserve(size_t n);
-  void push_back(char c) {
+  TORVANE_INLINE void push_back(char c) {
     if (size_ == capacity_) Grow(size_ + 1);
     data_[size_++] = c;
   }
@@ -44,7 +45,7 @@ class String {
     clear();
     return append(text);
   }
-  String& operator+=(char c) {
+  TORVANE_INLINE String& operator+=(char c) {
     push_back(c);
     return *this;
   }

@@ -4,6 +4,8 @@
 #include <cstddef>  // size_t
 #include <cstring>  // memcmp, memchr
 
+#include "base/inline.h"
+
 namespace torvane::base {
 
 class StringView {
@@ -11,14 +13,14 @@ class StringView {
   static constexpr size_t npos = static_cast<size_t>(-1);
 
   constexpr StringView() = default;
-  constexpr StringView(const char* data, size_t size) : data_(data), size_(size) {}
-  constexpr StringView(const char* text)  // NOLINT: implicit like a literal
+  TORVANE_INLINE constexpr StringView(const char* data, size_t size) : data_(data), size_(size) {}
+  TORVANE_INLINE constexpr StringView(const char* text)  // NOLINT: implicit like a literal
       : data_(text), size_(Length(text)) {}
   // Any owner of contiguous characters with `data()` and `size()`: the engine's String,
   // and standard strings where tests and tools call the engine.
   template <typename S,
             typename = decltype(static_cast<const char*>(static_cast<const S*>(nullptr)->data()))>
-  constexpr StringView(const S& text)  // NOLINT: implicit like a string
+  TORVANE_INLINE constexpr StringView(const S& text)  // NOLINT: implicit like a string
       : data_(text.data()), size_(text.size()) {}
 
   // Standard strings and views (types with `traits_type`) from this one, for tests and
@@ -29,21 +31,21 @@ class StringView {
     return S(data_, size_);
   }
 
-  constexpr const char* data() const { return data_; }
-  constexpr size_t size() const { return size_; }
-  constexpr bool empty() const { return size_ == 0; }
-  constexpr const char& operator[](size_t i) const { return data_[i]; }
-  constexpr const char* begin() const { return data_; }
-  constexpr const char* end() const { return data_ + size_; }
-  constexpr char back() const { return data_[size_ - 1]; }
+  TORVANE_INLINE constexpr const char* data() const { return data_; }
+  TORVANE_INLINE constexpr size_t size() const { return size_; }
+  TORVANE_INLINE constexpr bool empty() const { return size_ == 0; }
+  TORVANE_INLINE constexpr const char& operator[](size_t i) const { return data_[i]; }
+  TORVANE_INLINE constexpr const char* begin() const { return data_; }
+  TORVANE_INLINE constexpr const char* end() const { return data_ + size_; }
+  TORVANE_INLINE constexpr char back() const { return data_[size_ - 1]; }
 
-  void remove_prefix(size_t n) {
+  TORVANE_INLINE void remove_prefix(size_t n) {
     data_ += n;
     size_ -= n;
   }
 
   // The characters from `pos` on, at most `n` of them; `pos` must not pass the end.
-  StringView substr(size_t pos, size_t n = npos) const {
+  TORVANE_INLINE StringView substr(size_t pos, size_t n = npos) const {
     size_t rest = size_ - pos;
     return StringView(data_ + pos, n < rest ? n : rest);
   }
@@ -75,7 +77,7 @@ class StringView {
   }
 
  private:
-  static constexpr size_t Length(const char* text) {
+  TORVANE_INLINE static constexpr size_t Length(const char* text) {
 #if defined(__GNUC__) || defined(__clang__)
     return __builtin_strlen(text);
 #else
@@ -89,9 +91,9 @@ class StringView {
   size_t size_ = 0;
 };
 
-inline bool operator==(StringView a, StringView b) {
+TORVANE_INLINE bool operator==(StringView a, StringView b) {
   return a.size() == b.size() && (a.size() == 0 || std::memcmp(a.data(), b.data(), a.size()) == 0);
 }
-inline bool operator!=(StringView a, StringView b) { return !(a == b); }
+TORVANE_INLINE bool operator!=(StringView a, StringView b) { return !(a == b); }
 
 }  // namespace torvane::base

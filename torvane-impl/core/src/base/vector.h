@@ -4,10 +4,12 @@
 #pragma once
 
 #include <cstddef>           // size_t
+#include <cstdlib>           // malloc, realloc, free
 #include <cstring>           // memcpy, memmove, memset
 #include <initializer_list>  // std::initializer_list
-#include <new>               // placement new, operator new, std::bad_alloc
+#include <new>               // placement new, std::bad_alloc
 
+#include "base/inline.h"
 #include "base/utility.h"
 
 namespace torvane::base {
@@ -22,7 +24,7 @@ class Vector {
   Vector() = default;
   Vector(size_t count, const T& value) {
     reserve(count);
-    for (size_t i = 0; i < count; ++i) new (data_ + i) T(value);
+    for (size_t i = 0; i < count; ++i) Construct(data_ + i, value);
     size_ = count;
   }
   Vector(const T* first, const T* last) { insert(end(), first, last); }
@@ -43,7 +45,7 @@ class Vector {
   Vector& operator=(Vector&& other) noexcept {
     if (this != &other) {
       clear();
-      ::operator delete(data_);
+      std::free(static_cast<void*>(data_));
       data_ = other.data_;
       size_ = other.size_;
       capacity_ = other.capacity_;
@@ -54,23 +56,23 @@ class Vector {
   }
   ~Vector() {
     clear();
-    ::operator delete(data_);
+    std::free(static_cast<void*>(data_));
   }
 
-  size_t size() const { return size_; }
-  bool empty() const { return size_ == 0; }
-  T* data() { return data_; }
-  const T* data() const { return data_; }
-  T& operator[](size_t i) { return data_[i]; }
-  const T& operator[](size_t i) const { return data_[i]; }
-  T* begin() { return data_; }
-  T* end() { return data_ + size_; }
-  const T* begin() const { return data_; }
-  const T* end() const { return data_ + size_; }
-  T& front() { return data_[0]; }
-  const T& front() const { return data_[0]; }
-  T& back() { return data_[size_ - 1]; }
-  const T& back() const { return data_[size_ - 1]; }
+  TORVANE_INLINE size_t size() const { return size_; }
+  TORVANE_INLINE bool empty() const { return size_ == 0; }
+  TORVANE_INLINE T* data() { return data_; }
+  TORVANE_INLINE const T* data() const { return data_; }
+  TORVANE_INLINE T& operator[](size_t i) { return data_[i]; }
+  TORVANE_INLINE const T& operator[](size_t i) const { return data_[i]; }
+  TORVANE_INLINE T* begin() { return data_; }
+  TORVANE_INLINE T* end() { return data_ + size_; }
+  TORVANE_INLINE const T* begin() const { return data_; }
+  TORVANE_INLINE const T* end() const { return data_ + size_; }
+  TORVANE_INLINE T& front() { return data_[0]; }
+  TORVANE_INLINE const T& front() const { return data_[0]; }
+  TORVANE_INLINE T& back() { return data_[size_ - 1]; }
+  TORVANE_INLINE const T& back() const { return data_[size_ - 1]; }
 
   void reserve(size_t n) {
     if (n > capacity_) Reallocate(n);
@@ -83,7 +85,8 @@ class Vector {
     size_ = 0;
   }
 
-  // New elements are value-initialised.
+  // New elements are value-initialised. Growing past the capacity grows it as appending
+  // does, so that repeated small resizes stay linear in all.
   void resize(size_t n) {
     if (n <= size_) {
       if constexpr (!Trivial()) {
@@ -92,7 +95,7 @@ class Vector {
       size_ = n;
       return;
     }
-    reserve(n);
+    if (n > capacity_) Reallocate(Grown(n));
     if constexpr (__is_trivial(T)) {
       std::memset(static_cast<void*>(data_ + size_), 0, (n - size_) * sizeof(T));
     } else {
@@ -101,18 +104,15 @@ class Vector {
     size_ = n;
   }
 
-  void push_back(const T& value) {
-    if (size_ == capacity_) {
-      // `value` may be an element of this vector: copy it before the storage moves.
-      T copy(value);
-      Reallocate(Grown(size_ + 1));
-      new (data_ + size_) T(Move(copy));
-    } else {
-      new (data_ + size_) T(value);
-    }
+  TORVANE_INLINE void push_back(const T& value) {
+    if (size_ == capacity_) return PushBackGrowing(value);
+    Construct(data_ + size_, value);
     ++size_;
   }
   void push_back(T&& value) {
+    if constexpr (Trivial()) {
+      return push_back(static_cast<const T&>(value));
+    }
     if (size_ == capacity_) {
       T moved(Move(value));
       Reallocate(Grown(size_ + 1));
@@ -128,6 +128,16 @@ class Vector {
     push_back(Move(value));
     return back();
   }
+  // Appends `n` elements that the caller writes before anything reads them (trivially
+  // copyable elements only) and returns the first of them.
+  TORVANE_INLINE T* grow_by(size_t n) {
+    static_assert(Trivial(), "grow_by leaves elements unconstructed");
+    if (capacity_ - size_ < n) Reallocate(Grown(size_ + n));
+    T* first = data_ + size_;
+    size_ += n;
+    return first;
+  }
+
   void pop_back() {
     --size_;
     if constexpr (!Trivial()) data_[size_].~T();
@@ -162,26 +172,51 @@ class Vector {
   }
 
  private:
+  // A copy of `value` at `at`: a plain assignment for trivially copyable elements, which
+  // even an unoptimised build does without a call.
+  TORVANE_INLINE static void Construct(T* at, const T& value) {
+    if constexpr (Trivial()) {
+      *at = value;
+    } else {
+      new (at) T(value);
+    }
+  }
+
+  void PushBackGrowing(const T& value) {
+    // `value` may be an element of this vector: copy it before the storage moves.
+    T copy(value);
+    Reallocate(Grown(size_ + 1));
+    new (data_ + size_) T(Move(copy));
+    ++size_;
+  }
+
   size_t Grown(size_t min_capacity) const {
     if (min_capacity < size_ || min_capacity > static_cast<size_t>(-1) / 2 / sizeof(T)) {
       throw std::bad_alloc();
     }
-    size_t capacity = capacity_ * 2 > 4 ? capacity_ * 2 : 4;
+    // At least 1 KiB at first, then four times as much: the engine builds many short-lived
+    // token streams whose final size it cannot tell, and each regrowth copies them.
+    constexpr size_t kMin = 1024 / sizeof(T) > 4 ? 1024 / sizeof(T) : 4;
+    size_t capacity = capacity_ * 4 > kMin ? capacity_ * 4 : kMin;
     return capacity < min_capacity ? min_capacity : capacity;
   }
 
+  // Trivially copyable elements grow in place where the allocator can extend the block.
   void Reallocate(size_t capacity) {
     if (capacity > static_cast<size_t>(-1) / 2 / sizeof(T)) throw std::bad_alloc();
-    T* data = static_cast<T*>(::operator new(capacity * sizeof(T)));
+    T* data;
     if constexpr (Trivial()) {
-      if (size_ != 0) std::memcpy(static_cast<void*>(data), data_, size_ * sizeof(T));
+      data = static_cast<T*>(std::realloc(static_cast<void*>(data_), capacity * sizeof(T)));
+      if (data == nullptr) throw std::bad_alloc();
     } else {
+      data = static_cast<T*>(std::malloc(capacity * sizeof(T)));
+      if (data == nullptr) throw std::bad_alloc();
       for (size_t i = 0; i < size_; ++i) {
         new (data + i) T(Move(data_[i]));
         data_[i].~T();
       }
+      std::free(data_);
     }
-    ::operator delete(data_);
     data_ = data;
     capacity_ = capacity;
   }

@@ -30,12 +30,14 @@ struct Field {
   syntax::TypeId ty = syntax::kNone;
   bool mentions_type_param = false;
 
-  static error::Result<Field> from_syntax(const syntax::Tree& tree, uint32_t position,
-                                          const syntax::Field& node,
-                                          const ParamsInScope& scope, token::SpanId span);
-  static error::Result<base::Vector<Field>> multiple_from_syntax(
-      const syntax::Tree& tree, const syntax::Fields& fields, const ParamsInScope& scope,
-      token::SpanId span);
+  // Fill a default-constructed `out` in place (`multiple_from_syntax` with every field).
+  static error::Status from_syntax(const syntax::Tree& tree, uint32_t position,
+                                   const syntax::Field& node, const ParamsInScope& scope,
+                                   token::SpanId span, Field& out);
+  static error::Status multiple_from_syntax(const syntax::Tree& tree,
+                                            const syntax::Fields& fields,
+                                            const ParamsInScope& scope, token::SpanId span,
+                                            base::Vector<Field>& out);
 };
 
 struct Variant {
@@ -44,10 +46,10 @@ struct Variant {
   token::Token ident;
   base::Vector<Field> fields;
 
-  static error::Result<Variant> from_syntax(const syntax::Tree& tree,
-                                            const syntax::Variant& node,
-                                            const ParamsInScope& scope,
-                                            token::SpanId fallback_span);
+  // Fills a default-constructed `out` in place.
+  static error::Status from_syntax(const syntax::Tree& tree, const syntax::Variant& node,
+                                   const ParamsInScope& scope, token::SpanId fallback_span,
+                                   Variant& out);
 };
 
 struct Struct {
@@ -57,8 +59,9 @@ struct Struct {
   const syntax::Generics* generics = nullptr;
   base::Vector<Field> fields;
 
-  static error::Result<Struct> from_syntax(const syntax::Tree& tree,
-                                           const syntax::DeriveInput& input);
+  // Fills a default-constructed `out` in place.
+  static error::Status from_syntax(const syntax::Tree& tree, const syntax::DeriveInput& input,
+                                   Struct& out);
 };
 
 struct Enum {
@@ -68,8 +71,9 @@ struct Enum {
   const syntax::Generics* generics = nullptr;
   base::Vector<Variant> variants;
 
-  static error::Result<Enum> from_syntax(const syntax::Tree& tree,
-                                         const syntax::DeriveInput& input);
+  // Fills a default-constructed `out` in place.
+  static error::Status from_syntax(const syntax::Tree& tree, const syntax::DeriveInput& input,
+                                   Enum& out);
 };
 
 struct Input {

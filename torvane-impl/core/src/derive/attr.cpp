@@ -106,8 +106,7 @@ error::Status parse_error_attribute(const syntax::Tree& tree, Attrs& attrs,
 
 namespace attr {
 
-error::Result<Attrs> get(const syntax::Tree& tree, syntax::AttrList list) {
-  Attrs attrs;
+error::Status get(const syntax::Tree& tree, syntax::AttrList list, Attrs& attrs) {
   for (uint32_t i = 0; i < list.count; ++i) {
     const Attribute& a = tree.attr(list, i);
     if (!a.path_is_ident) continue;
@@ -124,7 +123,7 @@ error::Result<Attrs> get(const syntax::Tree& tree, syntax::AttrList list) {
       attrs.from = &a;
     }
   }
-  return attrs;
+  return base::nullopt;
 }
 
 }  // namespace attr

@@ -50,8 +50,8 @@ struct Attrs {
 
 namespace attr {
 
-// Parses the helper attributes among `list`, in source order.
-error::Result<Attrs> get(const syntax::Tree& tree, syntax::AttrList list);
+// Parses the helper attributes among `list`, in source order, into the empty `attrs`.
+error::Status get(const syntax::Tree& tree, syntax::AttrList list, Attrs& attrs);
 
 }  // namespace attr
 

@@ -1,6 +1,7 @@
 #include "derive/fmt.h"
 
 #include "base/arena.h"
+#include "base/inline.h"
 #include "base/optional.h"
 #include "base/string.h"
 #include "derive/scan_expr.h"
@@ -27,14 +28,14 @@ class ValueReader {
     Load();
   }
 
-  uint32_t cp() const { return cp_; }
-  size_t at() const { return at_; }
+  TORVANE_INLINE uint32_t cp() const { return cp_; }
+  TORVANE_INLINE size_t at() const { return at_; }
   base::StringView text() const { return text_; }
-  void Bump() {
+  TORVANE_INLINE void Bump() {
     at_ = next_;
     Load();
   }
-  bool Eat(uint32_t c) {
+  TORVANE_INLINE bool Eat(uint32_t c) {
     if (cp_ != c) return false;
     Bump();
     return true;
@@ -48,7 +49,13 @@ class ValueReader {
 
  private:
   // Reads the character at `at_`, stepping over line continuations, which write none.
-  void Load() {
+  TORVANE_INLINE void Load() {
+    // ASCII other than a backslash writes itself: the common case needs no decoding.
+    if (at_ < hi_ && static_cast<uint8_t>(text_[at_]) < 0x80 && text_[at_] != '\\') {
+      cp_ = static_cast<uint8_t>(text_[at_]);
+      next_ = at_ + 1;
+      return;
+    }
     while (at_ < hi_) {
       token::BodyChar c = token::NextBodyChar(text_, at_, hi_, raw_);
       if (c.cp != token::kNoChar) {

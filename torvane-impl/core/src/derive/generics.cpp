@@ -1,7 +1,5 @@
 #include "derive/generics.h"
 
-#include "token/print.h"
-
 namespace torvane::derive {
 
 using syntax::GenericParam;
@@ -52,26 +50,23 @@ bool ParamsInScope::is_param(const Type& ty) const {
 }
 
 void InferredBounds::insert(TokenStream ty, TokenStream bound) {
-  base::String key = token::Print(ty);
-  Entry* entry = nullptr;
-  for (Entry& e : entries_) {
-    if (e.key == key) entry = &e;
+  bool inserted = false;
+  // The index keeps a view of `ty`'s tokens, which moving the stream leaves in place.
+  uint32_t n = types_.Insert(token::SequenceOf(ty), &inserted);
+  if (inserted) entries_.push_back(Entry{base::Move(ty), {}, {}});
+  Entry& entry = entries_[n];
+  // A type gets a few distinct bounds at most (the traits the generators name).
+  for (token::Range r : entry.bound_of) {
+    if (token::SameTokens(token::SequenceOf(entry.bounds, r), token::SequenceOf(bound))) return;
   }
-  if (entry == nullptr) {
-    entries_.push_back(Entry{base::Move(key), base::Move(ty), {}, {}});
-    entry = &entries_.back();
-  }
-  base::String bound_key = token::Print(bound);
-  for (const base::String& k : entry->bound_keys) {
-    if (k == bound_key) return;
-  }
-  entry->bound_keys.push_back(base::Move(bound_key));
-  if (!entry->bounds.empty()) {
+  if (!entry.bounds.empty()) {
     Builder plus;
     plus.Punct("+");
-    entry->bounds.push_back(plus.stream()[0]);
+    entry.bounds.push_back(plus.stream()[0]);
   }
-  entry->bounds.insert(entry->bounds.end(), bound.begin(), bound.end());
+  uint32_t begin = static_cast<uint32_t>(entry.bounds.size());
+  entry.bounds.insert(entry.bounds.end(), bound.begin(), bound.end());
+  entry.bound_of.push_back(token::Range{begin, static_cast<uint32_t>(entry.bounds.size())});
 }
 
 TokenStream InferredBounds::augment_where_clause(const syntax::Tree& tree,

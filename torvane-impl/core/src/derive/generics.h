@@ -2,13 +2,13 @@
 // implementation infers from what it does with such fields.
 #pragma once
 
-#include "base/string.h"
 #include "base/string_view.h"
 #include "base/vector.h"
 
 #include "derive/attr.h"
 #include "syntax/tree.h"
 #include "token/builder.h"
+#include "token/sequence.h"
 
 namespace torvane::derive {
 
@@ -35,12 +35,12 @@ class InferredBounds {
 
  private:
   struct Entry {
-    base::String key;
     token::TokenStream ty;
-    base::Vector<base::String> bound_keys;
-    token::TokenStream bounds;  // joined by `+`
+    token::TokenStream bounds;             // joined by `+`
+    base::Vector<token::Range> bound_of;   // each bound's tokens in `bounds`
   };
-  base::Vector<Entry> entries_;  // in order of first insertion
+  base::Vector<Entry> entries_;  // in order of first insertion, as `types_` numbers them
+  token::SequenceIndex types_;   // over the entries' types
 };
 
 // The pieces of an item's generics for an implementation header.

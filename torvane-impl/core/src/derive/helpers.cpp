@@ -95,7 +95,7 @@ void impl_attributes(Builder& out) {
 }
 
 
-void emit_impl(Builder& out, const SplitGenerics& generics, base::StringView trait,
+void emit_impl(Builder& out, const SplitGenerics& generics, const token::CodeText& trait,
                const token::TokenStream& trait_args, const token::Token& ident,
                const token::TokenStream& where_clause, const token::TokenStream& body) {
   out.Span(kCallSite);

@@ -15,18 +15,17 @@ using token::Delim;
 using token::kCallSite;
 using token::TokenStream;
 
-// `«Enum»::«Variant»`.
-TokenStream variant_path(const Enum& e, const Variant& v) {
-  Builder b;
-  b.Append(e.ident).Punct("::").Append(v.ident);
-  return b.Take();
+// `«Enum»::«Variant»`, the `::` at the call site.
+Builder& variant_path(const Enum& e, const Variant& v, Builder& out) {
+  token::SpanScope keep(out, kCallSite);
+  return out.Append(e.ident).Punct("::").Append(v.ident);
 }
 
 // `«Enum»::«Variant» {«member»: «binding», ..}` for the given (member, binding) pairs.
 void binding_pattern(const Enum& e, const Variant& v,
                      std::initializer_list<base::Pair<const Member*, base::StringView>> binds,
                      Builder& out) {
-  out.Span(kCallSite).Append(variant_path(e, v)).Open(Delim::Brace);
+  variant_path(e, v, out.Span(kCallSite)).Open(Delim::Brace);
   for (const auto& [member, name] : binds) {
     member_tokens(*member, out);
     out.Punct(":").Ident(name).Punct(",");
@@ -38,7 +37,7 @@ void source_arm(const Enum& e, const Variant& v, InferredBounds& bounds, Builder
   const syntax::Tree& tree = *e.tree;
   if (v.attrs.transparent) {
     const Field& f = v.fields[0];
-    out.Append(variant_path(e, v)).Open(Delim::Brace);
+    variant_path(e, v, out).Open(Delim::Brace);
     member_tokens(f.member, out);
     out.Code(": transparent } =>");
     token::SpanId keyword = v.attrs.transparent->keyword_span;
@@ -49,7 +48,7 @@ void source_arm(const Enum& e, const Variant& v, InferredBounds& bounds, Builder
   }
   const Field* src = source_field(v.fields);
   if (src == nullptr) {
-    out.Append(variant_path(e, v)).Code("{..} => ::core::option::Option::None,");
+    variant_path(e, v, out).Code("{..} => ::core::option::Option::None,");
     return;
   }
   binding_pattern(e, v, {{&src->member, "source"}}, out);
@@ -80,7 +79,7 @@ void provide_arm(const Enum& e, const Variant& v, Builder& out) {
   const Field* bt = backtrace_field(tree, v.fields);
   const Field* src = provide_source_field(v.fields, v.attrs.transparent.has_value());
   if (bt == nullptr) {
-    out.Append(variant_path(e, v)).Code("{..} => {}");
+    variant_path(e, v, out).Code("{..} => {}");
     return;
   }
   if (src != nullptr && src->member == bt->member) {
@@ -110,26 +109,24 @@ void enum_provide_method(const Enum& e, Builder& out) {
 
 // One display arm; its bounds go into `bounds`.
 void display_arm(const Enum& e, const Variant& v, InferredBounds& bounds, Builder& out) {
-  base::Vector<base::Pair<uint32_t, Trait>> traits;
-  Builder value;
+  variant_path(e, v, out.Span(kCallSite));
+  fields_pat(v.fields, out);
+  out.Code("=>");
   if (v.attrs.display) {
-    traits = v.attrs.display->field_traits;
-    render_display(*v.attrs.display, value);
+    insert_display_bounds(*e.tree, v.fields, v.attrs.display->field_traits, bounds);
+    render_display(*v.attrs.display, out);
   } else {
-    traits.push_back({0, Trait::Display});
-    value.Code("::core::fmt::Display::fmt(");
+    insert_display_bounds(*e.tree, v.fields, {{0, Trait::Display}}, bounds);
+    out.Code("::core::fmt::Display::fmt(");
     const Member& m = v.fields[0].member;
     if (m.named) {
-      value.Append(m.ident);
+      out.Append(m.ident);
     } else {
-      positional_binding(m, value);
+      positional_binding(m, out);
     }
-    value.Span(kCallSite).Code(", __formatter)");
+    out.Span(kCallSite).Code(", __formatter)");
   }
-  insert_display_bounds(*e.tree, v.fields, traits, bounds);
-  out.Span(kCallSite).Append(variant_path(e, v));
-  fields_pat(v.fields, out);
-  out.Code("=>").Append(value.Take()).Punct(",");
+  out.Punct(",");
 }
 
 void enum_display_impl(const Enum& e, const SplitGenerics& g, Builder& out) {
@@ -159,14 +156,13 @@ TokenStream impl_enum(Enum e) {
   Builder methods;
   if (has_source(e)) enum_source_method(e, error_bounds, methods);
   if (has_backtrace(e)) enum_provide_method(e, methods);
-  Builder display;
-  if (has_display(e)) enum_display_impl(e, g, display);
   Builder out;
   emit_error_impl(out, tree, *e.generics, g, e.ident, error_bounds, methods.Take());
-  out.Append(display.Take());
+  if (has_display(e)) enum_display_impl(e, g, out);
   for (const Variant& v : e.variants) {
     if (const Field* from = from_field(v.fields)) {
-      emit_from_impl(out, tree, g, e.ident, variant_path(e, v), *from,
+      Builder path;
+      emit_from_impl(out, tree, g, e.ident, variant_path(e, v, path).Take(), *from,
                      distinct_backtrace_field(tree, v.fields));
     }
   }

@@ -1,10 +1,8 @@
 #include "derive/valid.h"
 
-#include "base/string.h"
-
 #include "derive/prop.h"
 #include "error/messages.h"
-#include "token/print.h"
+#include "token/sequence.h"
 
 namespace torvane::derive {
 
@@ -127,15 +125,13 @@ Status validate_enum(const Enum& e) {
       return Error(error::msg::MissingDisplay, tree.tokens, v.node->tokens);
     }
   }
-  base::Vector<base::String> from_types;
+  token::SequenceIndex from_types;
   for (const Variant& v : e.variants) {
     const Field* from = from_field(v.fields);
     if (from == nullptr) continue;
-    base::String text = token::Print(tree.tokens, tree.type(from->ty).tokens);
-    for (const base::String& seen : from_types) {
-      if (seen == text) return Error(error::msg::DuplicateFromType, tree.tokens, from->node->tokens);
-    }
-    from_types.push_back(base::Move(text));
+    bool first = false;
+    from_types.Insert(token::SequenceOf(tree.tokens, tree.type(from->ty).tokens), &first);
+    if (!first) return Error(error::msg::DuplicateFromType, tree.tokens, from->node->tokens);
   }
   return base::nullopt;
 }

@@ -2,6 +2,7 @@
 // order. Every fallible step returns its value or an `Error`; the first error travels up.
 #pragma once
 
+#include "base/inline.h"
 #include "base/optional.h"
 #include "base/string_view.h"
 #include "base/utility.h"
@@ -54,9 +55,9 @@ class [[nodiscard]] Result {
  public:
   Result(T value) : value_(base::Move(value)) {}        // NOLINT: implicit by design
   Result(Error error) : error_(base::Move(error)) {}    // NOLINT: implicit by design
-  bool ok() const { return value_.has_value(); }
-  T& value() { return *value_; }
-  Error& error() { return *error_; }
+  TORVANE_INLINE bool ok() const { return value_.has_value(); }
+  TORVANE_INLINE T& value() { return *value_; }
+  TORVANE_INLINE Error& error() { return *error_; }
 
  private:
   base::Optional<T> value_;

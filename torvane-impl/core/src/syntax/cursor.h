@@ -2,6 +2,7 @@
 // A fork is a copy; committing is an assignment.
 #pragma once
 
+#include "base/inline.h"
 #include "token/token.h"
 
 namespace torvane::syntax {
@@ -37,15 +38,15 @@ struct Cursor {
     return c;
   }
 
-  bool AtEnd() const { return pos >= end; }
+  TORVANE_INLINE bool AtEnd() const { return pos >= end; }
   // The token `ahead` positions on (in token trees), or null past the end.
-  const token::Token* Peek(uint32_t ahead = 0) const {
+  TORVANE_INLINE const token::Token* Peek(uint32_t ahead = 0) const {
     uint32_t p = pos;
     for (uint32_t i = 0; i < ahead && p < end; ++i) p = token::Next(*tokens, p);
     return p < end ? &(*tokens)[p] : nullptr;
   }
   // Advances past one token tree and returns the index it was at.
-  uint32_t Bump() {
+  TORVANE_INLINE uint32_t Bump() {
     uint32_t at = pos;
     pos = token::Next(*tokens, pos);
     return at;

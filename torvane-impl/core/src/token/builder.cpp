@@ -1,8 +1,7 @@
 #include "token/builder.h"
 
-#include "base/string.h"
-
 #include "base/arena.h"
+#include "base/string.h"
 #include "base/check.h"
 #include "token/escape.h"
 
@@ -10,77 +9,70 @@ namespace torvane::token {
 
 namespace {
 
-// Static storage for one-character punctuation text.
-base::StringView PunctText(char c) {
-  static constexpr char kAll[] = "!#$%&'*+,-./:;<=>?@^|~";
-  for (const char* p = kAll; *p != '\0'; ++p) {
-    if (*p == c) return {p, 1};
-  }
-  CHECK(false);
-  return {};
-}
-
-// The classes of the characters `Code` reads; pointer loops over them keep the builder
-// cheap even in an unoptimised build.
-enum CodeClass : uint8_t { kSpace, kWord, kOpen, kClose, kQuote, kOperator };
-
-CodeClass CodeClassOf(char c) {
-  if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_') {
-    return kWord;
-  }
-  switch (c) {
-    case ' ': return kSpace;
-    case '(': case '[': case '{': return kOpen;
-    case ')': case ']': case '}': return kClose;
-    case '\'': return kQuote;
-    default: return kOperator;
-  }
+// A new token at the end of `out`; every field set.
+TORVANE_INLINE Token& NewToken(TokenStream& out, SpanId span, Kind kind, uint8_t flag) {
+  Token& t = *out.grow_by(1);
+  t.text = {};
+  t.span = span;
+  t.partner = 0;
+  t.open_span = kCallSite;  // and `origin` 0
+  t.kind = kind;
+  t.flag = flag;
+  return t;
 }
 
 }  // namespace
 
-Builder& Builder::Code(base::StringView code) {
-  const char* p = code.data();
-  const char* end = p + code.size();
-  while (p < end) {
-    const char* start = p;
-    switch (CodeClassOf(*p)) {
-      case kSpace:
-        ++p;
-        break;
-      case kWord:
-        while (p < end && CodeClassOf(*p) == kWord) ++p;
-        Ident(base::StringView(start, static_cast<size_t>(p - start)));
-        break;
-      case kOpen:
-        Open(*p == '(' ? Delim::Paren : *p == '[' ? Delim::Bracket : Delim::Brace);
-        ++p;
-        break;
-      case kClose:
-        Close();
-        ++p;
-        break;
-      case kQuote:
-        // A lifetime: the quote is joint with the identifier after it.
-        Punct("'");
-        out_.back().flag = 1;
-        ++p;
-        break;
-      default:
-        while (p < end && CodeClassOf(*p) == kOperator) ++p;
-        Punct(base::StringView(start, static_cast<size_t>(p - start)));
+Builder& Builder::Code(const CodeText& code) {
+  // Indexed by CodeText::PieceKind.
+  static constexpr Kind kKinds[] = {Kind::Ident, Kind::Punct, Kind::Punct, Kind::Open,
+                                    Kind::Open,  Kind::Open,  Kind::Close};
+  static constexpr uint8_t kFlags[] = {0, 0, 1, static_cast<uint8_t>(Delim::Paren),
+                                       static_cast<uint8_t>(Delim::Bracket),
+                                       static_cast<uint8_t>(Delim::Brace), 0};
+  constexpr uint32_t kSizeShift = CodeText::kOffsetBits;
+  constexpr uint32_t kKindShift = CodeText::kOffsetBits + CodeText::kSizeBits;
+  constexpr uint32_t kOffsetMask = (1u << CodeText::kOffsetBits) - 1;
+  constexpr uint32_t kSizeMask = (1u << CodeText::kSizeBits) - 1;
+  const SpanId span = span_;
+  const char* const text = code.text_;
+  const uint32_t first = static_cast<uint32_t>(out_.size());
+  Token* const tokens = out_.grow_by(code.count_) - first;
+  Token* t = tokens + first;
+  const uint16_t* const end = code.pieces_ + code.count_;
+  for (const uint16_t* piece = code.pieces_; piece != end; ++piece, ++t) {
+    const uint32_t p = *piece;
+    const uint32_t kind = p >> kKindShift;
+    t->span = span;
+    t->partner = 0;
+    t->open_span = kCallSite;
+    t->kind = kKinds[kind];
+    t->flag = kFlags[kind];
+    if (kind < CodeText::kOpenParen) {
+      t->text = base::StringView(text + (p & kOffsetMask), p >> kSizeShift & kSizeMask);
+      continue;
+    }
+    t->text = {};
+    const uint32_t at = static_cast<uint32_t>(t - tokens);
+    if (kind != CodeText::kClose) {
+      t->open_span = span;
+      t->partner = open_;
+      open_ = at;
+    } else {
+      CHECK(open_ != kNone);
+      Token& open = tokens[open_];
+      const uint32_t outer = open.partner;
+      t->flag = open.flag;
+      t->span = open.span;
+      t->partner = open.partner = at - open_;
+      open_ = outer;
     }
   }
   return *this;
 }
 
 Builder& Builder::Ident(base::StringView name, bool raw) {
-  Token t;
-  t.kind = Kind::Ident;
-  t.text = name;
-  t.flag = raw ? 1 : 0;
-  t.span = span_;
-  out_.push_back(t);
+  NewToken(out_, span_, Kind::Ident, raw ? 1 : 0).text = name;
   return *this;
 }
 
@@ -90,25 +82,8 @@ Builder& Builder::LocalName(base::StringView name) {
   return *this;
 }
 
-Builder& Builder::Punct(base::StringView ops) {
-  for (size_t i = 0; i < ops.size(); ++i) {
-    Token t;
-    t.kind = Kind::Punct;
-    t.text = PunctText(ops[i]);
-    t.flag = i + 1 < ops.size() ? 1 : 0;
-    t.span = span_;
-    out_.push_back(t);
-  }
-  return *this;
-}
-
 Builder& Builder::Literal(base::StringView text, LitKind kind) {
-  Token t;
-  t.kind = Kind::Literal;
-  t.text = text;
-  t.flag = static_cast<uint8_t>(kind);
-  t.span = span_;
-  out_.push_back(t);
+  NewToken(out_, span_, Kind::Literal, static_cast<uint8_t>(kind)).text = text;
   return *this;
 }
 
@@ -124,27 +99,24 @@ Builder& Builder::UnsuffixedInt(uint32_t value) {
 }
 
 Builder& Builder::Open(Delim delim) {
-  Token t;
-  t.kind = Kind::Open;
-  t.flag = static_cast<uint8_t>(delim);
-  t.span = span_;
+  uint32_t at = static_cast<uint32_t>(out_.size());
+  Token& t = NewToken(out_, span_, Kind::Open, static_cast<uint8_t>(delim));
   t.open_span = span_;
-  open_.push_back(static_cast<uint32_t>(out_.size()));
-  out_.push_back(t);
+  t.partner = open_;
+  open_ = at;
   return *this;
 }
 
 Builder& Builder::Close() {
-  CHECK(!open_.empty());
-  uint32_t open = open_.back();
-  open_.pop_back();
-  Token t;
-  t.kind = Kind::Close;
-  t.flag = out_[open].flag;
-  t.span = out_[open].span;
-  t.partner = static_cast<uint32_t>(out_.size()) - open;
-  out_[open].partner = t.partner;
-  out_.push_back(t);
+  CHECK(open_ != kNone);
+  uint32_t at = static_cast<uint32_t>(out_.size());
+  Token& t = NewToken(out_, span_, Kind::Close, 0);
+  Token& open = out_[open_];
+  uint32_t outer = open.partner;
+  t.flag = open.flag;
+  t.span = open.span;
+  t.partner = open.partner = at - open_;
+  open_ = outer;
   return *this;
 }
 
@@ -166,7 +138,7 @@ Builder& Builder::Append(const Token& token) {
 }
 
 TokenStream Builder::Take() {
-  CHECK(open_.empty());
+  CHECK(open_ == kNone);
   return base::Move(out_);
 }
 

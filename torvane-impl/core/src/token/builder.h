@@ -9,6 +9,70 @@
 
 namespace torvane::token {
 
+// Rust source text for `Builder::Code`: a space-separated list of words and punctuation
+// such as "::core::fmt::Display" or "impl std::error::Error for". Identifiers, lifetimes
+// ('a becomes a joint ' and an identifier), delimiters and the operator characters of
+// Rust only; operator characters written together become joint punctuation. Only string
+// literals convert, and the compiler splits them into tokens, so building from one costs
+// a copy per token and no scanning.
+class CodeText {
+ public:
+  consteval CodeText(const char* code) : text_(code) {  // NOLINT: implicit from a literal
+    uint32_t i = 0;
+    while (code[i] != '\0') {
+      char c = code[i];
+      if (c == ' ') {
+        ++i;
+      } else if (IsWordChar(c)) {
+        uint32_t start = i;
+        while (IsWordChar(code[i])) ++i;
+        Add(kIdent, start, i - start);
+      } else if (c == '(' || c == '[' || c == '{') {
+        Add(c == '(' ? kOpenParen : c == '[' ? kOpenBracket : kOpenBrace, i++, 0);
+      } else if (c == ')' || c == ']' || c == '}') {
+        Add(kClose, i++, 0);
+      } else if (c == '\'') {
+        Add(kJointPunct, i++, 1);  // a lifetime's quote, joint with its name
+      } else if (IsOperatorChar(c)) {
+        for (; IsOperatorChar(code[i]); ++i) {
+          Add(IsOperatorChar(code[i + 1]) ? kJointPunct : kPunct, i, 1);
+        }
+      } else {
+        throw "a character Code does not read";
+      }
+    }
+  }
+
+ private:
+  friend class Builder;
+  enum PieceKind : uint16_t {
+    kIdent, kPunct, kJointPunct, kOpenParen, kOpenBracket, kOpenBrace, kClose
+  };
+  // A piece is its kind, and the offset and length of its text in the literal.
+  static constexpr uint32_t kCapacity = 48, kOffsetBits = 7, kSizeBits = 6;
+
+  static constexpr bool IsWordChar(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+           c == '_';
+  }
+  static constexpr bool IsOperatorChar(char c) {
+    for (const char* p = "!#$%&*+,-./:;<=>?@^|~"; *p != '\0'; ++p) {
+      if (*p == c) return true;
+    }
+    return false;
+  }
+  consteval void Add(PieceKind kind, uint32_t offset, uint32_t size) {
+    if (count_ == kCapacity) throw "Code text of too many tokens";
+    if (offset >> kOffsetBits != 0 || size >> kSizeBits != 0) throw "Code text too long";
+    pieces_[count_++] = static_cast<uint16_t>(
+        offset | size << kOffsetBits | static_cast<uint32_t>(kind) << (kOffsetBits + kSizeBits));
+  }
+
+  const char* text_;
+  uint32_t count_ = 0;
+  uint16_t pieces_[kCapacity] = {};
+};
+
 class Builder {
  public:
   explicit Builder(SpanId span = kCallSite) : span_(span) {}
@@ -20,17 +84,14 @@ class Builder {
   }
   SpanId span() const { return span_; }
 
-  // A space-separated list of words and punctuation written as Rust source, such as
-  // "::core::fmt::Display" or "impl std::error::Error for". Identifiers, lifetimes
-  // ('a becomes a joint ' and an identifier) and operator characters only; text must be
-  // static. Operator characters written together become joint punctuation.
-  Builder& Code(base::StringView code);
+  // The tokens of `code`; its groups may open and close across calls.
+  Builder& Code(const CodeText& code);
   Builder& Ident(base::StringView name, bool raw = false);
   // A name the generated code binds itself (`self`, a pattern binding): located at the
   // builder's span but resolved at the call site, where the binding is.
   Builder& LocalName(base::StringView name);
   // A punctuation sequence, joint inside (as "::" or "->"), alone at the end.
-  Builder& Punct(base::StringView ops);
+  Builder& Punct(const CodeText& ops) { return Code(ops); }
   // A literal whose text the engine made itself (validated by construction).
   Builder& Literal(base::StringView text, LitKind kind);
   Builder& StringLiteral(base::StringView value);
@@ -50,7 +111,10 @@ class Builder {
 
  private:
   TokenStream out_;
-  base::Vector<uint32_t> open_;
+  // The innermost group still open, or kNone. An open group's `partner` holds the index
+  // of the group around it until it closes, so the open groups need no storage of their
+  // own.
+  uint32_t open_ = kNone;
   SpanId span_;
 };
 

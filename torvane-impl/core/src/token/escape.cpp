@@ -146,7 +146,7 @@ base::Optional<BodyError> CheckStringBody(base::StringView src, size_t lo, size_
       i = e.next;
       continue;
     }
-    if (IsBareCr(src, i, hi)) return ErrorAt(BodyProblem::BareCrStr, i, i + 1);
+    if (d.cp == '\r' && IsBareCr(src, i, hi)) return ErrorAt(BodyProblem::BareCrStr, i, i + 1);
     if (kind == Quoted::ByteStr && d.cp >= 0x80) {
       return ErrorAt(BodyProblem::NonAsciiByteStr, i, i + d.len);
     }

@@ -1,5 +1,9 @@
 #include "token/token.h"
 
+#include <cstring>  // std::memcmp
+
+#include "base/utility.h"
+
 namespace torvane::token {
 
 SpanId FirstSpan(const TokenStream& ts, Range r) {
@@ -11,16 +15,19 @@ SpanId LastSpan(const TokenStream& ts, Range r) {
 }
 
 bool IsKeyword(base::StringView text) {
-  static constexpr base::StringView kKeywords[] = {
-      "Self",  "abstract", "as",     "async",    "await", "become",  "box",    "break",
-      "const", "continue", "crate",  "do",       "dyn",   "else",    "enum",   "extern",
-      "false", "final",    "fn",     "for",      "if",    "impl",    "in",     "let",
-      "loop",  "macro",    "match",  "mod",      "move",  "mut",     "override", "priv",
-      "pub",   "ref",      "return", "self",     "static", "struct", "super",  "trait",
-      "true",  "try",      "type",   "typeof",   "unsafe", "unsized", "use",   "virtual",
-      "where", "while",    "yield"};
-  for (base::StringView k : kKeywords) {
-    if (k == text) return true;
+  // The keywords grouped by length, each group one run of equal-length words, so that a
+  // lookup compares only words of the right length.
+  static constexpr const char* kByLength[] = {
+      "", "", "asdofnifin", "boxdynforletmodmutpubreftryuse",
+      "Selfelseenumimplloopmoveprivselftruetype",
+      "asyncawaitbreakconstcratefalsefinalmacromatchsupertraitwherewhileyield",
+      "becomeexternreturnstaticstructtypeofunsafe", "unsizedvirtual",
+      "abstractcontinueoverride"};
+  size_t n = text.size();
+  if (n >= base::Size(kByLength)) return false;
+  const char* t = text.data();
+  for (const char* k = kByLength[n]; *k != '\0'; k += n) {
+    if (k[0] == t[0] && std::memcmp(k, t, n) == 0) return true;
   }
   return false;
 }

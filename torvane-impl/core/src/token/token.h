@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>      // uint8_t, uint32_t
+#include "base/inline.h"
 #include "base/string_view.h"
 #include "base/vector.h"
 
@@ -51,25 +52,30 @@ enum class LitKind : uint8_t {
 struct Token {
   base::StringView text;
   SpanId span = kCallSite;
-  SpanId open_span = kCallSite;
   uint32_t partner = 0;
-  uint32_t origin = 0;
+  // One slot for the two fields no kind has both of.
+  union {
+    SpanId open_span = kCallSite;  // Open
+    uint32_t origin;               // Literal
+  };
   Kind kind = Kind::Ident;
   uint8_t flag = 0;
 
-  bool IsIdent(base::StringView name) const {
+  TORVANE_INLINE bool IsIdent(base::StringView name) const {
     return kind == Kind::Ident && flag == 0 && text == name;
   }
-  bool IsPunct(char c) const {
+  TORVANE_INLINE bool IsPunct(char c) const {
     return kind == Kind::Punct && text.size() == 1 && text[0] == c;
   }
-  bool IsJoint() const { return kind == Kind::Punct && flag != 0; }
-  bool IsOpen(Delim d) const { return kind == Kind::Open && flag == static_cast<uint8_t>(d); }
-  bool IsRaw() const { return kind == Kind::Ident && flag != 0; }
-  Delim delim() const { return static_cast<Delim>(flag); }
-  LitKind lit_kind() const { return static_cast<LitKind>(flag); }
+  TORVANE_INLINE bool IsJoint() const { return kind == Kind::Punct && flag != 0; }
+  TORVANE_INLINE bool IsOpen(Delim d) const {
+    return kind == Kind::Open && flag == static_cast<uint8_t>(d);
+  }
+  TORVANE_INLINE bool IsRaw() const { return kind == Kind::Ident && flag != 0; }
+  TORVANE_INLINE Delim delim() const { return static_cast<Delim>(flag); }
+  TORVANE_INLINE LitKind lit_kind() const { return static_cast<LitKind>(flag); }
 };
-static_assert(sizeof(Token) <= 40, "tokens are copied freely; keep them small");
+static_assert(sizeof(Token) <= 32, "tokens are copied freely; keep them small");
 
 using TokenStream = base::Vector<Token>;
 
@@ -77,14 +83,14 @@ using TokenStream = base::Vector<Token>;
 struct Range {
   uint32_t begin = 0;
   uint32_t end = 0;
-  bool empty() const { return begin >= end; }
-  uint32_t size() const { return end - begin; }
+  TORVANE_INLINE bool empty() const { return begin >= end; }
+  TORVANE_INLINE uint32_t size() const { return end - begin; }
 };
 
 inline constexpr uint32_t kNone = 0xFFFFFFFFu;
 
 // Index just past the token at `i` (past its whole group for an Open).
-inline uint32_t Next(const TokenStream& ts, uint32_t i) {
+TORVANE_INLINE uint32_t Next(const TokenStream& ts, uint32_t i) {
   return ts[i].kind == Kind::Open ? i + ts[i].partner + 1 : i + 1;
 }
 

@@ -2,7 +2,7 @@
 
 namespace torvane::token {
 
-Decoded DecodeAt(base::StringView s, size_t i) {
+Decoded DecodeNonAsciiAt(base::StringView s, size_t i) {
   if (i >= s.size()) return {kEndOfInput, 0};
   auto b = [&](size_t k) { return static_cast<uint32_t>(static_cast<uint8_t>(s[i + k])); };
   uint32_t c = b(0);
@@ -37,12 +37,13 @@ size_t FirstInvalidUtf8(base::StringView s) {
   size_t i = 0;
   const size_t n = s.size();
   auto at = [&](size_t k) { return static_cast<uint8_t>(s[k]); };
+  const char* bytes = s.data();
   while (i < n) {
-    uint8_t c = at(i);
-    if (c < 0x80) {
+    if (static_cast<uint8_t>(bytes[i]) < 0x80) {
       ++i;
       continue;
     }
+    uint8_t c = at(i);
     // The allowed range of the second byte depends on the first (Unicode table 3-7);
     // later bytes are plain continuation bytes.
     size_t len;

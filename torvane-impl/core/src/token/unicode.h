@@ -4,6 +4,7 @@
 
 #include <cstddef>      // size_t
 #include <cstdint>      // uint32_t
+#include "base/inline.h"
 #include "base/string.h"
 #include "base/string_view.h"
 
@@ -18,8 +19,13 @@ inline constexpr uint32_t kEndOfInput = 0xFFFFFFFFu;
 // What a stray byte decodes to: a code point of no class the lexer knows.
 inline constexpr uint32_t kNotAChar = 0xFFFEu;
 
-// Decodes the character at `i` of text already known to be valid UTF-8.
-Decoded DecodeAt(base::StringView s, size_t i);
+// Decodes the character at `i` of text already known to be valid UTF-8: an ASCII
+// character inline, anything else by `DecodeNonAsciiAt`.
+Decoded DecodeNonAsciiAt(base::StringView s, size_t i);
+TORVANE_INLINE Decoded DecodeAt(base::StringView s, size_t i) {
+  if (i < s.size() && static_cast<uint8_t>(s[i]) < 0x80) return {static_cast<uint8_t>(s[i]), 1};
+  return DecodeNonAsciiAt(s, i);
+}
 
 // The offset of the first byte that is not part of well-formed UTF-8 (no overlong
 // forms, surrogates or values above U+10FFFF), or `s.size()`.

@@ -1,0 +1,110 @@
+// The token model's own helpers: keywords, and token sequences compared and indexed by
+// their tokens, each as a table.
+#include "token/sequence.h"
+
+#include <gtest/gtest.h>
+
+#include <string>       // std::string
+#include <string_view>  // std::string_view
+
+#include "base/arena.h"
+#include "harness.h"
+#include "token/token.h"
+
+namespace torvane::token {
+namespace {
+
+class TokenTest : public ::testing::Test {
+ protected:
+  // `source` lexed, `$( .. )` spelling an invisible group.
+  TokenStream Tokens(std::string_view source) {
+    lex::Lexed lexed = lex::Lex(source);
+    EXPECT_FALSE(lexed.error) << source;
+    return testing::MakeInvisibleGroups(lexed.tokens);
+  }
+
+  base::Arena arena_;
+  base::ArenaScope scope_{arena_};
+};
+
+TEST_F(TokenTest, Keywords) {
+  for (std::string_view word :
+       {"as", "do", "fn", "if", "in", "box", "dyn", "use", "Self", "self", "type", "async",
+        "yield", "become", "typeof", "unsafe", "unsized", "virtual", "abstract", "continue",
+        "override"}) {
+    EXPECT_TRUE(IsKeyword(word)) << word;
+  }
+  for (std::string_view word : {"", "a", "_", "a_", "ass", "sel", "selff", "Type", "unions",
+                                "union", "macro_rules", "continues", "overrides", "raw"}) {
+    EXPECT_FALSE(IsKeyword(word)) << word;
+  }
+}
+
+TEST_F(TokenTest, SameTokens) {
+  struct Case {
+    std::string_view a, b;
+    bool same;
+  };
+  static constexpr Case kCases[] = {
+      {"Vec<T>", "Vec<T>", true},
+      {"Vec < T >", "Vec<T>", true},           // spacing and spans do not count
+      {"Vec<$(T)>", "Vec<T>", true},           // invisible groups are looked through
+      {"$(Vec<T>)", "Vec<T>", true},
+      {"a::b", "a: :b", false},                // inner jointness counts
+      {"Vec<Vec<T>>", "Vec<Vec<T> >", false},
+      {"r#type", "type", false},               // a raw identifier is another name
+      {"&'a T", "&'b T", false},
+      {"[u8; 4]", "[u8; 4usize]", false},
+      {"(T)", "[T]", false},
+      {"(T)", "(T,)", false},
+      {"Vec<T>", "Vec<T", false},
+      {"", "", true},
+      {"", "$()", true},
+  };
+  for (const Case& c : kCases) {
+    TokenStream a = Tokens(c.a), b = Tokens(c.b);
+    EXPECT_EQ(SameTokens(SequenceOf(a), SequenceOf(b)), c.same) << c.a << " vs " << c.b;
+    EXPECT_EQ(SameTokens(SequenceOf(b), SequenceOf(a)), c.same) << c.b << " vs " << c.a;
+  }
+  // A last punctuation is joint when more punctuation follows it in the source; that
+  // does not make the type another one.
+  TokenStream joint = Tokens("Vec<T>,");
+  TokenStream alone = Tokens("Vec<T>");
+  ASSERT_TRUE(joint[3].IsJoint());
+  EXPECT_TRUE(SameTokens(SequenceOf(joint, Range{0, 4}), SequenceOf(alone)));
+}
+
+TEST_F(TokenTest, SequenceIndexNumbersDistinctSequences) {
+  TokenStream ts = Tokens("A B<T> A B < T > $(A) C");
+  SequenceIndex index;
+  struct Step {
+    Range range;
+    uint32_t number;
+    bool inserted;
+  };
+  const Step kSteps[] = {
+      {{0, 1}, 0, true},  {{1, 5}, 1, true},  {{5, 6}, 0, false},
+      {{6, 10}, 1, false}, {{10, 13}, 0, false}, {{13, 14}, 2, true},
+  };
+  for (const Step& s : kSteps) {
+    bool inserted = false;
+    EXPECT_EQ(index.Insert(SequenceOf(ts, s.range), &inserted), s.number) << s.range.begin;
+    EXPECT_EQ(inserted, s.inserted) << s.range.begin;
+  }
+  // Thousands of types, each found again after the table has grown many times.
+  std::string many;
+  for (int i = 0; i < 5000; ++i) many += "T" + std::to_string(i) + " ";
+  TokenStream names = Tokens(many);
+  SequenceIndex big;
+  for (uint32_t i = 0; i < names.size(); ++i) {
+    EXPECT_EQ(big.Insert(SequenceOf(names, {i, i + 1})), i);
+  }
+  for (uint32_t i = 0; i < names.size(); ++i) {
+    bool inserted = true;
+    EXPECT_EQ(big.Insert(SequenceOf(names, {i, i + 1}), &inserted), i);
+    EXPECT_FALSE(inserted);
+  }
+}
+
+}  // namespace
+}  // namespace torvane::token
