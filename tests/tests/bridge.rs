@@ -1,6 +1,7 @@
 //! Tokens that only survive the trip to the engine and back if the bridge keeps them
 //! exactly: raw identifiers, non-ASCII identifiers, lifetimes, joint punctuation, raw
-//! string literals, invisible groups from `macro_rules!` fragments, and `$crate`.
+//! string literals, invisible groups from `macro_rules!` fragments, `$crate`, and groups
+//! nested as deep as rustc itself compiles them.
 
 use std::error::Error as _;
 use std::io;
@@ -67,4 +68,32 @@ fn dollar_crate_from_another_crate() {
     let e = CrateSource::with_thing();
     assert_eq!(e.to_string(), "wrapped thing");
     assert!(e.source().unwrap().downcast_ref::<torvane_tests::Thing>().is_some());
+}
+
+/// A derived type whose display argument is `stringify!` of `x` inside ten brackets per
+/// `x` given.
+macro_rules! deeply_nested_display {
+    ([] $($arg:tt)*) => {
+        #[derive(Debug, Error)]
+        #[error("{}", stringify!($($arg)*))]
+        pub struct DeeplyNested;
+    };
+    ([x $($count:tt)*] $($arg:tt)*) => {
+        deeply_nested_display!([$($count)*] [[[[[[[[[[$($arg)*]]]]]]]]]]);
+    };
+    ($($count:ident)*) => {
+        deeply_nested_display!([$($count)*] x);
+    };
+}
+
+deeply_nested_display!(
+    x x x x x x x x x x x x x x x x x x x x x x x x x x x x x x x x x x x x x x x x x x x x x x x x
+    x x x x x x x x x x x x x x x x x x x x x x x x x x x x x x x x x x x x x x x x x x x x x x x x
+    x x x x x x x x x x x x x x
+);
+
+#[test]
+fn display_argument_nested_1100_groups_deep() {
+    let text = DeeplyNested.to_string();
+    assert_eq!(text, format!("{}x{}", "[".repeat(1100), "]".repeat(1100)));
 }

@@ -5,10 +5,16 @@
 //!
 //! Spans and literals never cross: the encoder keeps every input span and literal in
 //! tables, the buffers refer to them by number, and the decoder looks them up again.
+//!
+//! Proc macros are built without optimisation unless the user asks otherwise, so both
+//! directions are written for unoptimised code: flat loops that index slices, integers
+//! read by a macro rather than a call, token text written straight into the buffer, and
+//! explicit stacks, so nesting depth costs heap, not stack.
 
 use proc_macro::{Delimiter, Group, Ident, Literal, Punct, Spacing, Span, TokenStream, TokenTree};
+use std::fmt::{self, Write as _};
 use std::panic::{self, AssertUnwindSafe};
-use std::{ptr, slice};
+use std::{ptr, slice, str};
 
 /// Record tags, generated from `wire_tags.def` by the build script.
 #[allow(dead_code)]
@@ -33,9 +39,6 @@ extern "C" {
     fn torvane_internal_error_message() -> *const std::os::raw::c_char;
 }
 
-/// Characters that `Punct::new` accepts.
-const PUNCT_CHARS: &str = "!#$%&'*+,-./:;<=>?@^|~";
-
 pub fn derive_error(input: TokenStream) -> TokenStream {
     // Decoding only fails by returning `None`; the guard turns a panic of the compiler's
     // token constructors on text they reject into the same error instead of a crash.
@@ -47,109 +50,134 @@ pub fn derive_error(input: TokenStream) -> TokenStream {
 
 fn expand(input: TokenStream) -> Option<TokenStream> {
     let input = Input::encode(input)?;
-    let output = EngineOutput::expand(&input.bytes)?;
+    let output = EngineOutput::expand(&input.bytes.0)?;
     decode(output.bytes(), &input)
+}
+
+/// The input buffer; token text is formatted straight into it.
+struct Buffer(Vec<u8>);
+
+impl fmt::Write for Buffer {
+    fn write_str(&mut self, text: &str) -> fmt::Result {
+        self.0.extend_from_slice(text.as_bytes());
+        Ok(())
+    }
+}
+
+impl Buffer {
+    /// Starts a text record; `end_text` fills in its length.
+    fn start_text(&mut self, tag: u8) -> usize {
+        let start = self.0.len();
+        self.0.extend_from_slice(&[tag, 0, 0, 0, 0]);
+        start
+    }
+
+    fn end_text(&mut self, start: usize) -> Option<()> {
+        let len = u32::try_from(self.0.len() - start - 5).ok()?;
+        self.0[start + 1..start + 5].copy_from_slice(&len.to_le_bytes());
+        Some(())
+    }
 }
 
 /// The encoded item and the tables its span ids and literal numbers refer to.
 struct Input {
-    bytes: Vec<u8>,
-    /// Span id `n` is `spans[n - 1]`; id 0 is the call site.
-    spans: Vec<Span>,
+    bytes: Buffer,
+    /// Span id `n` is `spans[n]`; `spans[0]` is the call site. A boxed slice, which
+    /// unoptimised code indexes without a call.
+    spans: Box<[Span]>,
     /// Literal number `n` is `literals[n - 1]`.
     literals: Vec<Literal>,
-    /// The `$crate` identifiers of the input with their span ids. The wire format only
+    /// The `$crate` identifiers of the input by ascending span id. The wire format only
     /// knows identifier text and `Ident::new` rejects `$crate`, so it crosses as `crate`
     /// (the same kind of path root to the engine) and the original comes back by span.
-    dollar_crates: Vec<(u32, Ident)>,
+    dollar_crates: Vec<(usize, Ident)>,
 }
 
 impl Input {
-    /// Walks the stream with an explicit stack of group iterators, so nesting depth
-    /// costs heap, not stack. `None` only for text longer than the format can hold.
+    /// Walks the stream with an explicit stack of group iterators. `None` only for text
+    /// longer than the format can hold.
     fn encode(stream: TokenStream) -> Option<Input> {
-        let mut input = Input {
-            bytes: Vec::new(),
-            spans: Vec::new(),
-            literals: Vec::new(),
-            dollar_crates: Vec::new(),
-        };
+        let mut bytes = Buffer(Vec::new());
+        let mut spans = vec![Span::call_site()];
+        let mut literals = Vec::new();
+        let mut dollar_crates = Vec::new();
         let mut stack = vec![stream.into_iter()];
         while let Some(top) = stack.last_mut() {
-            let Some(tree) = top.next() else {
-                stack.pop();
-                if !stack.is_empty() {
-                    input.bytes.push(tag::CLOSE);
+            let tree = match top.next() {
+                Some(tree) => tree,
+                None => {
+                    stack.pop();
+                    if !stack.is_empty() {
+                        bytes.0.push(tag::CLOSE);
+                    }
+                    continue;
                 }
-                continue;
             };
             match tree {
                 TokenTree::Group(group) => {
-                    input.bytes.push(tag::OPEN);
-                    input.bytes.push(delimiter_byte(group.delimiter()));
-                    input.spans.push(group.span());
-                    input.spans.push(group.span_open());
-                    input.spans.push(group.span_close());
+                    bytes.0.extend_from_slice(&[tag::OPEN, delimiter_byte(group.delimiter())]);
+                    spans.push(group.span());
+                    spans.push(group.span_open());
+                    spans.push(group.span_close());
                     stack.push(group.stream().into_iter());
                 }
                 TokenTree::Ident(ident) => {
-                    let text = ident.to_string();
-                    match text.strip_prefix("r#") {
-                        Some(name) => input.record_text(tag::RAW_IDENT, name)?,
-                        None if text == "$crate" => {
-                            input.record_text(tag::IDENT, "crate")?;
-                            let id = u32::try_from(input.spans.len() + 1).ok()?;
-                            input.dollar_crates.push((id, ident.clone()));
-                        }
-                        None => input.record_text(tag::IDENT, &text)?,
+                    let start = bytes.start_text(tag::IDENT);
+                    write!(bytes, "{}", ident).ok()?;
+                    let text = start + 5;
+                    if bytes.0[text..].starts_with(b"r#") {
+                        bytes.0[start] = tag::RAW_IDENT;
+                        bytes.0.drain(text..text + 2);
+                    } else if &bytes.0[text..] == b"$crate" {
+                        bytes.0.drain(text..text + 1);
+                        dollar_crates.push((spans.len(), ident.clone()));
                     }
-                    input.spans.push(ident.span());
+                    bytes.end_text(start)?;
+                    spans.push(ident.span());
                 }
                 TokenTree::Punct(punct) => {
-                    input.bytes.push(match punct.spacing() {
+                    let spacing = match punct.spacing() {
                         Spacing::Alone => tag::PUNCT_ALONE,
                         Spacing::Joint => tag::PUNCT_JOINT,
-                    });
-                    input.bytes.push(u8::try_from(punct.as_char()).ok()?);
-                    input.spans.push(punct.span());
+                    };
+                    bytes.0.extend_from_slice(&[spacing, u8::try_from(punct.as_char()).ok()?]);
+                    spans.push(punct.span());
                 }
                 TokenTree::Literal(literal) => {
-                    input.record_text(tag::LITERAL, &literal.to_string())?;
-                    input.spans.push(literal.span());
-                    input.literals.push(literal);
+                    let start = bytes.start_text(tag::LITERAL);
+                    write!(bytes, "{}", literal).ok()?;
+                    bytes.end_text(start)?;
+                    spans.push(literal.span());
+                    literals.push(literal);
                 }
             }
         }
-        Some(input)
+        Some(Input {
+            bytes,
+            spans: spans.into_boxed_slice(),
+            literals,
+            dollar_crates,
+        })
     }
 
-    fn record_text(&mut self, tag: u8, text: &str) -> Option<()> {
-        self.bytes.push(tag);
-        self.bytes.extend_from_slice(&u32::try_from(text.len()).ok()?.to_le_bytes());
-        self.bytes.extend_from_slice(text.as_bytes());
-        Some(())
-    }
-
-    /// An id with `RESOLVED_AT_CALL_SITE` set points where the rest of it does and
-    /// resolves names at the call site.
-    fn span(&self, id: u32) -> Option<Span> {
-        let span = match id & !flag::RESOLVED_AT_CALL_SITE {
-            0 => Span::call_site(),
-            at => *self.spans.get(usize::try_from(at - 1).ok()?)?,
-        };
-        if id & flag::RESOLVED_AT_CALL_SITE == 0 {
+    /// The span with id `id`; an id with `RESOLVED_AT_CALL_SITE` set points where the rest
+    /// of it does and resolves names at the call site.
+    fn span(&self, id: usize) -> Option<Span> {
+        let at = id & !(flag::RESOLVED_AT_CALL_SITE as usize);
+        if at >= self.spans.len() {
+            return None;
+        }
+        let span = self.spans[at];
+        if at == id {
             return Some(span);
         }
         Some(span.resolved_at(Span::call_site()))
     }
 
     /// The input's `$crate` that crossed as `crate` with span id `id`, if any.
-    fn dollar_crate(&self, id: u32) -> Option<&Ident> {
-        self.dollar_crates.iter().find(|(at, _)| *at == id).map(|(_, ident)| ident)
-    }
-
-    fn literal(&self, number: u32) -> Option<&Literal> {
-        self.literals.get(usize::try_from(number.checked_sub(1)?).ok()?)
+    fn dollar_crate(&self, id: usize) -> Option<&Ident> {
+        let found = self.dollar_crates.binary_search_by_key(&id, |entry| entry.0).ok()?;
+        Some(&self.dollar_crates[found].1)
     }
 }
 
@@ -160,16 +188,6 @@ fn delimiter_byte(delimiter: Delimiter) -> u8 {
         Delimiter::Bracket => 2,
         Delimiter::None => 3,
     }
-}
-
-fn delimiter_from_byte(byte: u8) -> Option<Delimiter> {
-    Some(match byte {
-        0 => Delimiter::Parenthesis,
-        1 => Delimiter::Brace,
-        2 => Delimiter::Bracket,
-        3 => Delimiter::None,
-        _ => return None,
-    })
 }
 
 /// The engine's answer, freed by the engine when dropped.
@@ -206,133 +224,141 @@ impl Drop for EngineOutput {
     }
 }
 
-/// A bounds-checked view of the output buffer.
-struct Reader<'a> {
-    bytes: &'a [u8],
+/// The little-endian `u32` at `$at` of `$bytes`, as a `usize`; the caller has checked
+/// that four bytes are there.
+macro_rules! u32_at {
+    ($bytes:ident, $at:expr) => {{
+        let at = $at;
+        ($bytes[at] as usize)
+            | ($bytes[at + 1] as usize) << 8
+            | ($bytes[at + 2] as usize) << 16
+            | ($bytes[at + 3] as usize) << 24
+    }};
 }
 
-impl<'a> Reader<'a> {
-    fn byte(&mut self) -> Option<u8> {
-        let (&first, rest) = self.bytes.split_first()?;
-        self.bytes = rest;
-        Some(first)
-    }
-
-    fn u32(&mut self) -> Option<u32> {
-        if self.bytes.len() < 4 {
-            return None;
-        }
-        let (head, rest) = self.bytes.split_at(4);
-        self.bytes = rest;
-        Some(u32::from_le_bytes([head[0], head[1], head[2], head[3]]))
-    }
-
-    fn text(&mut self) -> Option<&'a str> {
-        let len = usize::try_from(self.u32()?).ok()?;
-        if self.bytes.len() < len {
-            return None;
-        }
-        let (head, rest) = self.bytes.split_at(len);
-        self.bytes = rest;
-        std::str::from_utf8(head).ok()
-    }
-}
-
-/// An open group of the output whose contents are still being read.
-struct Frame {
+/// An open group of the output: where its trees start in the list of trees of all open
+/// groups, and what it becomes when it closes.
+struct OpenGroup {
+    start: usize,
     delimiter: Delimiter,
     span: Span,
-    trees: Vec<TokenTree>,
 }
 
 /// Rebuilds the engine's output; `None` for any malformed buffer (unknown tag, bad span
-/// id or literal number, unbalanced groups, text the token constructors would reject).
+/// id or literal number, unbalanced groups, text that is not UTF-8 or no literal). The
+/// token constructors check identifier and punctuation text themselves and panic on
+/// text they reject, which `derive_error` turns into the same error.
 fn decode(bytes: &[u8], input: &Input) -> Option<TokenStream> {
-    let mut reader = Reader { bytes };
-    let mut stack = vec![Frame {
-        delimiter: Delimiter::None,
-        span: Span::call_site(),
-        trees: Vec::new(),
-    }];
-    while !reader.bytes.is_empty() {
-        let record = reader.byte()?;
-        let tree: TokenTree = match record {
-            tag::IDENT | tag::RAW_IDENT => {
-                let text = reader.text()?;
-                let id = reader.u32()?;
-                let raw = record == tag::RAW_IDENT;
-                match input.dollar_crate(id) {
-                    Some(original) if text == "crate" && !raw => original.clone().into(),
-                    _ => ident(text, raw, input.span(id)?)?.into(),
-                }
-            }
+    let literals: &[Literal] = &input.literals;
+    let len = bytes.len();
+    let mut trees: Vec<TokenTree> = Vec::new();
+    let mut open: Vec<OpenGroup> = Vec::new();
+    let mut at = 0;
+    while at < len {
+        let record = bytes[at];
+        at += 1;
+        let tree = match record {
             tag::PUNCT_ALONE | tag::PUNCT_JOINT => {
-                let ch = char::from(reader.byte()?);
-                if !PUNCT_CHARS.contains(ch) {
+                if len - at < 5 {
                     return None;
                 }
+                let ch = bytes[at];
+                let id = u32_at!(bytes, at + 1);
+                at += 5;
                 let spacing = match record {
                     tag::PUNCT_JOINT => Spacing::Joint,
                     _ => Spacing::Alone,
                 };
-                let mut punct = Punct::new(ch, spacing);
-                punct.set_span(input.span(reader.u32()?)?);
-                punct.into()
+                // `Punct::new` panics on a character that is no punctuation.
+                let mut punct = Punct::new(ch as char, spacing);
+                punct.set_span(input.span(id)?);
+                TokenTree::Punct(punct)
             }
-            tag::LITERAL => {
-                let mut literal: Literal = reader.text()?.parse().ok()?;
-                literal.set_span(input.span(reader.u32()?)?);
-                literal.into()
+            tag::IDENT | tag::RAW_IDENT | tag::LITERAL => {
+                if len - at < 4 {
+                    return None;
+                }
+                let n = u32_at!(bytes, at);
+                at += 4;
+                if len - at < 4 || len - at - 4 < n {
+                    return None;
+                }
+                let text = &bytes[at..at + n];
+                let id = u32_at!(bytes, at + n);
+                at += n + 4;
+                if record == tag::LITERAL {
+                    let mut literal: Literal = str::from_utf8(text).ok()?.parse().ok()?;
+                    literal.set_span(input.span(id)?);
+                    TokenTree::Literal(literal)
+                } else {
+                    TokenTree::Ident(ident(text, record == tag::RAW_IDENT, id, input)?)
+                }
             }
             tag::COPY_LITERAL => {
-                let mut literal = input.literal(reader.u32()?)?.clone();
-                literal.set_span(input.span(reader.u32()?)?);
-                literal.into()
+                if len - at < 8 {
+                    return None;
+                }
+                let number = u32_at!(bytes, at);
+                let id = u32_at!(bytes, at + 4);
+                at += 8;
+                if number == 0 || number > literals.len() {
+                    return None;
+                }
+                let mut literal = literals[number - 1].clone();
+                literal.set_span(input.span(id)?);
+                TokenTree::Literal(literal)
             }
             tag::OPEN => {
-                let delimiter = delimiter_from_byte(reader.byte()?)?;
-                let span = input.span(reader.u32()?)?;
-                stack.push(Frame {
+                if len - at < 5 {
+                    return None;
+                }
+                let delimiter = match bytes[at] {
+                    0 => Delimiter::Parenthesis,
+                    1 => Delimiter::Brace,
+                    2 => Delimiter::Bracket,
+                    3 => Delimiter::None,
+                    _ => return None,
+                };
+                let id = u32_at!(bytes, at + 1);
+                at += 5;
+                open.push(OpenGroup {
+                    start: trees.len(),
                     delimiter,
-                    span,
-                    trees: Vec::new(),
+                    span: input.span(id)?,
                 });
                 continue;
             }
             tag::CLOSE => {
-                if stack.len() < 2 {
-                    return None;
-                }
-                let frame = stack.pop()?;
-                let mut group = Group::new(frame.delimiter, frame.trees.into_iter().collect());
-                group.set_span(frame.span);
-                group.into()
+                let group = open.pop()?;
+                let stream: TokenStream = trees.drain(group.start..).collect();
+                let mut tree = Group::new(group.delimiter, stream);
+                tree.set_span(group.span);
+                TokenTree::Group(tree)
             }
             _ => return None,
         };
-        stack.last_mut()?.trees.push(tree);
+        trees.push(tree);
     }
-    if stack.len() != 1 {
+    if !open.is_empty() {
         return None;
     }
-    Some(stack.pop()?.trees.into_iter().collect())
+    Some(trees.into_iter().collect())
 }
 
-/// Checks what can be checked without Unicode tables, so that the constructors do not
-/// panic on ASCII text that is no identifier; other text is left to them.
-fn ident(text: &str, raw: bool, span: Span) -> Option<Ident> {
-    let mut chars = text.chars();
-    let first_ok = matches!(chars.next(), Some(c) if c == '_' || c.is_ascii_alphabetic() || !c.is_ascii());
-    if !first_ok || !chars.all(|c| c == '_' || c.is_ascii_alphanumeric() || !c.is_ascii()) {
-        return None;
+/// The identifier with span id `id`. The constructors check the text themselves: on text
+/// that is no identifier they panic, which `derive_error` turns into its error.
+fn ident(text: &[u8], raw: bool, id: usize, input: &Input) -> Option<Ident> {
+    let text = str::from_utf8(text).ok()?;
+    let span = input.span(id)?;
+    if raw {
+        return Some(Ident::new_raw(text, span));
     }
-    if !raw {
-        return Some(Ident::new(text, span));
+    if !input.dollar_crates.is_empty() && text == "crate" {
+        if let Some(original) = input.dollar_crate(id) {
+            return Some(original.clone());
+        }
     }
-    if matches!(text, "_" | "crate" | "self" | "super" | "Self") {
-        return None;
-    }
-    Some(Ident::new_raw(text, span))
+    Some(Ident::new(text, span))
 }
 
 /// `::core::compile_error! { "…" }` at the call site with the engine's internal error

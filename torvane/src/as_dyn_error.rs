@@ -1,20 +1,23 @@
 use std::error::Error;
 
-/// Views a source value as an error trait object.
+/// Hands a source value to a generated `source` method as an error reference.
 ///
 /// Generated `source` methods call `as_dyn_error` on a field place (`self.source`) or on a
 /// reference (`source.as_ref()?`), so method-call auto-dereferencing picks the impl: a
 /// sized error type directly, or a boxed `dyn Error` through its `Deref` to one of the
-/// trait object impls below. The lifetime parameter lets the caller ask for the
-/// `'static` object that `Error::source` returns.
+/// trait object impls below. The value comes back as its own type: the call site turns it
+/// into the trait object it needs (`Option<&(dyn Error + 'static)>`, or the receiver of
+/// `Error::source`), so no function is instantiated per source type to build one, and an
+/// error type's `source` is called directly. The lifetime parameter keeps the trait
+/// object impls apart by their object lifetime.
 pub trait AsDynError<'a> {
-    /// The value as `&dyn Error`.
-    fn as_dyn_error(&self) -> &(dyn Error + 'a);
+    /// The value itself, known to be an error.
+    fn as_dyn_error(&self) -> &Self;
 }
 
 impl<'a, T: Error + 'a> AsDynError<'a> for T {
     #[inline]
-    fn as_dyn_error(&self) -> &(dyn Error + 'a) {
+    fn as_dyn_error(&self) -> &Self {
         self
     }
 }
@@ -24,7 +27,7 @@ macro_rules! impl_for_trait_objects {
     ($($object:ty),*) => {$(
         impl<'a> AsDynError<'a> for $object {
             #[inline]
-            fn as_dyn_error(&self) -> &(dyn Error + 'a) {
+            fn as_dyn_error(&self) -> &Self {
                 self
             }
         }

@@ -1,6 +1,7 @@
 // Source text -> lexer -> expansion. Requires that expanding the same input twice gives
-// byte-identical text, and that the lexed stream survives the bridge's input buffer
-// unchanged. Inputs that do not lex only exercise the lexer and its error spans.
+// byte-identical text, that the lexed stream survives the bridge's input buffer
+// unchanged, and that the bridge accepts every answer to an input rustc could have sent.
+// Inputs that do not lex only exercise the lexer and its error spans.
 #include <cstddef>      // size_t
 #include <cstdint>      // uint8_t
 #include <string>       // std::string
@@ -8,6 +9,7 @@
 #include <vector>       // std::vector
 
 #include "base/arena.h"
+#include "bridge_rules.h"
 #include "derive/expand.h"
 #include "lex/lex.h"
 #include "token/print.h"
@@ -37,10 +39,16 @@ void CheckBridgeRoundTrip(const torvane::token::TokenStream& tokens) {
   Require(torvane::token::Print(back) == torvane::token::Print(tokens));
 }
 
-void CheckExpansionIsStable(const torvane::token::TokenStream& tokens) {
-  std::string first = torvane::token::Print(torvane::derive::DeriveError(tokens));
+void CheckExpansion(const torvane::token::TokenStream& tokens) {
+  torvane::token::TokenStream answer = torvane::derive::DeriveError(tokens);
+  std::string first = torvane::token::Print(answer);
   std::string second = torvane::token::Print(torvane::derive::DeriveError(tokens));
   Require(first == second);
+  if (torvane::fuzz::IsAcceptedInput(tokens)) {
+    auto buffer = torvane::wire::Encode(answer);
+    Require(torvane::fuzz::IsAcceptedOutput(buffer.data(), buffer.size(),
+                                            torvane::fuzz::TablesOf(tokens)));
+  }
 }
 
 }  // namespace
@@ -59,6 +67,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return 0;
   }
   CheckBridgeRoundTrip(lexed.tokens);
-  CheckExpansionIsStable(lexed.tokens);
+  CheckExpansion(lexed.tokens);
   return 0;
 }

@@ -1,11 +1,12 @@
 // Bridge buffer -> decoder -> expansion -> encoder. Any bytes must decode or fail
-// cleanly, and expanding a decoded input twice must encode to identical bytes.
-#include <cstddef>           // size_t
-#include <cstdint>           // uint8_t
-#include <initializer_list>  // for over a braced list
-#include <vector>            // std::vector
+// cleanly; expanding a decoded input twice must encode to identical bytes; and for an
+// input rustc could have sent, the bridge must accept every answer.
+#include <cstddef>  // size_t
+#include <cstdint>  // uint8_t
+#include <vector>   // std::vector
 
 #include "base/arena.h"
+#include "bridge_rules.h"
 #include "derive/expand.h"
 #include "std_interop.h"
 #include "wire/wire.h"
@@ -13,6 +14,10 @@
 namespace {
 
 constexpr size_t kMaxInput = 64 * 1024;
+
+void Require(bool ok) {
+  if (!ok) __builtin_trap();
+}
 
 }  // namespace
 
@@ -22,10 +27,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   torvane::base::ArenaScope scope(arena);
   auto decoded = torvane::wire::Decode(data, size);
   if (!decoded.ok()) return 0;
-  std::vector<uint8_t> first = torvane::testing::ToStd(
-      torvane::wire::Encode(torvane::derive::DeriveError(decoded.value())));
-  std::vector<uint8_t> second = torvane::testing::ToStd(
-      torvane::wire::Encode(torvane::derive::DeriveError(decoded.value())));
-  if (first != second) __builtin_trap();
+  const torvane::token::TokenStream& input = decoded.value();
+  std::vector<uint8_t> first =
+      torvane::testing::ToStd(torvane::wire::Encode(torvane::derive::DeriveError(input)));
+  std::vector<uint8_t> second =
+      torvane::testing::ToStd(torvane::wire::Encode(torvane::derive::DeriveError(input)));
+  Require(first == second);
+  if (torvane::fuzz::IsAcceptedInput(input)) {
+    Require(torvane::fuzz::IsAcceptedOutput(first.data(), first.size(),
+                                            torvane::fuzz::TablesOf(input)));
+  }
   return 0;
 }

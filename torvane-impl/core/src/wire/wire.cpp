@@ -1,11 +1,14 @@
 #include "wire/wire.h"
 
-#include <cstring>      // std::memcpy
-#include "base/inline.h"
-#include "base/string_view.h"
+#include <cstring>  // std::memcpy, std::memchr
 
+#include "base/string_view.h"
 #include "error/messages.h"
 #include "torvane/torvane.h"
+
+// The engine is often built without optimisation, so both directions are flat loops over
+// the buffer and the token array: no call per byte or per field, one allocation per
+// buffer.
 
 namespace torvane::wire {
 
@@ -23,221 +26,201 @@ static_assert(token::kResolvedAtCallSite == TORVANE_FLAG_RESOLVED_AT_CALL_SITE,
 // numbers every span id below the resolution bit.
 constexpr size_t kMaxInputBytes = token::kResolvedAtCallSite / 2;
 
-// Reads the input buffer with bounds checks; any shortfall marks it failed.
-class Reader {
- public:
-  Reader(const uint8_t* data, size_t len) : data_(data), len_(len) {}
-  bool AtEnd() const { return pos_ >= len_; }
-  bool failed() const { return failed_; }
-  uint8_t Byte() {
-    if (pos_ >= len_) return Fail();
-    return data_[pos_++];
-  }
-  uint32_t U32() {
-    if (len_ - pos_ < 4) return Fail();
-    uint32_t v = 0;
-    for (int i = 3; i >= 0; --i) v = v << 8 | data_[pos_ + i];
-    pos_ += 4;
-    return v;
-  }
-  base::StringView Text() {
-    uint32_t n = U32();
-    if (failed_ || len_ - pos_ < n) return Fail(), base::StringView();
-    base::StringView s(reinterpret_cast<const char*>(data_ + pos_), n);
-    pos_ += n;
-    return s;
-  }
-
- private:
-  uint8_t Fail() {
-    failed_ = true;
-    pos_ = len_;
-    return 0;
-  }
-  const uint8_t* data_;
-  size_t len_;
-  size_t pos_ = 0;
-  bool failed_ = false;
-};
-
-constexpr base::StringView kPunctChars = "!#$%&'*+,-./:;<=>?@^|~";
+// The characters `Punct::new` accepts; a punctuation token's text points into it.
+constexpr char kPunctChars[] = "!#$%&'*+,-./:;<=>?@^|~";
+constexpr size_t kPunctCount = sizeof(kPunctChars) - 1;
 
 // Text the bridge could only have sent for an identifier: no empty text, no ASCII
 // character outside [A-Za-z0-9_], no leading digit.
 bool IsIdentText(base::StringView s) {
-  if (s.empty() || (s[0] >= '0' && s[0] <= '9')) return false;
-  for (char c : s) {
-    auto u = static_cast<unsigned char>(c);
-    if (u < 0x80 && !((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
-                      (c >= '0' && c <= '9') || c == '_')) {
+  const char* p = s.data();
+  size_t n = s.size();
+  if (n == 0 || (p[0] >= '0' && p[0] <= '9')) return false;
+  for (size_t i = 0; i < n; ++i) {
+    char c = p[i];
+    bool ascii = static_cast<unsigned char>(c) < 0x80;
+    if (ascii && !((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                   c == '_')) {
       return false;
     }
   }
   return true;
 }
 
-// Decodes one record into `out`; false for a malformed one.
-class Decoder {
- public:
-  Decoder(const uint8_t* data, size_t len) : r_(data, len) {}
-
-  bool Run() {
-    while (!r_.AtEnd()) {
-      if (!Record() || r_.failed()) return false;
-    }
-    return open_.empty();
-  }
-  TokenStream& tokens() { return out_; }
-
- private:
-  bool Record() {
+// Decodes the whole buffer into `out`; false for a malformed one.
+bool DecodeInto(const uint8_t* data, size_t len, TokenStream& out) {
+  // No record is shorter than two bytes but a Close, which follows an Open: at most
+  // two tokens for every three bytes.
+  out.reserve(len - len / 3);
+  base::Vector<uint32_t> open;  // indices of the Open entries not yet closed
+  token::SpanId next_span = 1;
+  uint32_t literals = 0;
+  size_t at = 0;
+  while (at < len) {
+    auto tag = static_cast<Tag>(data[at++]);
     Token t;
-    auto tag = static_cast<Tag>(r_.Byte());
     switch (tag) {
       case Tag::Ident:
       case Tag::RawIdent:
-        t.kind = Kind::Ident;
-        t.text = r_.Text();
-        t.flag = tag == Tag::RawIdent ? 1 : 0;
-        if (!IsIdentText(t.text)) return false;
+      case Tag::Literal: {
+        if (len - at < 4) return false;
+        const uint8_t* p = data + at;
+        uint32_t n = uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 |
+                     uint32_t{p[3]} << 24;
+        at += 4;
+        if (len - at < n) return false;
+        t.text = base::StringView(reinterpret_cast<const char*>(data + at), n);
+        at += n;
+        if (tag == Tag::Literal) {
+          if (n == 0) return false;
+          t.kind = Kind::Literal;
+          t.flag = static_cast<uint8_t>(token::ClassifyLiteral(t.text));
+          t.origin = ++literals;
+        } else {
+          if (!IsIdentText(t.text)) return false;
+          t.kind = Kind::Ident;
+          t.flag = tag == Tag::RawIdent ? 1 : 0;
+        }
+        t.span = next_span++;
         break;
+      }
       case Tag::PunctAlone:
       case Tag::PunctJoint: {
-        uint8_t c = r_.Byte();
-        size_t at = kPunctChars.find(static_cast<char>(c));
-        if (at == base::StringView::npos) return false;
+        if (at == len || data[at] == 0) return false;
+        const void* hit = std::memchr(kPunctChars, data[at++], kPunctCount);
+        if (hit == nullptr) return false;
         t.kind = Kind::Punct;
-        t.text = kPunctChars.substr(at, 1);
+        t.text = base::StringView(static_cast<const char*>(hit), 1);
         t.flag = tag == Tag::PunctJoint ? 1 : 0;
+        t.span = next_span++;
         break;
       }
-      case Tag::Literal:
-        t.kind = Kind::Literal;
-        t.text = r_.Text();
-        if (t.text.empty()) return false;
-        t.flag = static_cast<uint8_t>(token::ClassifyLiteral(t.text));
-        t.origin = ++literals_;
-        break;
       case Tag::Open: {
-        uint8_t d = r_.Byte();
-        if (d > static_cast<uint8_t>(Delim::None) || open_.size() >= kMaxDepth) return false;
+        if (at == len || data[at] > static_cast<uint8_t>(Delim::None)) return false;
         t.kind = Kind::Open;
-        t.flag = d;
-        t.span = next_span_;
-        t.open_span = next_span_ + 1;
-        next_span_ += 3;
-        open_.push_back(static_cast<uint32_t>(out_.size()));
-        out_.push_back(t);
-        return true;
+        t.flag = data[at++];
+        t.span = next_span;
+        t.open_span = next_span + 1;
+        next_span += 3;
+        open.push_back(static_cast<uint32_t>(out.size()));
+        break;
       }
       case Tag::Close: {
-        if (open_.empty()) return false;
-        uint32_t open = open_.back();
-        open_.pop_back();
+        if (open.empty()) return false;
+        Token& opener = out[open.back()];
+        open.pop_back();
         t.kind = Kind::Close;
-        t.flag = out_[open].flag;
-        t.span = out_[open].span + 2;
-        t.partner = static_cast<uint32_t>(out_.size()) - open;
-        out_[open].partner = t.partner;
-        out_.push_back(t);
-        return true;
+        t.flag = opener.flag;
+        t.span = opener.span + 2;
+        t.partner = static_cast<uint32_t>(out.size()) - static_cast<uint32_t>(&opener - out.data());
+        opener.partner = t.partner;
+        break;
       }
       default:
         return false;
     }
-    t.span = next_span_++;
-    out_.push_back(t);
-    return true;
+    out.push_back(t);
+  }
+  return open.empty();
+}
+
+// Writes `tokens` as records: the output format when `output`, else the input format.
+// The first pass sizes the buffer, the second fills it.
+base::Vector<uint8_t> Serialize(const TokenStream& tokens, bool output) {
+  const Token* ts = tokens.data();
+  size_t count = tokens.size();
+  size_t span_bytes = output ? 4 : 0;
+  size_t size = 0;
+  for (size_t i = 0; i < count; ++i) {
+    const Token& t = ts[i];
+    switch (t.kind) {
+      case Kind::Ident:
+        size += 5 + t.text.size() + span_bytes;
+        break;
+      case Kind::Literal:
+        size += (output && t.origin != 0 ? 5 : 5 + t.text.size()) + span_bytes;
+        break;
+      case Kind::Punct:
+      case Kind::Open:
+        size += 2 + span_bytes;
+        break;
+      case Kind::Close:
+        size += 1;
+        break;
+    }
   }
 
-  Reader r_;
-  TokenStream out_;
-  base::Vector<uint32_t> open_;
-  token::SpanId next_span_ = 1;
-  uint32_t literals_ = 0;
-};
-
-// Appends records to a byte buffer in chunks (the engine is often built without
-// optimisation, where a call per byte would dominate the encoding).
-class Writer {
- public:
-  explicit Writer(size_t tokens) { out_.reserve(tokens * 12); }
-  TORVANE_INLINE void Byte(uint8_t b) { out_.push_back(b); }
-  TORVANE_INLINE void Tag(wire::Tag tag) { Byte(static_cast<uint8_t>(tag)); }
-  TORVANE_INLINE void U32(uint32_t v) {
-    uint8_t* bytes = out_.grow_by(4);
-    bytes[0] = static_cast<uint8_t>(v);
-    bytes[1] = static_cast<uint8_t>(v >> 8);
-    bytes[2] = static_cast<uint8_t>(v >> 16);
-    bytes[3] = static_cast<uint8_t>(v >> 24);
+  base::Vector<uint8_t> buffer;
+  buffer.resize(size);
+  uint8_t* p = buffer.data();
+  for (size_t i = 0; i < count; ++i) {
+    const Token& t = ts[i];
+    bool has_word = false;  // a length or literal number follows the tag
+    uint32_t word = 0;
+    base::StringView text;  // follows the word
+    switch (t.kind) {
+      case Kind::Ident:
+        *p++ = static_cast<uint8_t>(t.flag != 0 ? Tag::RawIdent : Tag::Ident);
+        has_word = true;
+        word = static_cast<uint32_t>(t.text.size());
+        text = t.text;
+        break;
+      case Kind::Literal:
+        if (output && t.origin != 0) {
+          *p++ = static_cast<uint8_t>(Tag::CopyLiteral);
+          word = t.origin;
+        } else {
+          *p++ = static_cast<uint8_t>(Tag::Literal);
+          word = static_cast<uint32_t>(t.text.size());
+          text = t.text;
+        }
+        has_word = true;
+        break;
+      case Kind::Punct:
+        *p++ = static_cast<uint8_t>(t.flag != 0 ? Tag::PunctJoint : Tag::PunctAlone);
+        *p++ = static_cast<uint8_t>(t.text.data()[0]);
+        break;
+      case Kind::Open:
+        *p++ = static_cast<uint8_t>(Tag::Open);
+        *p++ = t.flag;
+        break;
+      case Kind::Close:
+        *p++ = static_cast<uint8_t>(Tag::Close);
+        continue;
+    }
+    if (has_word) {
+      p[0] = static_cast<uint8_t>(word);
+      p[1] = static_cast<uint8_t>(word >> 8);
+      p[2] = static_cast<uint8_t>(word >> 16);
+      p[3] = static_cast<uint8_t>(word >> 24);
+      p += 4;
+      if (!text.empty()) std::memcpy(p, text.data(), text.size());
+      p += text.size();
+    }
+    if (output) {
+      p[0] = static_cast<uint8_t>(t.span);
+      p[1] = static_cast<uint8_t>(t.span >> 8);
+      p[2] = static_cast<uint8_t>(t.span >> 16);
+      p[3] = static_cast<uint8_t>(t.span >> 24);
+      p += 4;
+    }
   }
-  TORVANE_INLINE void Text(base::StringView s) {
-    U32(static_cast<uint32_t>(s.size()));
-    Bytes(s.data(), s.size());
-  }
-  base::Vector<uint8_t> Take() { return base::Move(out_); }
-
- private:
-  TORVANE_INLINE void Bytes(const void* data, size_t n) {
-    if (n != 0) std::memcpy(out_.grow_by(n), data, n);
-  }
-  base::Vector<uint8_t> out_;
-};
-
-// Writes one token's record, without any span.
-void WriteRecord(Writer& w, const Token& t) {
-  switch (t.kind) {
-    case Kind::Ident:
-      w.Tag(t.IsRaw() ? Tag::RawIdent : Tag::Ident);
-      w.Text(t.text);
-      break;
-    case Kind::Punct:
-      w.Tag(t.IsJoint() ? Tag::PunctJoint : Tag::PunctAlone);
-      w.Byte(static_cast<uint8_t>(t.text[0]));
-      break;
-    case Kind::Literal:
-      w.Tag(Tag::Literal);
-      w.Text(t.text);
-      break;
-    case Kind::Open:
-      w.Tag(Tag::Open);
-      w.Byte(t.flag);
-      break;
-    case Kind::Close:
-      w.Tag(Tag::Close);
-      break;
-  }
+  return buffer;
 }
 
 }  // namespace
 
 error::Result<TokenStream> Decode(const uint8_t* data, size_t len) {
-  Decoder d(data, len);
+  TokenStream out;
   // A buffer the bridge made wrongly: the two sides disagree, an internal error.
-  if (len >= kMaxInputBytes || !d.Run()) {
+  if (len >= kMaxInputBytes || !DecodeInto(data, len, out)) {
     return error::Error(error::msg::InternalError, token::kCallSite);
   }
-  return base::Move(d.tokens());
+  return base::Move(out);
 }
 
-base::Vector<uint8_t> Encode(const TokenStream& tokens) {
-  Writer w(tokens.size());
-  for (const Token& t : tokens) {
-    if (t.kind == Kind::Literal && t.origin != 0) {
-      w.Tag(Tag::CopyLiteral);
-      w.U32(t.origin);
-    } else {
-      WriteRecord(w, t);
-    }
-    if (t.kind != Kind::Close) w.U32(t.span);
-  }
-  return w.Take();
-}
+base::Vector<uint8_t> Encode(const TokenStream& tokens) { return Serialize(tokens, true); }
 
-base::Vector<uint8_t> EncodeInput(const TokenStream& tokens) {
-  Writer w(tokens.size());
-  for (const Token& t : tokens) WriteRecord(w, t);
-  return w.Take();
-}
+base::Vector<uint8_t> EncodeInput(const TokenStream& tokens) { return Serialize(tokens, false); }
 
 }  // namespace torvane::wire

@@ -3,8 +3,8 @@
 
 #include <cstddef>  // size_t
 #include <cstdint>  // uint8_t
-#include "base/vector.h"
 
+#include "base/vector.h"
 #include "error/error.h"
 #include "token/token.h"
 
@@ -17,16 +17,12 @@ enum class Tag : uint8_t {
 };
 
 // Decodes an input buffer. Any malformed buffer (truncated, unbalanced, bad tag or
-// delimiter, groups nested deeper than `kMaxDepth`) is an error at the call site.
-inline constexpr uint32_t kMaxDepth = 1024;
+// delimiter, text no token could have) is an error at the call site. Groups nest to any
+// depth: the open groups are kept on an explicit stack.
 error::Result<token::TokenStream> Decode(const uint8_t* data, size_t len);
 
 // Encodes an output stream; literals copied unchanged from the input go back by number.
 base::Vector<uint8_t> Encode(const token::TokenStream& tokens);
-
-}  // namespace torvane::wire
-
-namespace torvane::wire {
 
 // Encodes a stream in the input format, as the bridge would send it (for tests, fuzzing
 // and tools, which have no rustc).
