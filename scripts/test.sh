@@ -28,6 +28,14 @@ if c++ -std=c++20 -E -H -Itorvane-impl/core/src -Itorvane-impl/core/include "$un
   exit 1
 fi
 
+echo "== README: its expansion of ReadError is the tool's tested sample output"
+sample=torvane-impl/core/tools/samples/read_error.rustfmt.out
+if [ "$(sed -n '/^\/\/ ReadError$/,/^```$/p' README.md | sed '$d')" != \
+     "$(sed '/^\/\/ ConfigError$/,$d' "$sample")" ]; then
+  echo "error: README.md's expansion of ReadError differs from $sample; copy it over" >&2
+  exit 1
+fi
+
 echo "== Rust (stable)"
 cargo test --workspace
 
