@@ -144,8 +144,8 @@ Trait trait_of(uint32_t last) {
 bool is_align(uint32_t c) { return c == '<' || c == '^' || c == '>'; }
 
 // The work of one rewrite; written back only when the whole literal was understood.
-// Placeholders are read as `format_args!` reads them: `{` argument? (`:` spec)? `}`,
-// where the spec is fill-align? sign? `#`? `0`? width? (`.` precision)? type.
+// Placeholders are read as `format_args!` reads them: `{` argument? (`:` options)? `}`,
+// where the options are fill-align? sign? `#`? `0`? width? (`.` precision)? type.
 class Rewrite {
  public:
   Rewrite(const Display& display, const base::Vector<Field>& fields)
@@ -238,7 +238,7 @@ class Rewrite {
     return true;
   }
 
-  // The specification after `:` up to its type: a positional width or precision `N$` of
+  // The format options after `:` up to their type: a positional width or precision `N$` of
   // a field is rewritten as `{N}` is. `.*` takes the next positional argument either way.
   void Spec(ValueReader& r) {
     if (r.cp() != ValueReader::kDone && is_align(r.Peek())) {
