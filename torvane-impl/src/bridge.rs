@@ -236,6 +236,17 @@ macro_rules! u32_at {
     }};
 }
 
+/// The value of an `Option`, or `None` returned from the enclosing function: `?` without
+/// the call to `Try::branch` that unoptimised code makes for it.
+macro_rules! some {
+    ($option:expr) => {
+        match $option {
+            Some(value) => value,
+            None => return None,
+        }
+    };
+}
+
 /// An open group of the output: where its trees start in the list of trees of all open
 /// groups, and what it becomes when it closes.
 struct OpenGroup {
@@ -251,7 +262,8 @@ struct OpenGroup {
 fn decode(bytes: &[u8], input: &Input) -> Option<TokenStream> {
     let literals: &[Literal] = &input.literals;
     let len = bytes.len();
-    let mut trees: Vec<TokenTree> = Vec::new();
+    // Every record but `Close` takes six bytes or more, so this is room for all trees.
+    let mut trees: Vec<TokenTree> = Vec::with_capacity(len / 6);
     let mut open: Vec<OpenGroup> = Vec::new();
     let mut at = 0;
     while at < len {
@@ -271,7 +283,7 @@ fn decode(bytes: &[u8], input: &Input) -> Option<TokenStream> {
                 };
                 // `Punct::new` panics on a character that is no punctuation.
                 let mut punct = Punct::new(ch as char, spacing);
-                punct.set_span(input.span(id)?);
+                punct.set_span(some!(input.span(id)));
                 TokenTree::Punct(punct)
             }
             tag::IDENT | tag::RAW_IDENT | tag::LITERAL => {
@@ -288,10 +300,10 @@ fn decode(bytes: &[u8], input: &Input) -> Option<TokenStream> {
                 at += n + 4;
                 if record == tag::LITERAL {
                     let mut literal: Literal = str::from_utf8(text).ok()?.parse().ok()?;
-                    literal.set_span(input.span(id)?);
+                    literal.set_span(some!(input.span(id)));
                     TokenTree::Literal(literal)
                 } else {
-                    TokenTree::Ident(ident(text, record == tag::RAW_IDENT, id, input)?)
+                    TokenTree::Ident(some!(ident(text, record == tag::RAW_IDENT, id, input)))
                 }
             }
             tag::COPY_LITERAL => {
@@ -305,7 +317,7 @@ fn decode(bytes: &[u8], input: &Input) -> Option<TokenStream> {
                     return None;
                 }
                 let mut literal = literals[number - 1].clone();
-                literal.set_span(input.span(id)?);
+                literal.set_span(some!(input.span(id)));
                 TokenTree::Literal(literal)
             }
             tag::OPEN => {
@@ -324,12 +336,12 @@ fn decode(bytes: &[u8], input: &Input) -> Option<TokenStream> {
                 open.push(OpenGroup {
                     start: trees.len(),
                     delimiter,
-                    span: input.span(id)?,
+                    span: some!(input.span(id)),
                 });
                 continue;
             }
             tag::CLOSE => {
-                let group = open.pop()?;
+                let group = some!(open.pop());
                 let stream: TokenStream = trees.drain(group.start..).collect();
                 let mut tree = Group::new(group.delimiter, stream);
                 tree.set_span(group.span);
@@ -348,8 +360,11 @@ fn decode(bytes: &[u8], input: &Input) -> Option<TokenStream> {
 /// The identifier with span id `id`. The constructors check the text themselves: on text
 /// that is no identifier they panic, which `derive_error` turns into its error.
 fn ident(text: &[u8], raw: bool, id: usize, input: &Input) -> Option<Ident> {
-    let text = str::from_utf8(text).ok()?;
-    let span = input.span(id)?;
+    let text = match str::from_utf8(text) {
+        Ok(text) => text,
+        Err(_) => return None,
+    };
+    let span = some!(input.span(id));
     if raw {
         return Some(Ident::new_raw(text, span));
     }

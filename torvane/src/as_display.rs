@@ -5,9 +5,12 @@ use std::path::{self, Path, PathBuf};
 ///
 /// Generated `fmt` bodies call `as_display` on a field binding, which is a `&Field`, so
 /// auto-referencing reaches the impl for `&Field` when the field implements `Display`
-/// (the result is the field itself, which formats as the field does, also with `{:?}`),
-/// and auto-dereferencing reaches the impls for `Path` and `PathBuf`, which show the
-/// path with [`Path::display`].
+/// (the result is the binding itself, which formats as the field does, also with
+/// `{:?}`), and auto-dereferencing reaches the impls for `Path` and `PathBuf`, which show
+/// the path with [`Path::display`].
+///
+/// The impl for references hands back the reference it is called on rather than a
+/// reborrow of it, so type-checking each call proves no outlives bound between the two.
 pub trait AsDisplay<'a> {
     /// What the format argument becomes.
     type Target: Display;
@@ -16,12 +19,12 @@ pub trait AsDisplay<'a> {
     fn as_display(&'a self) -> Self::Target;
 }
 
-impl<'a, T: Display + ?Sized + 'a> AsDisplay<'a> for &T {
-    type Target = &'a T;
+impl<'a, 'b, T: Display + ?Sized> AsDisplay<'a> for &'b T {
+    type Target = &'b T;
 
     #[inline]
-    fn as_display(&'a self) -> &'a T {
-        self
+    fn as_display(&'a self) -> &'b T {
+        *self
     }
 }
 
