@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Every test suite: the engine's C++ unit tests, the Rust tests on stable (behaviour and
 # compile-fail cases) and, where a nightly toolchain is installed, the same on nightly
-# (which adds the `provide` tests). Fails when any suite fails.
+# (which adds the `provide` tests), then the packaged crates built from their archives.
+# Fails when any suite fails.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/setup.sh
+bash scripts/setup.sh test
 export CARGO_NET_OFFLINE=true
 
 jobs=$(nproc 2>/dev/null || echo 2)
@@ -17,13 +18,21 @@ echo "== C++ engine: every product source in one translation unit (the build scr
 unity=build/core/unity_check.cpp
 (cd torvane-impl/core/src && find . -name '*.cpp' -not -path './lex/*' | sort |
   sed 's|^\./|#include "|; s|$|"|') > "$unity"
-c++ -std=c++20 -fsyntax-only -Itorvane-impl/core/src -Itorvane-impl/core/include "$unity"
+${CXX:-c++} -std=c++20 -fsyntax-only -Itorvane-impl/core/src -Itorvane-impl/core/include "$unity"
 
 echo "== C++ engine: the product sources include no heavy standard header"
 heavy='vector|string|string_view|optional|algorithm|iterator|utility|memory|map|unordered_map|functional|iostream|sstream|regex'
 if c++ -std=c++20 -E -H -Itorvane-impl/core/src -Itorvane-impl/core/include "$unity" -o /dev/null 2>&1 |
     grep -E "^\.+ .*/($heavy)\$"; then
   echo "error: the product build includes the standard headers above; use base/ instead" >&2
+  exit 1
+fi
+
+echo "== README: its expansion of ReadError is the tool's tested sample output"
+sample=torvane-impl/core/tools/samples/read_error.rustfmt.out
+if [ "$(sed -n '/^\/\/ ReadError$/,/^```$/p' README.md | sed '$d')" != \
+     "$(sed '/^\/\/ ConfigError$/,$d' "$sample")" ]; then
+  echo "error: README.md's expansion of ReadError differs from $sample; copy it over" >&2
   exit 1
 fi
 
@@ -36,3 +45,6 @@ if rustup toolchain list 2>/dev/null | grep -q '^nightly'; then
 else
   echo "== Rust (nightly): skipped, no nightly toolchain installed"
 fi
+
+echo "== Packaging: what torvane-impl ships, and the archives built offline"
+bash scripts/check-package.sh

@@ -1,7 +1,9 @@
 //! `#[derive(Error)]` for Rust error types.
 //!
 //! The derive implements [`std::error::Error`] and [`Display`](core::fmt::Display) for a
-//! struct or an enum, and [`From`] for each field marked `#[from]`:
+//! struct or an enum, and [`From`] for each field marked `#[from]`. It needs no other crate:
+//! `torvane` depends on `std` and its derive, whose engine is C++ built once with the system
+//! C++ compiler.
 //!
 //! ```
 //! use std::path::PathBuf;
@@ -35,16 +37,327 @@
 //! assert_eq!(err.to_string(), "invalid digit found in string");
 //! ```
 //!
-//! - `#[error("...")]` on a struct, an enum or a variant gives the `Display` text; a
-//!   placeholder may name a field (`{path}`, `{0}`, `{code:?}`), and further arguments
-//!   may follow the format string (`#[error("{}", .0.len())]`).
-//! - `#[error(transparent)]` forwards `Display` and `source` to the single field.
-//! - `#[source]`, or a field named `source`, is the underlying cause returned by
-//!   `Error::source`.
-//! - `#[from]` also generates `From<FieldType>`; the field is the source too.
-//! - `#[backtrace]`, or a field whose type is named `Backtrace`, is provided to
-//!   `Error::provide` on compilers that support it (nightly's
-//!   `error_generic_member_access`).
+//! # The attributes
+//!
+//! ## `#[error("...")]`: the `Display` text
+//!
+//! On a struct, or on each variant of an enum, `#[error("format", args...)]` is the text
+//! that `Display` writes, with the syntax of [`format!`]. A placeholder may name a field
+//! directly: `{name}` for a named field, `{0}` for a positional one, with any format spec
+//! (`{code:#x}`, `{0:>8}`, `{items:?}`, or `{0:>1$}` for a width taken from field 1).
+//! Further arguments may follow the format string, and in them `.name` and `.0` stand for
+//! the fields (`.0.len()`, `.path.display()`). A field of type [`Path`](std::path::Path)
+//! or [`PathBuf`](std::path::PathBuf) written as a bare placeholder (`{path}`) prints
+//! through `.display()`. `{{` and `}}` are literal braces.
+//! The derive changes only the placeholders' names: the literal reaches `write!` as you
+//! spelled it, escapes and raw-string hashes included, so rustc reports a bad escape
+//! itself, at the literal.
+//!
+//! ```
+//! use torvane::Error;
+//!
+//! #[derive(Debug, Error)]
+//! #[error("{name}: code {code:#x}, {} bytes left", .rest.len())]
+//! pub struct Malformed {
+//!     name: String,
+//!     code: u32,
+//!     rest: Vec<u8>,
+//! }
+//!
+//! let err = Malformed { name: "header".into(), code: 255, rest: vec![0; 3] };
+//! assert_eq!(err.to_string(), "header: code 0xff, 3 bytes left");
+//!
+//! #[derive(Debug, Error)]
+//! #[error("[{0:>1$}]")]
+//! pub struct Padded(u8, usize);
+//!
+//! assert_eq!(Padded(7, 4).to_string(), "[   7]");
+//! ```
+//!
+//! On an enum, `#[error("...")]` above the enum is the text of every variant that has no
+//! attribute of its own, read against that variant's fields. An enum in which no variant
+//! has a display attribute gets no `Display` implementation, so you can write your own.
+//!
+//! ```
+//! use torvane::Error;
+//!
+//! #[derive(Debug, Error)]
+//! #[error("limit {0} exceeded")]
+//! pub enum Limit {
+//!     Memory(u64),
+//!     Files(u32),
+//!     #[error("timed out after {0} s")]
+//!     Time(u64),
+//! }
+//!
+//! assert_eq!(Limit::Files(64).to_string(), "limit 64 exceeded");
+//! assert_eq!(Limit::Time(30).to_string(), "timed out after 30 s");
+//! ```
+//!
+//! ## `#[source]`, or a field named `source`: the cause
+//!
+//! The field marked `#[source]`, or else a named field called `source`, is what
+//! [`Error::source`](std::error::Error::source) returns. Its type must implement
+//! `std::error::Error + 'static`.
+//!
+//! ```
+//! use std::error::Error as _;
+//! use torvane::Error;
+//!
+//! #[derive(Debug, Error)]
+//! #[error("cannot load the cache")]
+//! pub struct CacheError {
+//!     #[source]
+//!     cause: std::io::Error,
+//! }
+//!
+//! let err = CacheError { cause: std::io::Error::new(std::io::ErrorKind::Other, "disk full") };
+//! assert_eq!(err.source().unwrap().to_string(), "disk full");
+//! ```
+//!
+//! ## `#[from]`: conversion with `?`
+//!
+//! `#[from]` makes the field the source and generates `From<FieldType>` for the type (or
+//! for the variant), so that `?` converts. The struct or variant may hold no other fields
+//! than the source and a backtrace, which `From` captures.
+//!
+//! ```
+//! use torvane::Error;
+//!
+//! #[derive(Debug, Error)]
+//! pub enum ParseError {
+//!     #[error("not a number")]
+//!     Number(#[from] std::num::ParseIntError),
+//!     #[error("not UTF-8")]
+//!     Text(#[from] std::str::Utf8Error),
+//! }
+//!
+//! fn port(bytes: &[u8]) -> Result<u16, ParseError> {
+//!     Ok(std::str::from_utf8(bytes)?.parse()?)
+//! }
+//!
+//! assert_eq!(port(b"8080").unwrap(), 8080);
+//! assert!(matches!(port(b"80x"), Err(ParseError::Number(_))));
+//! assert!(matches!(port(b"\xff"), Err(ParseError::Text(_))));
+//! ```
+//!
+//! ## `#[error(transparent)]`: forwarding
+//!
+//! A struct or variant with exactly one field marked `#[error(transparent)]` displays as
+//! that field and forwards `source` to it: the wrapper adds no text and no link to the
+//! chain. Useful for an opaque public error around a private one, or for a catch-all
+//! variant. Above an enum it applies to every variant without an attribute of its own.
+//!
+//! ```
+//! use std::error::Error as _;
+//! use torvane::Error;
+//!
+//! #[derive(Debug, Error)]
+//! #[error(transparent)]
+//! pub struct PublicError(#[from] InnerError);
+//!
+//! #[derive(Debug, Error)]
+//! #[error("inner failure")]
+//! struct InnerError;
+//!
+//! let err = PublicError::from(InnerError);
+//! assert_eq!(err.to_string(), "inner failure");
+//! assert!(err.source().is_none());
+//! ```
+//!
+//! ## `#[backtrace]`, or a field of type `Backtrace`
+//!
+//! A field marked `#[backtrace]`, or else a field whose type is named `Backtrace`
+//! (`std::backtrace::Backtrace`, needing Rust 1.65), holds the type's backtrace. A
+//! generated `From` captures it with `Backtrace::capture()`, so it records where `?`
+//! converted the error (when `RUST_BACKTRACE` or `RUST_LIB_BACKTRACE` enables capture). An
+//! `Option<Backtrace>` field counts only with `#[backtrace]`. On nightly the derive also
+//! offers it through `provide` (see [Stable and nightly](#stable-and-nightly-provide)).
+//!
+//! ```
+//! use std::backtrace::Backtrace;
+//! use torvane::Error;
+//!
+//! #[derive(Debug, Error)]
+//! #[error("cannot open the database")]
+//! pub struct OpenError {
+//!     #[from]
+//!     source: std::io::Error,
+//!     backtrace: Backtrace,
+//! }
+//!
+//! let err = OpenError::from(std::io::Error::new(std::io::ErrorKind::Other, "locked"));
+//! // `Captured` when capture is enabled, `Disabled` otherwise.
+//! let _status = err.backtrace.status();
+//! ```
+//!
+//! # Optional and boxed sources
+//!
+//! A source of type `Option<E>` is optional: `source()` returns `None` when the field is
+//! `None`, and a `#[from]` on it generates `From<E>` (wrapping the value in `Some`). A boxed
+//! trait object such as `Box<dyn Error + Send + Sync + 'static>` is a source like any other
+//! error type.
+//!
+//! ```
+//! use std::error::Error as StdError;
+//! use torvane::Error;
+//!
+//! #[derive(Debug, Error)]
+//! #[error("request failed")]
+//! pub struct RequestError {
+//!     source: Option<std::io::Error>,
+//! }
+//!
+//! #[derive(Debug, Error)]
+//! #[error("plugin failed")]
+//! pub struct PluginError(#[source] Box<dyn StdError + Send + Sync>);
+//!
+//! assert!(RequestError { source: None }.source().is_none());
+//! let err = PluginError("unsupported".into());
+//! assert_eq!(err.source().unwrap().to_string(), "unsupported");
+//! ```
+//!
+//! # Inferred bounds
+//!
+//! Generic error types need no bounds written for the derive: each generated impl gets
+//! exactly the where-clause predicates its code uses, added after your own. A source field
+//! of a generic type `E` gets `E: std::error::Error + 'static`; a generic field used in the
+//! format string gets the formatting trait of its placeholder (`T: Display` for `{value}`,
+//! `Vec<T>: Debug` for `{items:?}`); the `Error` impl of a generic type also requires
+//! `Self: Debug + Display`. So `Invalid<T, E>` below is an error for any `T: Display` and
+//! any error type `E`, and is still an ordinary value for other types.
+//!
+//! ```
+//! use torvane::Error;
+//!
+//! #[derive(Debug, Error)]
+//! #[error("invalid value {value}")]
+//! pub struct Invalid<T, E> {
+//!     value: T,
+//!     source: E,
+//! }
+//! // What the derive writes, in short:
+//! // impl<T, E> Error for Invalid<T, E>
+//! //     where E: std::error::Error + 'static, Self: Debug + Display { ... }
+//! // impl<T, E> Display for Invalid<T, E> where T: Display { ... }
+//!
+//! let err = Invalid { value: 42, source: std::fmt::Error };
+//! assert_eq!(err.to_string(), "invalid value 42");
+//! let _: &dyn std::error::Error = &err;
+//! ```
+//!
+//! # Stable and nightly: `provide`
+//!
+//! `Error::provide`, through which an error hands out its backtrace, is still unstable
+//! (`error_generic_member_access`). Whether derived errors implement it is decided by this
+//! crate alone, from the compiler that builds it:
+//!
+//! - On stable and beta, and on a nightly that does not allow the feature (for example with
+//!   `-Zallow-features=` in `RUSTFLAGS`), the derive generates no `provide` method.
+//!   Everything else works the same.
+//! - On a nightly where `error_generic_member_access` is available, each derived type with
+//!   a backtrace field gets a `provide` method: it offers the request to its source, if it
+//!   has one, and then its own backtrace. Deriving needs no feature gate in your crate; code
+//!   that *requests* a value, with `std::error::request_ref` or `request_value`, is
+//!   nightly-only and needs `#![feature(error_generic_member_access)]` at its crate root.
+//!
+//! ```
+//! // At the crate root: #![feature(error_generic_member_access)]
+//! # #![cfg_attr(torvane_provide, feature(error_generic_member_access))]
+//! use std::backtrace::Backtrace;
+//! use torvane::Error;
+//!
+//! #[derive(Debug, Error)]
+//! #[error("disk full")]
+//! pub struct DiskFull {
+//!     backtrace: Backtrace,
+//! }
+//!
+//! # #[cfg(torvane_provide)]
+//! # fn main() {
+//! let err = DiskFull { backtrace: Backtrace::force_capture() };
+//! let backtrace = std::error::request_ref::<Backtrace>(&err).unwrap();
+//! assert!(std::ptr::eq(backtrace, &err.backtrace));
+//! # }
+//! # #[cfg(not(torvane_provide))]
+//! # fn main() {}
+//! ```
+//!
+//! # Misuse
+//!
+//! A misused attribute is one compile error at the attribute, field or variant that is
+//! wrong, with nothing else: the derive still emits stand-in `Error` and `Display`
+//! implementations, so the rest of the crate sees a normal error type and reports nothing
+//! further. A source whose type is not an error, or a placeholder whose field lacks the
+//! formatting trait, is a type error that rustc reports at the `#[source]` attribute (or
+//! the field) and at the format string.
+//!
+//! ```compile_fail
+//! use std::io;
+//!
+//! #[derive(Debug, torvane::Error)]
+//! #[error("cannot save {path}")]
+//! pub struct SaveError {
+//!     path: String,
+//!     #[from]
+//!     source: io::Error,
+//!     attempts: u32,
+//! }
+//! ```
+//!
+//! ```text
+//! error: deriving From requires no fields other than source and backtrace
+//!  --> src/lib.rs:7:5
+//!   |
+//! 7 |     #[from]
+//!   |     ^^^^^^^
+//! ```
+//!
+//! # What torvane needs and costs
+//!
+//! **Rust 1.63** or later (`rust-version`); fields of type `std::backtrace::Backtrace` need
+//! 1.65, `provide` needs nightly.
+//!
+//! **A C++20 compiler for the host.** `torvane-impl`'s build script compiles the derive's
+//! engine, a few thousand lines of C++, once per clean build. It takes the compiler from
+//! `CXX_<host triple>` (also with underscores, `CXX_x86_64_unknown_linux_gnu`), `HOST_CXX` or
+//! `CXX`, the first one set, and otherwise from `PATH`: `clang++`, then `c++`, then `g++`
+//! (clang++ first, since it compiles the engine in about half g++'s time). For `*-msvc`
+//! targets it uses the Visual Studio C++ tools of a Developer Prompt, else of the newest
+//! installation that `vswhere` reports. `CXX` may carry a wrapper (`CXX="ccache g++"`);
+//! `CXXFLAGS`, `AR` and `CXXSTDLIB` are honoured in the same four forms. Without a usable
+//! compiler the build stops with one message that says what to install.
+//!
+//! - Tested in CI: g++ 12 and clang++ 14 on x86_64 Linux (Debian 12). Also built and
+//!   tested by hand: g++ 11 and clang++ 13.
+//! - Expected to work but not tested: g++ 10 or later, clang++ 12 or later, Apple clang
+//!   from Xcode 13 or later, and MSVC from Visual Studio 2019 16.11 (`/std:c++20`).
+//!   Windows and macOS are not tested (the MSVC discovery is unit-tested on Linux, not
+//!   run).
+//!
+//! **Cross-compiling.** A derive runs inside rustc, so the engine is always built for the
+//! host, whatever `--target` says. When `CXX` names a cross compiler for the target's C and
+//! C++ code, set `HOST_CXX` (or `CXX_<host triple>`) to the host's compiler: the more
+//! specific variable wins for `torvane-impl`.
+//!
+//! **Optimised engine.** Proc macros build at `opt-level` 0, also in release builds. The
+//! engine is fast enough unoptimised; to build it optimised anyway (a longer clean build,
+//! faster expansion), add to your workspace's `Cargo.toml`:
+//!
+//! ```toml
+//! [profile.release.build-override]
+//! opt-level = 2
+//! ```
+//!
+//! **Build time and expansion time.**
+//!
+//! <!-- figures: update from bench -->
+//! | measured (two cores, dev profile, medians of 5) | figure |
+//! |---|---|
+//! | clean build of `torvane-impl` (engine and build script), on the critical path | 3.75 s |
+//! | clean build of a crate with 300 derived error types, all dependencies included | 6.47 s |
+//! | time inside the derive per expansion (encode, engine, decode), opt-level 0 | 584 µs |
+//! <!-- end of figures -->
 
 #![cfg_attr(
     torvane_provide,

@@ -5,6 +5,7 @@
 #include <new>      // std::bad_alloc
 
 #include "base/check.h"
+#include "base/string.h"
 
 namespace torvane::base {
 
@@ -53,13 +54,7 @@ StringView Arena::InternDecimal(StringView prefix, uint32_t value) {
   char buf[32];
   size_t n = prefix.size() < 16 ? prefix.size() : 16;
   std::memcpy(buf, prefix.data(), n);
-  char digits[10];
-  size_t d = 0;
-  do {
-    digits[d++] = static_cast<char>('0' + value % 10);
-    value /= 10;
-  } while (value != 0);
-  while (d > 0) buf[n++] = digits[--d];
+  n += WriteDecimal(value, buf + n);
   return Intern({buf, n});
 }
 

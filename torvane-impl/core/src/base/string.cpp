@@ -62,15 +62,21 @@ String operator+(StringView a, StringView b) {
   return out;
 }
 
-String ToString(uint64_t value) {
+size_t WriteDecimal(uint64_t value, char* out) {
   char digits[20];
   size_t n = 0;
   do {
     digits[n++] = static_cast<char>('0' + value % 10);
     value /= 10;
   } while (value != 0);
+  for (size_t i = 0; i < n; ++i) out[i] = digits[n - 1 - i];
+  return n;
+}
+
+String ToString(uint64_t value) {
+  char digits[20];
   String out;
-  while (n > 0) out.push_back(digits[--n]);
+  out.append({digits, WriteDecimal(value, digits)});
   return out;
 }
 

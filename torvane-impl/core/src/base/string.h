@@ -62,6 +62,9 @@ class String {
 String operator+(StringView a, StringView b);
 
 // `value` in decimal.
+// Writes `value` in decimal to `out`, which has room for 20 digits; returns how many.
+size_t WriteDecimal(uint64_t value, char* out);
+
 String ToString(uint64_t value);
 
 }  // namespace torvane::base

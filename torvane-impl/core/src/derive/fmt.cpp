@@ -191,8 +191,8 @@ void resolve_member_refs(Display& display, const FieldIndex& fields) {
 }
 
 // The work of one rewrite; written back only when the whole literal was understood.
-// Placeholders are read as `format_args!` reads them: `{` argument? (`:` spec)? `}`,
-// where the spec is fill-align? sign? `#`? `0`? width? (`.` precision)? type.
+// Placeholders are read as `format_args!` reads them: `{` argument? (`:` options)? `}`,
+// where the options are fill-align? sign? `#`? `0`? width? (`.` precision)? type.
 class Rewrite {
  public:
   Rewrite(const Display& display, const FieldIndex& fields)
@@ -277,9 +277,9 @@ class Rewrite {
     return true;
   }
 
-  // The specification after `:` up to its type: a width or precision `N$` or `name$` of a
-  // field becomes an argument as `{N}` or `{name}` does (without the display adapter).
-  // `.*` takes the next positional argument either way.
+  // The format options after `:` up to their type: a width or precision `N$` or `name$`
+  // of a field becomes an argument as `{N}` or `{name}` does (without the display
+  // adapter). `.*` takes the next positional argument either way.
   void Spec(ValueReader& r) {
     if (r.cp() != ValueReader::kDone && is_align(r.Peek())) {
       r.Bump();  // the fill character
