@@ -251,11 +251,14 @@ macro_rules! caller_fields {
     };
 }
 
-/// An enum whose variants' display literals and arguments the caller writes.
+/// An enum whose display literals, its own and its variants', and arguments the caller
+/// writes.
 macro_rules! caller_enum_display {
-    ($name:ident, $named:literal, $tuple:literal, $($args:tt)*) => {
+    ($name:ident, $inherited:literal, $named:literal, $tuple:literal, $($args:tt)*) => {
         #[derive(Debug, Error)]
+        #[error($inherited)]
         pub enum $name {
+            Inherited { code: u32 },
             #[error($named)]
             Named { code: u32 },
             #[error($tuple)]
@@ -284,14 +287,14 @@ macro_rules! caller_attributes {
 }
 
 caller_literal!(NamedPlaceholder, "code {code}, {r#type}");
-caller_literal!(NamedSpec, "[{code:>width$}] {r#type:?}");
+caller_literal!(NamedSpec, "[{code:>width$}] {width} {r#type:?}");
 caller_tuple_literal!(PositionalPlaceholder, "[{0:1$}] {1}");
 caller_args!(ArgsNamed, .code, .pair.1);
 caller_tuple_args!(ArgsPositional, .0, .1.1);
 caller_display!(DisplayPositional, "{} {}/{}", .0, .1.0, .1.1);
 caller_display!(DisplayLiteralOnly, "{0} {1:?}");
 caller_fields!(FieldsFromCaller, code, width);
-caller_enum_display!(EnumDisplay, "named {code}", "tuple [{0:1$}]", .code);
+caller_enum_display!(EnumDisplay, "inherited {code}", "named {code}", "tuple [{0:1$}]", .code);
 as_written! {
     #[derive(Debug, Error)]
     #[error("{} {code} {}", code, .code + 1)]
@@ -308,13 +311,14 @@ caller_attributes! {
 fn displays_find_fields_across_hygiene_contexts() {
     let cases: Vec<(Box<dyn StdError>, &str)> = vec![
         (Box::new(NamedPlaceholder { code: 7, width: 3, r#type: "t" }), "code 7, t"),
-        (Box::new(NamedSpec { code: 7, width: 3, r#type: "t" }), "[  7] \"t\""),
+        (Box::new(NamedSpec { code: 7, width: 3, r#type: "t" }), "[  7] 3 \"t\""),
         (Box::new(PositionalPlaceholder(7, 3)), "[  7] 3"),
         (Box::new(ArgsNamed { code: 7, pair: (1, 2) }), "7/2"),
         (Box::new(ArgsPositional(7, (1, 2))), "7/2"),
         (Box::new(DisplayPositional(7, (1, 2))), "7 1/2"),
         (Box::new(DisplayLiteralOnly(7, (1, 2))), "7 (1, 2)"),
         (Box::new(FieldsFromCaller { code: 7, width: 3 }), "  7|8|  3"),
+        (Box::new(EnumDisplay::Inherited { code: 7 }), "inherited 7"),
         (Box::new(EnumDisplay::Named { code: 7 }), "named 7"),
         (Box::new(EnumDisplay::Tuple(7, 3)), "tuple [  7]"),
         (Box::new(EnumDisplay::Args { code: 7 }), "7"),

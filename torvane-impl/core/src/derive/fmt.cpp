@@ -160,6 +160,7 @@ class FieldIndex {
     }
   }
 
+  // The number of fields.
   uint32_t size() const { return static_cast<uint32_t>(fields_.size()); }
   // The position of the field named `name`, or kAbsent.
   uint32_t Named(Name name) const { return named_.Find(name); }
@@ -429,9 +430,9 @@ FmtArguments explicit_named_args(const TokenStream& args) {
 }
 
 void expand_shorthand(Display& display, const base::Vector<Field>& fields) {
-  // A literal whose value rustc rejects is left for rustc to report.
   FieldIndex index(fields);
   resolve_member_refs(display, index);
+  // A literal whose value rustc rejects is left for rustc to report.
   base::Optional<token::StrBody> body = token::FindStrBody(display.format.text);
   if (!body) return;
   Rewrite rewrite(display, index);
