@@ -186,3 +186,146 @@ fn enums_find_the_source_the_caller_marked() {
         assert_eq!(describe(&*e), expected, "{e:?}");
     }
 }
+
+/// A struct with named fields whose display literal the caller writes.
+macro_rules! caller_literal {
+    ($name:ident, $msg:literal) => {
+        #[derive(Debug, Error)]
+        #[error($msg)]
+        pub struct $name {
+            code: u32,
+            width: usize,
+            r#type: &'static str,
+        }
+    };
+}
+
+/// A tuple struct whose display literal the caller writes.
+macro_rules! caller_tuple_literal {
+    ($name:ident, $msg:literal) => {
+        #[derive(Debug, Error)]
+        #[error($msg)]
+        pub struct $name(u32, usize);
+    };
+}
+
+/// A struct whose display arguments the caller writes after the macro's literal.
+macro_rules! caller_args {
+    ($name:ident, $($args:tt)*) => {
+        #[derive(Debug, Error)]
+        #[error("{}/{}", $($args)*)]
+        pub struct $name {
+            code: u32,
+            pair: (u8, u8),
+        }
+    };
+}
+
+/// A tuple struct whose display arguments the caller writes after the macro's literal.
+macro_rules! caller_tuple_args {
+    ($name:ident, $($args:tt)*) => {
+        #[derive(Debug, Error)]
+        #[error("{}/{}", $($args)*)]
+        pub struct $name(u32, (u8, u8));
+    };
+}
+
+/// A tuple struct whose whole display attribute content the caller writes.
+macro_rules! caller_display {
+    ($name:ident, $($display:tt)*) => {
+        #[derive(Debug, Error)]
+        #[error($($display)*)]
+        pub struct $name(u32, (u8, u8));
+    };
+}
+
+/// A struct whose field names the caller writes; the macro writes the display.
+macro_rules! caller_fields {
+    ($name:ident, $code:ident, $width:ident) => {
+        #[derive(Debug, Error)]
+        #[error("{code:>width$}|{}|{:w$}", .code + 1, .width, w = *.width)]
+        pub struct $name {
+            $code: u32,
+            $width: usize,
+        }
+    };
+}
+
+/// An enum whose display literals, its own and its variants', and arguments the caller
+/// writes.
+macro_rules! caller_enum_display {
+    ($name:ident, $inherited:literal, $named:literal, $tuple:literal, $($args:tt)*) => {
+        #[derive(Debug, Error)]
+        #[error($inherited)]
+        pub enum $name {
+            Inherited { code: u32 },
+            #[error($named)]
+            Named { code: u32 },
+            #[error($tuple)]
+            Tuple(u32, usize),
+            #[error("{}", $($args)*)]
+            Args { code: u32 },
+        }
+    };
+}
+
+/// The item as the caller wrote it, derive attribute included.
+macro_rules! as_written {
+    ($item:item) => {
+        $item
+    };
+}
+
+/// A struct whose attributes and fields the caller writes, while the macro writes the
+/// derive: bare names in the arguments refer to the caller's bindings.
+macro_rules! caller_attributes {
+    ($(#[$meta:meta])* struct $name:ident { $($field:ident: $ty:ty),* }) => {
+        #[derive(Debug, Error)]
+        $(#[$meta])*
+        pub struct $name { $($field: $ty),* }
+    };
+}
+
+caller_literal!(NamedPlaceholder, "code {code}, {r#type}");
+caller_literal!(NamedSpec, "[{code:>width$}] {width} {r#type:?}");
+caller_tuple_literal!(PositionalPlaceholder, "[{0:1$}] {1}");
+caller_args!(ArgsNamed, .code, .pair.1);
+caller_tuple_args!(ArgsPositional, .0, .1.1);
+caller_display!(DisplayPositional, "{} {}/{}", .0, .1.0, .1.1);
+caller_display!(DisplayLiteralOnly, "{0} {1:?}");
+caller_fields!(FieldsFromCaller, code, width);
+caller_enum_display!(EnumDisplay, "inherited {code}", "named {code}", "tuple [{0:1$}]", .code);
+as_written! {
+    #[derive(Debug, Error)]
+    #[error("{} {code} {}", code, .code + 1)]
+    pub struct WrittenItem {
+        code: u32,
+    }
+}
+caller_attributes! {
+    #[error("{} {code} {}", code, .code + 1)]
+    struct CallerAttributes { code: u32 }
+}
+
+#[test]
+fn displays_find_fields_across_hygiene_contexts() {
+    let cases: Vec<(Box<dyn StdError>, &str)> = vec![
+        (Box::new(NamedPlaceholder { code: 7, width: 3, r#type: "t" }), "code 7, t"),
+        (Box::new(NamedSpec { code: 7, width: 3, r#type: "t" }), "[  7] 3 \"t\""),
+        (Box::new(PositionalPlaceholder(7, 3)), "[  7] 3"),
+        (Box::new(ArgsNamed { code: 7, pair: (1, 2) }), "7/2"),
+        (Box::new(ArgsPositional(7, (1, 2))), "7/2"),
+        (Box::new(DisplayPositional(7, (1, 2))), "7 1/2"),
+        (Box::new(DisplayLiteralOnly(7, (1, 2))), "7 (1, 2)"),
+        (Box::new(FieldsFromCaller { code: 7, width: 3 }), "  7|8|  3"),
+        (Box::new(EnumDisplay::Inherited { code: 7 }), "inherited 7"),
+        (Box::new(EnumDisplay::Named { code: 7 }), "named 7"),
+        (Box::new(EnumDisplay::Tuple(7, 3)), "tuple [  7]"),
+        (Box::new(EnumDisplay::Args { code: 7 }), "7"),
+        (Box::new(WrittenItem { code: 7 }), "7 7 8"),
+        (Box::new(CallerAttributes { code: 7 }), "7 7 8"),
+    ];
+    for (e, expected) in cases {
+        assert_eq!(e.to_string(), expected, "{e:?}");
+    }
+}

@@ -262,9 +262,12 @@ struct OpenGroup {
 fn decode(bytes: &[u8], input: &Input) -> Option<TokenStream> {
     let literals: &[Literal] = &input.literals;
     let len = bytes.len();
-    // Every record but `Close` takes six bytes or more, so this is room for all trees.
+    // Every tree takes six bytes of records or more (a group: its `Open` and `Close`), so
+    // this is room for all of them.
     let mut trees: Vec<TokenTree> = Vec::with_capacity(len / 6);
     let mut open: Vec<OpenGroup> = Vec::new();
+    // Where the next identifier resolves names, from a `ResolvedAt` record before it.
+    let mut resolved_at: Option<Span> = None;
     let mut at = 0;
     while at < len {
         let record = bytes[at];
@@ -303,8 +306,17 @@ fn decode(bytes: &[u8], input: &Input) -> Option<TokenStream> {
                     literal.set_span(some!(input.span(id)));
                     TokenTree::Literal(literal)
                 } else {
-                    TokenTree::Ident(some!(ident(text, record == tag::RAW_IDENT, id, input)))
+                    let raw = record == tag::RAW_IDENT;
+                    TokenTree::Ident(some!(ident(text, raw, id, resolved_at.take(), input)))
                 }
+            }
+            tag::RESOLVED_AT => {
+                if len - at < 4 {
+                    return None;
+                }
+                resolved_at = Some(some!(input.span(u32_at!(bytes, at))));
+                at += 4;
+                continue;
             }
             tag::COPY_LITERAL => {
                 if len - at < 8 {
@@ -357,14 +369,24 @@ fn decode(bytes: &[u8], input: &Input) -> Option<TokenStream> {
     Some(trees.into_iter().collect())
 }
 
-/// The identifier with span id `id`. The constructors check the text themselves: on text
-/// that is no identifier they panic, which `derive_error` turns into its error.
-fn ident(text: &[u8], raw: bool, id: usize, input: &Input) -> Option<Ident> {
+/// The identifier with span id `id`, resolving names at `resolved_at` when given. The
+/// constructors check the text themselves: on text that is no identifier they panic,
+/// which `derive_error` turns into its error.
+fn ident(
+    text: &[u8],
+    raw: bool,
+    id: usize,
+    resolved_at: Option<Span>,
+    input: &Input,
+) -> Option<Ident> {
     let text = match str::from_utf8(text) {
         Ok(text) => text,
         Err(_) => return None,
     };
-    let span = some!(input.span(id));
+    let mut span = some!(input.span(id));
+    if let Some(resolution) = resolved_at {
+        span = span.resolved_at(resolution);
+    }
     if raw {
         return Some(Ident::new_raw(text, span));
     }

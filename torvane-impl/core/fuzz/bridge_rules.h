@@ -3,7 +3,9 @@
 // identifier, punctuation and literal text that proc_macro's constructors accept
 // (`Ident::new`, `Ident::new_raw`, `Punct::new`, `str::parse::<Literal>`), valid UTF-8,
 // span ids (less the bit that resolves at the call site) and literal numbers inside
-// the input's tables, and balanced groups.
+// the input's tables, balanced groups, and a resolution record only right before an
+// identifier (the bridge would apply a stray one to the next identifier; the engine never
+// writes one).
 #pragma once
 
 #include <cstddef>  // size_t
@@ -79,9 +81,13 @@ inline bool IsAcceptedOutput(const uint8_t* data, size_t len, InputTables tables
     return uint32_t{data[i]} | uint32_t{data[i + 1]} << 8 | uint32_t{data[i + 2]} << 16 |
            uint32_t{data[i + 3]} << 24;
   };
+  bool resolving = false;  // a ResolvedAt record came last
   while (at < len) {
     auto tag = static_cast<wire::Tag>(data[at++]);
     uint32_t span = 0;
+    bool ident = tag == wire::Tag::Ident || tag == wire::Tag::RawIdent;
+    if (resolving && !ident) return false;
+    resolving = false;
     switch (tag) {
       case wire::Tag::Ident:
       case wire::Tag::RawIdent:
@@ -127,12 +133,18 @@ inline bool IsAcceptedOutput(const uint8_t* data, size_t len, InputTables tables
         if (depth == 0) return false;
         --depth;
         break;
+      case wire::Tag::ResolvedAt:
+        if (len - at < 4) return false;
+        span = u32_at(at);
+        at += 4;
+        resolving = true;
+        break;
       default:
         return false;
     }
     if ((span & ~token::kResolvedAtCallSite) >= tables.spans) return false;
   }
-  return depth == 0;
+  return depth == 0 && !resolving;
 }
 
 }  // namespace torvane::fuzz

@@ -64,7 +64,8 @@ constexpr const char* kGoldenHeader =
     "# written «tokens»@line:col-line:col carries spans of the input (one span, or the\n"
     "# input tokens of that range copied in order); all others carry the call site.\n"
     "# A label followed by (resolved at the call site) marks tokens located there that\n"
-    "# resolve names as the call site does.\n"
+    "# resolve names as the call site does; (resolved at @line:col-line:col), an\n"
+    "# identifier that resolves names as the token there does.\n"
     "# Regenerate after a reviewed change with TORVANE_BLESS=1 (see expand_test.cpp).\n\n";
 
 TEST(Golden, Expansions) {
@@ -553,8 +554,8 @@ TEST(Shorthand, Rewrites) {
       // Braces written as escapes are braces of the format string.
       {R"x(#[error("\x7b0\u{7D} \x7B\x7b")] struct S(u8);)x", R"x("\x7b_0\u{7D} \x7B\x7b")x",
        ", _0 = _0 . as_display ()", "0:1", true, true},
-      // Positional widths and precisions of fields are rewritten as `{N}` is; `.*`, other
-      // counts and types stay.
+      // Widths and precisions taken from fields become arguments as `{N}` and `{name}` do,
+      // `N$` rewritten; `.*`, other counts and types stay.
       {R"x(#[error("[{0:1$}] then {2}")] struct S(u32, usize, u8);)x",
        R"x("[{_0:_1$}] then {_2}")x", ", _0 = _0 , _1 = _1 , _2 = _2 . as_display ()", "0:1 2:1",
        true, true},
@@ -564,6 +565,10 @@ TEST(Shorthand, Rewrites) {
       {R"x(#[error("{0:.*} {0:5.3} {0:w$} {0:x?} {0:9$} {0:_$}", 2)] struct S(f64);)x",
        R"x("{_0:.*} {_0:5.3} {_0:w$} {_0:x?} {_0:9$} {_0:_$}")x", ", 2 , _0 = _0", "0:0 0:1",
        false, true},
+      {R"x(#[error("{a:w$} {a:>.w$} {a:x$}")] struct S { a: f64, w: usize })x",
+       R"x("{a:w$} {a:>.w$} {a:x$}")x", ", a = a , w = w", "0:1", false, true},
+      {R"x(#[error("{a:w$}", w = 3)] struct S { a: f64, w: usize })x", R"x("{a:w$}")x",
+       ", w = 3 , a = a", "0:1", false, true},
       {R"x(#[error("{a:1$} {a:}>5} {a:{^5}")] struct S { a: u8 })x",
        R"x("{a:1$} {a:}>5} {a:{^5}")x", ", a = a", "0:1", false, true},
       {R"x(#[error("{r#}")] struct S;)x", R"x("{r#}")x", "", "", false, true},
@@ -581,6 +586,39 @@ TEST(Shorthand, Rewrites) {
     EXPECT_EQ(traits, c.traits) << c.item;
     EXPECT_EQ(d.uses_as_display, c.as_display) << c.item;
     EXPECT_EQ(d.needs_formatting, c.needs_formatting) << c.item;
+  }
+}
+
+// Field references, written (`.a`, `.0`) or made for placeholders, resolve names as the
+// fields' pattern bindings do, which may come from another macro's hygiene context than
+// the attribute; every other identifier resolves where it is located. Each identifier
+// of the arguments, with `@range` where it resolves elsewhere.
+TEST(Shorthand, FieldReferencesResolveAsTheirBindings) {
+  struct Case {
+    const char* item;
+    const char* idents;
+  };
+  static const Case kCases[] = {
+      {R"x(#[error("{a} {b:w$}", .a, .c, a.b)] struct S { a: u8, b: u8, w: usize })x",
+       "a@1:48-1:49 c a b a a@1:48-1:49 as_display b b@1:55-1:56 w w@1:62-1:63"},
+      {R"x(#[error("{r#type}", .r#type)] struct S { r#type: u8 })x",
+       "r#type@1:42-1:48 r_type r#type@1:42-1:48 as_display"},
+      // A positional binding carries the literal's span: only a written index moves.
+      {R"x(#[error("{0} {}", .1, .0.0)] struct S(u8, (u8,));)x",
+       "_1@1:9-1:17 _0@1:9-1:17 _0 _0 as_display"},
+  };
+  for (const Case& c : kCases) {
+    Model m(c.item);
+    std::string idents;
+    for (const token::Token& t : m.s.attrs.display->args) {
+      if (t.kind != token::Kind::Ident) continue;
+      if (!idents.empty()) idents += ' ';
+      idents += (t.IsRaw() ? "r#" : "") + std::string(t.text);
+      if (t.resolved_at != token::kCallSite) {
+        idents += "@" + lex::FormatRange(m.lexed, t.resolved_at, t.resolved_at);
+      }
+    }
+    EXPECT_EQ(idents, c.idents) << c.item;
   }
 }
 

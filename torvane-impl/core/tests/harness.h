@@ -90,12 +90,16 @@ inline std::string ExpandAll(std::string_view source) {
 }
 
 // Labels a run of input spans with the source range it covers, `@line:col-line:col`,
-// and ` (resolved at the call site)` for tokens that resolve names there.
+// and ` (resolved at the call site)` or ` (resolved at @line:col-line:col)` for tokens
+// that resolve names elsewhere.
 inline layout::SpanLabel SourceRanges(const lex::Lexed& lexed) {
-  return [&lexed](token::SpanId first, token::SpanId last) {
+  return [&lexed](token::SpanId first, token::SpanId last, token::SpanId resolved_at) {
     std::string label =
         "@" + lex::FormatRange(lexed, token::LocationOf(first), token::LocationOf(last));
     if (first & token::kResolvedAtCallSite) label += " (resolved at the call site)";
+    if (resolved_at != token::kCallSite) {
+      label += " (resolved at @" + lex::FormatRange(lexed, resolved_at, resolved_at) + ")";
+    }
     return label;
   };
 }

@@ -69,6 +69,26 @@ TEST(WireTest, DeepGroupsCrossBothWays) {
   EXPECT_TRUE(fuzz::IsAcceptedOutput(output.data(), output.size(), fuzz::TablesOf(ts)));
 }
 
+// An identifier that resolves names at another token crosses as a `ResolvedAt` record
+// before its own; the input format has no such record.
+TEST(WireTest, ResolutionPrecedesItsIdentifier) {
+  base::Arena arena;
+  base::ArenaScope scope(arena);
+  TokenStream ts;
+  ts.resize(2);
+  ts[0].text = "a";
+  ts[0].span = 1;
+  ts[0].resolved_at = 2;
+  ts[1].text = "b";
+  ts[1].span = 2;
+  EXPECT_EQ(testing::ToStd(Encode(ts)), Bytes()
+                                            .Tag(Tag::ResolvedAt).U32(2)
+                                            .Tag(Tag::Ident).Text("a").U32(1)
+                                            .Tag(Tag::Ident).Text("b").U32(2).b);
+  EXPECT_EQ(testing::ToStd(EncodeInput(ts)),
+            Bytes().Tag(Tag::Ident).Text("a").Tag(Tag::Ident).Text("b").b);
+}
+
 TEST(WireTest, MalformedInputBuffersAreErrors) {
   const std::vector<std::vector<uint8_t>> cases = {
       Bytes().Tag(Tag::Ident).U32(5).Byte('a').b,               // text cut short
@@ -84,6 +104,7 @@ TEST(WireTest, MalformedInputBuffersAreErrors) {
       Bytes().Tag(Tag::Open).Byte(0).b,                         // never closed
       Bytes().Tag(Tag::Open).Byte(0).Tag(Tag::Close).Tag(Tag::Close).b,  // closed twice
       Bytes().Tag(Tag::CopyLiteral).U32(1).b,                   // output-only record
+      Bytes().Tag(Tag::ResolvedAt).U32(1).Tag(Tag::Ident).Text("a").b,  // and another
       Bytes().Byte(0).b,                                        // no such tag
   };
   base::Arena arena;
@@ -130,6 +151,12 @@ TEST(WireTest, BridgeRulesMirrorTheDecoder) {
       {Bytes().Tag(Tag::Open).Byte(3).U32(1).b, false},
       {Bytes().Tag(Tag::Close).b, false},
       {Bytes().Tag(Tag::Ident).Text("x").b, false},  // no span id
+      {Bytes().Tag(Tag::ResolvedAt).U32(2).Tag(Tag::Ident).Text("x").U32(1).b, true},
+      {Bytes().Tag(Tag::ResolvedAt).U32(1).Tag(Tag::RawIdent).Text("x").U32(0).b, true},
+      {Bytes().Tag(Tag::ResolvedAt).U32(3).Tag(Tag::Ident).Text("x").U32(1).b, false},
+      {Bytes().Tag(Tag::ResolvedAt).U32(1).Tag(Tag::PunctAlone).Byte('.').U32(1).b, false},
+      {Bytes().Tag(Tag::ResolvedAt).U32(1).b, false},  // resolves nothing
+      {Bytes().Tag(Tag::ResolvedAt).Byte(1).b, false},  // span id cut short
   };
   base::Arena arena;
   base::ArenaScope scope(arena);

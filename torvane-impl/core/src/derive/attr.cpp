@@ -66,7 +66,8 @@ error::Status parse_format(const syntax::Tree& tree, Attrs& attrs, const Attribu
   bool only_comma = after + 1 == end && ts[after].IsPunct(',');
   if (after < end && !only_comma) {
     TORVANE_ASSIGN_OR_RETURN(args, parse_token_expr(ts, Range{after, end}, false));
-    display.args = base::Move(args);
+    display.args = base::Move(args.tokens);
+    display.member_refs = base::Move(args.members);
   }
   display.needs_formatting = !display.args.empty();
   if (attrs.display) return AtAttribute(error::msg::DuplicateDisplay, tree, a);
@@ -170,20 +171,26 @@ bool integer_value(base::StringView text, uint32_t& value) {
   return true;
 }
 
+// The identifier of a positional member reference `_N`, recorded in `out`.
+void positional_ref(uint32_t index, token::SpanId span, ArgTokens& out, token::Builder& b) {
+  out.members.push_back({static_cast<uint32_t>(b.stream().size()), true, index});
+  b.Span(span).Ident(binding_name(index));
+}
+
 // `.0` at an expression start: the binding `_0`, or the index's error.
-error::Status rewrite_index(const Token& literal, token::Builder& out) {
+error::Status rewrite_index(const Token& literal, ArgTokens& out, token::Builder& b) {
   base::StringView suffix;
   token::ClassifyLiteral(literal.text, &suffix);
   if (!suffix.empty()) return Error(error::msg::SuffixedIndex, literal.span);
   uint32_t index = 0;
   if (!integer_value(literal.text, index)) return Error(error::msg::IndexTooLarge, literal.span);
-  out.Span(literal.span).Ident(binding_name(index));
+  positional_ref(index, literal.span, out, b);
   return base::nullopt;
 }
 
 // `.0.1` at an expression start, lexed as `.` and the float `0.1`: `_0.1`. False when
 // the literal is not two indices joined by a dot.
-bool rewrite_nested_index(const Token& literal, token::Builder& out) {
+bool rewrite_nested_index(const Token& literal, ArgTokens& out, token::Builder& builder) {
   size_t dot = literal.text.find('.');
   if (dot == base::StringView::npos) return false;
   base::StringView first = literal.text.substr(0, dot);
@@ -196,14 +203,16 @@ bool rewrite_nested_index(const Token& literal, token::Builder& out) {
       !integer_value(second, b)) {
     return false;
   }
-  out.Span(literal.span).Ident(binding_name(a)).Punct(".").UnsuffixedInt(b);
+  positional_ref(a, literal.span, out, builder);
+  builder.Punct(".").UnsuffixedInt(b);
   return true;
 }
 
 }  // namespace
 
-error::Result<TokenStream> parse_token_expr(const TokenStream& ts, Range range,
-                                            bool begin_expr) {
+error::Result<ArgTokens> parse_token_expr(const TokenStream& ts, Range range,
+                                          bool begin_expr) {
+  ArgTokens result;
   token::Builder out;
   // The flat stream is walked in order: entering a group turns the state on, leaving it
   // leaves the state off, so no stack is needed; the builder rebuilds each group around
@@ -225,18 +234,20 @@ error::Result<TokenStream> parse_token_expr(const TokenStream& ts, Range range,
     if (begin_expr && t.IsPunct('.') && i + 1 < range.end) {
       const Token& next = ts[i + 1];
       if (next.kind == Kind::Ident && (next.IsRaw() || !token::IsKeyword(next.text))) {
+        result.members.push_back({static_cast<uint32_t>(out.stream().size()), false, 0});
+        out.Append(next);
         begin_expr = false;
-        ++i;
+        i += 2;
         continue;
       }
       if (next.kind == Kind::Literal && next.lit_kind() == token::LitKind::Int) {
-        TORVANE_RETURN_IF_ERROR(rewrite_index(next, out));
+        TORVANE_RETURN_IF_ERROR(rewrite_index(next, result, out));
         begin_expr = false;
         i += 2;
         continue;
       }
       if (next.kind == Kind::Literal && next.lit_kind() == token::LitKind::Float &&
-          rewrite_nested_index(next, out)) {
+          rewrite_nested_index(next, result, out)) {
         begin_expr = false;
         i += 2;
         continue;
@@ -252,7 +263,8 @@ error::Result<TokenStream> parse_token_expr(const TokenStream& ts, Range range,
     out.Append(t);
     ++i;
   }
-  return out.Take();
+  result.tokens = out.Take();
+  return result;
 }
 
 void render_display(const Display& display, token::Builder& out) {

@@ -19,11 +19,26 @@ enum class Trait : uint8_t {
   Debug, Display, Octal, LowerHex, UpperHex, Pointer, Binary, LowerExp, UpperExp
 };
 
+// An identifier of display arguments that a leading-dot form became: `name` from `.name`,
+// or `_N` from `.N` and `.N.M`.
+struct MemberRef {
+  uint32_t token = 0;  // its index in the arguments
+  bool positional = false;
+  uint32_t index = 0;  // N, when positional
+};
+
+// Display argument tokens and the field references among them.
+struct ArgTokens {
+  token::TokenStream tokens;
+  base::Vector<MemberRef> members;
+};
+
 // A parsed `#[error("format", args...)]`. Copies are independent.
 struct Display {
   const syntax::Attribute* attribute = nullptr;
   token::Token format;      // the string literal
   token::TokenStream args;  // from the separating comma on; empty for none
+  base::Vector<MemberRef> member_refs;  // into `args`
   bool needs_formatting = false;
   bool uses_as_display = false;
   // (field position, trait), kept sorted and free of duplicates.
@@ -59,9 +74,10 @@ error::Status parse_error_attribute(const syntax::Tree& tree, Attrs& attrs,
                                     const syntax::Attribute& attribute);
 
 // Copies the tokens of `range`, rewriting `.name`, `.0` and `.0.1` where an expression
-// can begin into the field bindings `name`, `_0` and `_0.1`.
-error::Result<token::TokenStream> parse_token_expr(const token::TokenStream& ts,
-                                                   token::Range range, bool begin_expr);
+// can begin into the field bindings `name`, `_0` and `_0.1`, each recorded as a member
+// reference.
+error::Result<ArgTokens> parse_token_expr(const token::TokenStream& ts, token::Range range,
+                                          bool begin_expr);
 
 // `::core::write!(__formatter, «format»«args»)` or `__formatter.write_str(«format»)`.
 void render_display(const Display& display, token::Builder& out);

@@ -5,6 +5,7 @@
 #include "base/optional.h"
 #include "base/string.h"
 #include "derive/scan_expr.h"
+#include "derive/span.h"
 #include "syntax/cursor.h"
 #include "token/escape.h"
 #include "token/unicode.h"
@@ -143,20 +144,12 @@ Trait trait_of(uint32_t last) {
 
 bool is_align(uint32_t c) { return c == '<' || c == '^' || c == '>'; }
 
-// The work of one rewrite; written back only when the whole literal was understood.
-// Placeholders are read as `format_args!` reads them: `{` argument? (`:` options)? `}`,
-// where the options are fill-align? sign? `#`? `0`? width? (`.` precision)? type.
-class Rewrite {
+// The fields of a struct or variant by name and by member index, and the spans of the
+// bindings the generated patterns give them.
+class FieldIndex {
  public:
-  Rewrite(const Display& display, const base::Vector<Field>& fields)
-      : text_(display.format.text),
-        span_(display.format.span),
-        explicit_(explicit_named_args(display.args)),
-        args_(display.format.span),
-        comma_(!display.args.empty() && display.args.back().IsPunct(',')) {
-    args_.Append(display.args);
-    positional_ = base::Vector<uint32_t>(fields.size(), NameIndex::kAbsent);
-    traits_ = base::Vector<uint16_t>(fields.size(), 0);
+  explicit FieldIndex(const base::Vector<Field>& fields)
+      : fields_(fields), positional_(fields.size(), NameIndex::kAbsent) {
     for (uint32_t p = 0; p < fields.size(); ++p) {
       const Member& m = fields[p].member;
       if (m.named) {
@@ -165,6 +158,53 @@ class Rewrite {
         positional_[m.index] = p;
       }
     }
+  }
+
+  // The number of fields.
+  uint32_t size() const { return static_cast<uint32_t>(fields_.size()); }
+  // The position of the field named `name`, or kAbsent.
+  uint32_t Named(Name name) const { return named_.Find(name); }
+  // The position of the field with member index `index`, or kAbsent.
+  uint32_t Positional(uint32_t index) const {
+    return index < positional_.size() ? positional_[index] : NameIndex::kAbsent;
+  }
+  // Where the pattern binding of the field at `position` is, which generated references
+  // to it resolve as.
+  token::SpanId Binding(uint32_t position) const {
+    return member_span(fields_[position].member);
+  }
+
+ private:
+  const base::Vector<Field>& fields_;
+  NameIndex named_;
+  base::Vector<uint32_t> positional_;  // field position by member index
+};
+
+// Makes the field references `.name` and `.N` of the arguments resolve as the fields'
+// bindings do; a reference to no field stays as written, for the compiler to report.
+void resolve_member_refs(Display& display, const FieldIndex& fields) {
+  for (const MemberRef& ref : display.member_refs) {
+    Token& t = display.args[ref.token];
+    uint32_t position =
+        ref.positional ? fields.Positional(ref.index) : fields.Named(Name{t.text, t.IsRaw()});
+    if (position != NameIndex::kAbsent) token::ResolveAs(t, fields.Binding(position));
+  }
+}
+
+// The work of one rewrite; written back only when the whole literal was understood.
+// Placeholders are read as `format_args!` reads them: `{` argument? (`:` options)? `}`,
+// where the options are fill-align? sign? `#`? `0`? width? (`.` precision)? type.
+class Rewrite {
+ public:
+  Rewrite(const Display& display, const FieldIndex& fields)
+      : text_(display.format.text),
+        span_(display.format.span),
+        explicit_(explicit_named_args(display.args)),
+        fields_(fields),
+        args_(display.format.span),
+        comma_(!display.args.empty() && display.args.back().IsPunct(',')),
+        traits_(fields.size(), 0) {
+    args_.Append(display.args);
   }
 
   // False to stop without writing back.
@@ -209,22 +249,22 @@ class Rewrite {
     if (is_digit(r.cp())) {
       base::Optional<uint32_t> index = take_int(r);
       if (!index) return false;
-      position = Positional(*index);
+      position = fields_.Positional(*index);
       if (position != NameIndex::kAbsent) {
         base::StringView binding = arena.InternDecimal("_", *index);
         Splice(start, r, binding);
-        AddArgument(binding, Name{binding}, r.cp() == '}');
+        AddArgument(binding, Name{binding}, position, r.cp() == '}');
       }
     } else if (token::IsIdStart(r.cp())) {
       base::Optional<Name> name = take_ident(r);
       if (!name) return false;
-      position = named_.Find(*name);
+      position = fields_.Named(*name);
       base::StringView arg = name->text;
       if (name->raw) {
         arg = arena.Intern(base::StringView("r_") + name->text);
         Splice(start, r, arg);
       }
-      AddArgument(arg, *name, position != NameIndex::kAbsent && r.cp() == '}');
+      AddArgument(arg, *name, position, position != NameIndex::kAbsent && r.cp() == '}');
     }
     if (r.Eat(':')) Spec(r);
     uint32_t last = 0;
@@ -238,8 +278,9 @@ class Rewrite {
     return true;
   }
 
-  // The format options after `:` up to their type: a positional width or precision `N$` of
-  // a field is rewritten as `{N}` is. `.*` takes the next positional argument either way.
+  // The format options after `:` up to their type: a width or precision `N$` or `name$`
+  // of a field becomes an argument as `{N}` or `{name}` does (without the display
+  // adapter). `.*` takes the next positional argument either way.
   void Spec(ValueReader& r) {
     if (r.cp() != ValueReader::kDone && is_align(r.Peek())) {
       r.Bump();  // the fill character
@@ -273,21 +314,25 @@ class Rewrite {
       if (index) CountParameter(start, r, *index);
       r.Bump();
     } else if (token::IsIdStart(r.cp())) {
-      // A named count is captured by the compiler; a word without `$` is the type.
+      // A word without `$` is the type; a named count that is no field is the compiler's
+      // to capture.
       while (token::IsIdContinue(r.cp())) r.Bump();
-      if (!r.Eat('$')) r = start;
+      base::StringView name = value_text(start, r);
+      if (!r.Eat('$')) {
+        r = start;
+        return;
+      }
+      uint32_t position = fields_.Named(Name{name});
+      if (position != NameIndex::kAbsent) AddArgument(name, Name{name}, position, false);
     }
   }
 
   void CountParameter(const ValueReader& from, const ValueReader& to, uint32_t index) {
-    if (Positional(index) == NameIndex::kAbsent) return;
+    uint32_t position = fields_.Positional(index);
+    if (position == NameIndex::kAbsent) return;
     base::StringView binding = base::Arena::Current().InternDecimal("_", index);
     Splice(from, to, binding);
-    AddArgument(binding, Name{binding}, false);
-  }
-
-  uint32_t Positional(uint32_t index) const {
-    return index < positional_.size() ? positional_[index] : NameIndex::kAbsent;
+    AddArgument(binding, Name{binding}, position, false);
   }
 
   // Writes `with` in place of the spelling between two reader positions.
@@ -298,11 +343,18 @@ class Rewrite {
   }
 
   // Unless the user binds `arg` already, appends `, «arg» = «binding»` (with
-  // `.as_display()` for a bare field placeholder).
-  void AddArgument(base::StringView arg, Name binding, bool bare) {
+  // `.as_display()` for a bare field placeholder). The binding names the field at
+  // `position` as its pattern binding does, or, for no field, a name the compiler finds
+  // where the literal is.
+  void AddArgument(base::StringView arg, Name binding, uint32_t position, bool bare) {
     if (!explicit_.named.Insert(Name{arg})) return;
     if (!comma_) args_.Punct(",");
-    args_.Ident(arg).Punct("=").Ident(binding.text, binding.raw);
+    args_.Ident(arg).Punct("=");
+    if (position != NameIndex::kAbsent) {
+      args_.BoundName(binding.text, binding.raw, fields_.Binding(position));
+    } else {
+      args_.Ident(binding.text, binding.raw);
+    }
     if (bare) {
       args_.Code(".as_display()");
       as_display_ = true;
@@ -313,8 +365,7 @@ class Rewrite {
   base::StringView text_;
   token::SpanId span_;
   FmtArguments explicit_;
-  NameIndex named_;
-  base::Vector<uint32_t> positional_;  // field position by member index
+  const FieldIndex& fields_;
   Builder args_;
   bool comma_;
   base::String out_;    // the rewritten literal up to `copied_`
@@ -379,10 +430,12 @@ FmtArguments explicit_named_args(const TokenStream& args) {
 }
 
 void expand_shorthand(Display& display, const base::Vector<Field>& fields) {
+  FieldIndex index(fields);
+  resolve_member_refs(display, index);
   // A literal whose value rustc rejects is left for rustc to report.
   base::Optional<token::StrBody> body = token::FindStrBody(display.format.text);
   if (!body) return;
-  Rewrite rewrite(display, fields);
+  Rewrite rewrite(display, index);
   if (rewrite.Run(*body, display.needs_formatting)) rewrite.WriteBack(display);
 }
 

@@ -76,9 +76,11 @@ Builder& Builder::Ident(base::StringView name, bool raw) {
   return *this;
 }
 
-Builder& Builder::LocalName(base::StringView name) {
-  Ident(name);
-  out_.back().span = ResolvedAtCallSite(span_);
+Builder& Builder::LocalName(base::StringView name) { return BoundName(name, false, kCallSite); }
+
+Builder& Builder::BoundName(base::StringView name, bool raw, SpanId binding) {
+  Ident(name, raw);
+  ResolveAs(out_.back(), binding);
   return *this;
 }
 

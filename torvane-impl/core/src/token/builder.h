@@ -90,6 +90,9 @@ class Builder {
   // A name the generated code binds itself (`self`, a pattern binding): located at the
   // builder's span but resolved at the call site, where the binding is.
   Builder& LocalName(base::StringView name);
+  // A reference to a name the generated code binds at `binding` (a field's pattern
+  // binding): located at the builder's span but resolved as the binding is.
+  Builder& BoundName(base::StringView name, bool raw, SpanId binding);
   // A punctuation sequence, joint inside (as "::" or "->"), alone at the end.
   Builder& Punct(const CodeText& ops) { return Code(ops); }
   // A literal whose text the engine made itself (validated by construction).

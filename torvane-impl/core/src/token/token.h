@@ -42,7 +42,10 @@ enum class LitKind : uint8_t {
 
 // A token. Text points at the input (for input tokens) or at static or arena storage;
 // it lives as long as the expansion.
-//  - Ident: `text` is the name without any `r#`; `flag` is 1 for a raw identifier.
+//  - Ident: `text` is the name without any `r#`; `flag` is 1 for a raw identifier;
+//    `resolved_at` is kCallSite, or the input span id of a binding the generated code
+//    made (a field's pattern binding) whose hygiene context the identifier resolves
+//    names in while it stays located at `span`.
 //  - Punct: `text` is one character; `flag` is 1 when joint with the next punctuation.
 //  - Literal: `text` is the literal's source text; `flag` is its `LitKind`; `origin` is
 //    the 1-based index of the input literal it came from (0 for a literal the engine made).
@@ -57,6 +60,7 @@ struct Token {
   union {
     SpanId open_span = kCallSite;  // Open
     uint32_t origin;               // Literal
+    SpanId resolved_at;            // Ident
   };
   Kind kind = Kind::Ident;
   uint8_t flag = 0;
@@ -78,6 +82,16 @@ struct Token {
 static_assert(sizeof(Token) <= 32, "tokens are copied freely; keep them small");
 
 using TokenStream = base::Vector<Token>;
+
+// Makes the identifier `t` resolve names as the token at `binding` does, wherever `t`
+// is located: a reference to a binding that may come from another hygiene context.
+TORVANE_INLINE void ResolveAs(Token& t, SpanId binding) {
+  if (binding == kCallSite) {
+    t.span = ResolvedAtCallSite(t.span);
+  } else if (binding != t.span) {
+    t.resolved_at = binding;
+  }
+}
 
 // A half-open range of token indices into one stream.
 struct Range {

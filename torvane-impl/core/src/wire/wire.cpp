@@ -2,6 +2,7 @@
 
 #include <cstring>  // std::memcpy, std::memchr
 
+#include "base/inline.h"
 #include "base/string_view.h"
 #include "error/messages.h"
 #include "torvane/torvane.h"
@@ -124,6 +125,15 @@ bool DecodeInto(const uint8_t* data, size_t len, TokenStream& out) {
   return open.empty();
 }
 
+// Writes `value` little-endian at `p`; returns the position after it.
+TORVANE_INLINE uint8_t* PutU32(uint8_t* p, uint32_t value) {
+  p[0] = static_cast<uint8_t>(value);
+  p[1] = static_cast<uint8_t>(value >> 8);
+  p[2] = static_cast<uint8_t>(value >> 16);
+  p[3] = static_cast<uint8_t>(value >> 24);
+  return p + 4;
+}
+
 // Writes `tokens` as records: the output format when `output`, else the input format.
 // The first pass sizes the buffer, the second fills it.
 base::Vector<uint8_t> Serialize(const TokenStream& tokens, bool output) {
@@ -135,7 +145,7 @@ base::Vector<uint8_t> Serialize(const TokenStream& tokens, bool output) {
     const Token& t = ts[i];
     switch (t.kind) {
       case Kind::Ident:
-        size += 5 + t.text.size() + span_bytes;
+        size += 5 + t.text.size() + span_bytes + (output && t.resolved_at != token::kCallSite ? 5 : 0);
         break;
       case Kind::Literal:
         size += (output && t.origin != 0 ? 5 : 5 + t.text.size()) + span_bytes;
@@ -160,6 +170,10 @@ base::Vector<uint8_t> Serialize(const TokenStream& tokens, bool output) {
     base::StringView text;  // follows the word
     switch (t.kind) {
       case Kind::Ident:
+        if (output && t.resolved_at != token::kCallSite) {
+          *p++ = static_cast<uint8_t>(Tag::ResolvedAt);
+          p = PutU32(p, t.resolved_at);
+        }
         *p++ = static_cast<uint8_t>(t.flag != 0 ? Tag::RawIdent : Tag::Ident);
         has_word = true;
         word = static_cast<uint32_t>(t.text.size());
@@ -189,21 +203,11 @@ base::Vector<uint8_t> Serialize(const TokenStream& tokens, bool output) {
         continue;
     }
     if (has_word) {
-      p[0] = static_cast<uint8_t>(word);
-      p[1] = static_cast<uint8_t>(word >> 8);
-      p[2] = static_cast<uint8_t>(word >> 16);
-      p[3] = static_cast<uint8_t>(word >> 24);
-      p += 4;
+      p = PutU32(p, word);
       if (!text.empty()) std::memcpy(p, text.data(), text.size());
       p += text.size();
     }
-    if (output) {
-      p[0] = static_cast<uint8_t>(t.span);
-      p[1] = static_cast<uint8_t>(t.span >> 8);
-      p[2] = static_cast<uint8_t>(t.span >> 16);
-      p[3] = static_cast<uint8_t>(t.span >> 24);
-      p += 4;
-    }
+    if (output) p = PutU32(p, t.span);
   }
   return buffer;
 }

@@ -40,6 +40,7 @@ struct Piece {
   SpanId span = token::kCallSite;  // of the first token; of the group for a delimiter
   SpanId last = token::kCallSite;  // of the last token
   SpanId next = token::kCallSite;  // of the input token after this one, if it is a copy
+  SpanId resolved_at = token::kCallSite;  // of an identifier
   uint32_t token = 0;              // index of the piece's (first) token
   bool keyword = false;  // a Word that is a keyword in operator position (`as`, `dyn`, ...)
   bool closes_impl_generics = false;  // the `>` of `impl<...>`, which a path follows spaced
@@ -73,6 +74,7 @@ std::vector<Piece> Pieces(const TokenStream& ts, Range range) {
       case Kind::Ident:
         p.text = std::string(t.IsRaw() ? "r#" : "") + std::string(t.text);
         p.keyword = IsOperatorKeyword(t);
+        p.resolved_at = t.resolved_at;
         break;
       case Kind::Literal: p.text = std::string(t.text); break;
       case Kind::Punct: {
@@ -228,6 +230,7 @@ class Writer {
       line_ += "\xc2\xab";  // «
       run_ = Run::Single;
       first_ = p.span;
+      resolved_at_ = p.resolved_at;
       open_depth_ = 0;
     }
     if (marked) {
@@ -256,7 +259,8 @@ class Writer {
 
   // Whether `p` continues the open run, which then takes its kind from its second piece.
   bool Extends(const Piece& p) {
-    if (run_ == Run::None) return false;
+    if (run_ == Run::None || resolved_at_ != token::kCallSite) return false;
+    if (p.resolved_at != token::kCallSite) return false;
     bool same = p.span == first_ && p.last == first_ && last_ == first_;
     bool copy = p.cls == Class::Close ? open_depth_ > 0 : p.span == next_;
     if ((run_ == Run::Single || run_ == Run::Same) && same) {
@@ -271,7 +275,7 @@ class Writer {
   }
   void CloseMark() {
     if (run_ == Run::None) return;
-    line_ += "\xc2\xbb" + label_(first_, last_);  // »
+    line_ += "\xc2\xbb" + label_(first_, last_, resolved_at_);  // »
     run_ = Run::None;
   }
 
@@ -280,7 +284,7 @@ class Writer {
   int indent_ = 0;
   bool tight_ = true;
   Run run_ = Run::None;
-  SpanId first_ = 0, last_ = 0, next_ = 0;
+  SpanId first_ = 0, last_ = 0, next_ = 0, resolved_at_ = 0;
   int open_depth_ = 0;  // groups opened in the run and not yet closed
 };
 

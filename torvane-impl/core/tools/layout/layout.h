@@ -24,8 +24,10 @@
 namespace torvane::layout {
 
 // The text that marks a run of tokens whose spans run from the start of `first` to the
-// end of `last` (input spans, never the call site).
-using SpanLabel = std::function<std::string(token::SpanId first, token::SpanId last)>;
+// end of `last` (input spans, never the call site); `resolved_at` is the `resolved_at` of
+// an identifier that makes a run of its own, else the call site.
+using SpanLabel = std::function<std::string(token::SpanId first, token::SpanId last,
+                                            token::SpanId resolved_at)>;
 
 // The top-level items of `ts`, each from its first outer attribute to its closing brace
 // or semicolon.
@@ -35,6 +37,7 @@ std::vector<token::Range> TopLevelItems(const token::TokenStream& ts);
 // With a `label`, tokens that carry input spans are marked `«tokens»label`, in runs on
 // one line: tokens that all carry one span, or copies of consecutive input tokens (the
 // spans of the input numbered in source order, a group taking three: whole, open, close).
+// An identifier that resolves names at another token is a run of its own.
 std::string Layout(const token::TokenStream& ts, token::Range range,
                    const SpanLabel& label = nullptr);
 
