@@ -134,62 +134,73 @@ TORVANE_INLINE uint8_t* PutU32(uint8_t* p, uint32_t value) {
   return p + 4;
 }
 
+// Writes `text` as its length and its bytes; returns the position after them.
+TORVANE_INLINE uint8_t* PutText(uint8_t* p, base::StringView text) {
+  size_t n = text.size();
+  p = PutU32(p, static_cast<uint32_t>(n));
+  if (n != 0) std::memcpy(p, text.data(), n);
+  return p + n;
+}
+
+// The longest record without its text: an identifier's resolution record, tag, length
+// and span.
+constexpr size_t kMaxRecordBytes = 14;
+// Room for the text of an average output token, beyond its record.
+constexpr size_t kTextBytesPerToken = 8;
+
+// The buffer being written: `p` the next byte, `limit` the end of the room reserved.
+struct Writer {
+  base::Vector<uint8_t> buffer;
+  uint8_t* p = nullptr;
+  uint8_t* limit = nullptr;
+
+  // Makes room for at least `n` more bytes.
+  void Reserve(size_t n) {
+    size_t at = static_cast<size_t>(p - buffer.data());
+    buffer.grow_by(n);
+    p = buffer.data() + at;
+    limit = buffer.data() + buffer.size();
+  }
+};
+
 // Writes `tokens` as records: the output format when `output`, else the input format.
-// The first pass sizes the buffer, the second fills it.
+// One pass: the buffer starts with room for every record and an average text, and grows
+// before a text that would not leave room for the records after it.
 base::Vector<uint8_t> Serialize(const TokenStream& tokens, bool output) {
   const Token* ts = tokens.data();
   size_t count = tokens.size();
-  size_t span_bytes = output ? 4 : 0;
-  size_t size = 0;
+  Writer w;
+  w.Reserve(count * (kMaxRecordBytes + kTextBytesPerToken));
+  uint8_t* p = w.p;
   for (size_t i = 0; i < count; ++i) {
     const Token& t = ts[i];
     switch (t.kind) {
       case Kind::Ident:
-        size += 5 + t.text.size() + span_bytes + (output && t.resolved_at != token::kCallSite ? 5 : 0);
-        break;
-      case Kind::Literal:
-        size += (output && t.origin != 0 ? 5 : 5 + t.text.size()) + span_bytes;
-        break;
-      case Kind::Punct:
-      case Kind::Open:
-        size += 2 + span_bytes;
-        break;
-      case Kind::Close:
-        size += 1;
-        break;
-    }
-  }
-
-  base::Vector<uint8_t> buffer;
-  buffer.resize(size);
-  uint8_t* p = buffer.data();
-  for (size_t i = 0; i < count; ++i) {
-    const Token& t = ts[i];
-    bool has_word = false;  // a length or literal number follows the tag
-    uint32_t word = 0;
-    base::StringView text;  // follows the word
-    switch (t.kind) {
-      case Kind::Ident:
+      case Kind::Literal: {
+        size_t room = t.text.size() + (count - i) * kMaxRecordBytes;
+        if (static_cast<size_t>(w.limit - p) < room) {
+          w.p = p;
+          w.Reserve(room + (count - i) * kTextBytesPerToken);
+          p = w.p;
+        }
+        if (t.kind == Kind::Literal) {
+          if (output && t.origin != 0) {
+            *p++ = static_cast<uint8_t>(Tag::CopyLiteral);
+            p = PutU32(p, t.origin);
+          } else {
+            *p++ = static_cast<uint8_t>(Tag::Literal);
+            p = PutText(p, t.text);
+          }
+          break;
+        }
         if (output && t.resolved_at != token::kCallSite) {
           *p++ = static_cast<uint8_t>(Tag::ResolvedAt);
           p = PutU32(p, t.resolved_at);
         }
         *p++ = static_cast<uint8_t>(t.flag != 0 ? Tag::RawIdent : Tag::Ident);
-        has_word = true;
-        word = static_cast<uint32_t>(t.text.size());
-        text = t.text;
+        p = PutText(p, t.text);
         break;
-      case Kind::Literal:
-        if (output && t.origin != 0) {
-          *p++ = static_cast<uint8_t>(Tag::CopyLiteral);
-          word = t.origin;
-        } else {
-          *p++ = static_cast<uint8_t>(Tag::Literal);
-          word = static_cast<uint32_t>(t.text.size());
-          text = t.text;
-        }
-        has_word = true;
-        break;
+      }
       case Kind::Punct:
         *p++ = static_cast<uint8_t>(t.flag != 0 ? Tag::PunctJoint : Tag::PunctAlone);
         *p++ = static_cast<uint8_t>(t.text.data()[0]);
@@ -202,14 +213,10 @@ base::Vector<uint8_t> Serialize(const TokenStream& tokens, bool output) {
         *p++ = static_cast<uint8_t>(Tag::Close);
         continue;
     }
-    if (has_word) {
-      p = PutU32(p, word);
-      if (!text.empty()) std::memcpy(p, text.data(), text.size());
-      p += text.size();
-    }
     if (output) p = PutU32(p, t.span);
   }
-  return buffer;
+  w.buffer.resize(static_cast<size_t>(p - w.buffer.data()));
+  return base::Move(w.buffer);
 }
 
 }  // namespace
