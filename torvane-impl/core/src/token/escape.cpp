@@ -1,10 +1,19 @@
 #include "token/escape.h"
 
+#include <cstring>  // std::memchr
+
 #include "token/unicode.h"
 
 namespace torvane::token {
 
 namespace {
+
+// The offset of the first `c` in `s[lo, hi)`, or `hi`.
+size_t Find(base::StringView s, char c, size_t lo, size_t hi) {
+  if (lo >= hi) return hi;
+  const void* hit = std::memchr(s.data() + lo, c, hi - lo);
+  return hit != nullptr ? static_cast<size_t>(static_cast<const char*>(hit) - s.data()) : hi;
+}
 
 bool IsByteKind(Quoted k) { return k == Quoted::Byte || k == Quoted::ByteStr; }
 
@@ -131,9 +140,20 @@ bool IsBareCr(base::StringView src, size_t i, size_t hi) {
   return src[i] == '\r' && !(i + 1 < hi && src[i + 1] == '\n');
 }
 
+// The first backslash or carriage return in `src[i, hi)`, or `hi`: in a plain string body
+// (valid UTF-8) no other character needs a look.
+size_t NextEscapeOrCr(base::StringView src, size_t i, size_t hi) {
+  size_t stop = Find(src, '\\', i, hi);
+  return Find(src, '\r', i, stop);
+}
+
 base::Optional<BodyError> CheckStringBody(base::StringView src, size_t lo, size_t hi, Quoted kind) {
   size_t i = lo;
   while (i < hi) {
+    if (kind == Quoted::Str) {
+      i = NextEscapeOrCr(src, i, hi);
+      if (i == hi) break;
+    }
     Decoded d = DecodeAt(src, i);
     if (d.cp == '\\') {
       size_t past = SkipLineContinuation(src, i, hi);
@@ -197,9 +217,12 @@ base::Optional<BodyError> CheckRawBody(base::StringView src, size_t lo, size_t h
 
 // The end of a cooked string's body that starts at `pos`: its first unescaped quote.
 size_t CookedBodyEnd(base::StringView text, size_t pos) {
-  for (size_t i = pos; i < text.size(); ++i) {
-    if (text[i] == '"') return i;
-    if (text[i] == '\\') ++i;
+  size_t i = pos;
+  while (i < text.size()) {
+    size_t stop = Find(text, '\\', i, text.size());
+    size_t quote = Find(text, '"', i, stop);
+    if (quote != stop) return quote;
+    i = stop + 2;  // past the backslash and the character it escapes
   }
   return base::StringView::npos;
 }

@@ -1,5 +1,7 @@
 #include "token/unicode.h"
 
+#include <cstring>  // std::memcpy
+
 namespace torvane::token {
 
 Decoded DecodeNonAsciiAt(base::StringView s, size_t i) {
@@ -33,12 +35,27 @@ void AppendUtf8(base::String& out, uint32_t cp) {
   }
 }
 
+namespace {
+
+// True when the eight bytes at `p` are all ASCII.
+TORVANE_INLINE bool IsAsciiWord(const char* p) {
+  uint64_t word;
+  std::memcpy(&word, p, sizeof word);
+  return (word & 0x8080808080808080u) == 0;
+}
+
+}  // namespace
+
 size_t FirstInvalidUtf8(base::StringView s) {
   size_t i = 0;
   const size_t n = s.size();
   auto at = [&](size_t k) { return static_cast<uint8_t>(s[k]); };
   const char* bytes = s.data();
   while (i < n) {
+    if (n - i >= 8 && IsAsciiWord(bytes + i)) {
+      i += 8;
+      continue;
+    }
     if (static_cast<uint8_t>(bytes[i]) < 0x80) {
       ++i;
       continue;
