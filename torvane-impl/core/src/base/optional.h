@@ -17,10 +17,10 @@ inline constexpr NullOpt nullopt{0};
 template <typename T>
 class Optional {
  public:
-  Optional() {}
-  Optional(NullOpt) {}  // NOLINT: implicit by design
-  Optional(const T& value) : has_value_(true) { new (&value_) T(value); }  // NOLINT
-  Optional(T&& value) : has_value_(true) { new (&value_) T(Move(value)); }  // NOLINT
+  TORVANE_INLINE Optional() {}
+  TORVANE_INLINE Optional(NullOpt) {}  // NOLINT: implicit by design
+  TORVANE_INLINE Optional(const T& value) : has_value_(true) { new (&value_) T(value); }  // NOLINT
+  TORVANE_INLINE Optional(T&& value) : has_value_(true) { new (&value_) T(Move(value)); }  // NOLINT
   Optional(const Optional& other) : has_value_(other.has_value_) {
     if (has_value_) new (&value_) T(other.value_);
   }
@@ -41,7 +41,7 @@ class Optional {
     }
     return *this;
   }
-  ~Optional() { reset(); }
+  TORVANE_INLINE ~Optional() { reset(); }
 
   TORVANE_INLINE bool has_value() const { return has_value_; }
   TORVANE_INLINE explicit operator bool() const { return has_value_; }
@@ -66,7 +66,7 @@ class Optional {
     has_value_ = true;
     return value_;
   }
-  void reset() {
+  TORVANE_INLINE void reset() {
     if (has_value_) value_.~T();
     has_value_ = false;
   }

@@ -4,6 +4,8 @@
 
 #include <cstddef>  // size_t
 
+#include "base/inline.h"
+
 namespace torvane::base {
 
 template <typename T>
@@ -19,13 +21,14 @@ struct RemoveReference<T&&> {
   using Type = T;
 };
 
+// Inlined even without an optimiser: the engine moves values on every fallible step.
 template <typename T>
-constexpr typename RemoveReference<T>::Type&& Move(T&& value) noexcept {
+TORVANE_INLINE constexpr typename RemoveReference<T>::Type&& Move(T&& value) noexcept {
   return static_cast<typename RemoveReference<T>::Type&&>(value);
 }
 
 template <typename T>
-constexpr T&& Forward(typename RemoveReference<T>::Type& value) noexcept {
+TORVANE_INLINE constexpr T&& Forward(typename RemoveReference<T>::Type& value) noexcept {
   return static_cast<T&&>(value);
 }
 

@@ -53,8 +53,9 @@ Error FromInternalError(const base::InternalError& e);
 template <typename T>
 class [[nodiscard]] Result {
  public:
-  Result(T value) : value_(base::Move(value)) {}        // NOLINT: implicit by design
-  Result(Error error) : error_(base::Move(error)) {}    // NOLINT: implicit by design
+  TORVANE_INLINE Result(T value) : value_(base::Move(value)) {}      // NOLINT: implicit by design
+  TORVANE_INLINE Result(Error error) : error_(base::Move(error)) {}  // NOLINT: implicit by design
+  TORVANE_INLINE ~Result() {}
   TORVANE_INLINE bool ok() const { return value_.has_value(); }
   TORVANE_INLINE T& value() { return *value_; }
   TORVANE_INLINE Error& error() { return *error_; }
@@ -68,12 +69,13 @@ class [[nodiscard]] Result {
 // there is an error.
 class [[nodiscard]] Status {
  public:
-  Status() = default;
-  Status(base::NullOpt) {}                            // NOLINT: implicit by design
-  Status(Error error) : error_(base::Move(error)) {}  // NOLINT: implicit by design
-  explicit operator bool() const { return error_.has_value(); }
-  Error& operator*() { return *error_; }
-  Error* operator->() { return &*error_; }
+  TORVANE_INLINE Status() {}
+  TORVANE_INLINE Status(base::NullOpt) {}                            // NOLINT: implicit by design
+  TORVANE_INLINE Status(Error error) : error_(base::Move(error)) {}  // NOLINT: implicit by design
+  TORVANE_INLINE ~Status() {}
+  TORVANE_INLINE explicit operator bool() const { return error_.has_value(); }
+  TORVANE_INLINE Error& operator*() { return *error_; }
+  TORVANE_INLINE Error* operator->() { return &*error_; }
 
  private:
   base::Optional<Error> error_;
