@@ -12,7 +12,7 @@ class StringView {
  public:
   static constexpr size_t npos = static_cast<size_t>(-1);
 
-  constexpr StringView() = default;
+  TORVANE_INLINE constexpr StringView() {}
   TORVANE_INLINE constexpr StringView(const char* data, size_t size) : data_(data), size_(size) {}
   TORVANE_INLINE constexpr StringView(const char* text)  // NOLINT: implicit like a literal
       : data_(text), size_(Length(text)) {}

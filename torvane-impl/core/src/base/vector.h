@@ -21,7 +21,7 @@ class Vector {
   static constexpr bool Trivial() { return __is_trivially_copyable(T); }
 
  public:
-  Vector() = default;
+  TORVANE_INLINE Vector() {}
   Vector(size_t count, const T& value) {
     reserve(count);
     for (size_t i = 0; i < count; ++i) Construct(data_ + i, value);
@@ -54,9 +54,9 @@ class Vector {
     }
     return *this;
   }
-  ~Vector() {
+  TORVANE_INLINE ~Vector() {
     clear();
-    std::free(static_cast<void*>(data_));
+    if (data_ != nullptr) std::free(static_cast<void*>(data_));
   }
 
   TORVANE_INLINE size_t size() const { return size_; }
@@ -78,7 +78,7 @@ class Vector {
     if (n > capacity_) Reallocate(n);
   }
 
-  void clear() {
+  TORVANE_INLINE void clear() {
     if constexpr (!Trivial()) {
       for (size_t i = 0; i < size_; ++i) data_[i].~T();
     }

@@ -78,7 +78,7 @@ class Builder {
   explicit Builder(SpanId span = kCallSite) : span_(span) {}
 
   // The span given to created tokens from now on.
-  Builder& Span(SpanId span) {
+  TORVANE_INLINE Builder& Span(SpanId span) {
     span_ = span;
     return *this;
   }
