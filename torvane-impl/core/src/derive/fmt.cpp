@@ -36,6 +36,16 @@ class ValueReader {
     at_ = next_;
     Load();
   }
+  // Steps over the characters that can be no brace: a brace is written as itself or by
+  // an escape, so the reader stops at the next `{`, `}` or backslash.
+  void SkipToBrace() {
+    const char* text = text_.data();
+    size_t i = at_;
+    while (i < hi_ && text[i] != '{' && text[i] != '}' && text[i] != '\\') ++i;
+    if (i == at_) return;
+    at_ = i;
+    Load();
+  }
   TORVANE_INLINE bool Eat(uint32_t c) {
     if (cp_ != c) return false;
     Bump();
@@ -211,6 +221,8 @@ class Rewrite {
   bool Run(token::StrBody body, bool& needs_formatting) {
     ValueReader r(text_, body);
     while (r.cp() != ValueReader::kDone) {
+      r.SkipToBrace();
+      if (r.cp() == ValueReader::kDone) break;
       uint32_t c = r.cp();
       r.Bump();
       if (c == '}') needs_formatting = true;
