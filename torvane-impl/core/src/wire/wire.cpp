@@ -48,6 +48,17 @@ bool IsIdentText(base::StringView s) {
   return true;
 }
 
+// The little-endian value at `p`; one four-byte copy on a little-endian host.
+TORVANE_INLINE uint32_t GetU32(const uint8_t* p) {
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+  uint32_t value;
+  std::memcpy(&value, p, 4);
+  return value;
+#else
+  return uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24;
+#endif
+}
+
 // Decodes the whole buffer into `out`; false for a malformed one.
 bool DecodeInto(const uint8_t* data, size_t len, TokenStream& out) {
   // No record is shorter than two bytes but a Close, which follows an Open: at most
@@ -65,9 +76,7 @@ bool DecodeInto(const uint8_t* data, size_t len, TokenStream& out) {
       case Tag::RawIdent:
       case Tag::Literal: {
         if (len - at < 4) return false;
-        const uint8_t* p = data + at;
-        uint32_t n = uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 |
-                     uint32_t{p[3]} << 24;
+        uint32_t n = GetU32(data + at);
         at += 4;
         if (len - at < n) return false;
         t.text = base::StringView(reinterpret_cast<const char*>(data + at), n);
@@ -125,12 +134,17 @@ bool DecodeInto(const uint8_t* data, size_t len, TokenStream& out) {
   return open.empty();
 }
 
-// Writes `value` little-endian at `p`; returns the position after it.
+// Writes `value` little-endian at `p`; returns the position after it. On a little-endian
+// host that is one four-byte copy, which compilers inline even without an optimiser.
 TORVANE_INLINE uint8_t* PutU32(uint8_t* p, uint32_t value) {
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+  std::memcpy(p, &value, 4);
+#else
   p[0] = static_cast<uint8_t>(value);
   p[1] = static_cast<uint8_t>(value >> 8);
   p[2] = static_cast<uint8_t>(value >> 16);
   p[3] = static_cast<uint8_t>(value >> 24);
+#endif
   return p + 4;
 }
 
