@@ -24,7 +24,16 @@ class Vector {
   TORVANE_INLINE Vector() {}
   Vector(size_t count, const T& value) {
     reserve(count);
-    for (size_t i = 0; i < count; ++i) Construct(data_ + i, value);
+    if constexpr (Trivial()) {
+      // The first copy, then doubling block copies: a few calls instead of a loop.
+      if (count != 0) data_[0] = value;
+      for (size_t done = 1; done < count; done *= 2) {
+        size_t n = done < count - done ? done : count - done;
+        std::memcpy(static_cast<void*>(data_ + done), data_, n * sizeof(T));
+      }
+    } else {
+      for (size_t i = 0; i < count; ++i) Construct(data_ + i, value);
+    }
     size_ = count;
   }
   Vector(const T* first, const T* last) { insert(end(), first, last); }
