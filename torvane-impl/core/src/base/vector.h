@@ -133,9 +133,16 @@ class Vector {
   }
   template <typename... Args>
   T& emplace_back(Args&&... args) {
-    T value(Forward<Args>(args)...);
-    push_back(Move(value));
-    return back();
+    if constexpr (sizeof...(Args) == 0) {
+      // No argument can lie in this vector: construct in place.
+      if (size_ == capacity_) Reallocate(Grown(size_ + 1));
+      new (data_ + size_) T();
+      return data_[size_++];
+    } else {
+      T value(Forward<Args>(args)...);
+      push_back(Move(value));
+      return back();
+    }
   }
   // Appends `n` elements that the caller writes before anything reads them (trivially
   // copyable elements only) and returns the first of them.
