@@ -89,6 +89,35 @@ TEST(WireTest, ResolutionPrecedesItsIdentifier) {
             Bytes().Tag(Tag::Ident).Text("a").Tag(Tag::Ident).Text("b").b);
 }
 
+// Texts far longer than an average token's, first, between and last, each in both
+// formats: the encoder makes room for every one of them.
+TEST(WireTest, LongTextsAnywhereEncodeWhole) {
+  base::Arena arena;
+  base::ArenaScope scope(arena);
+  const std::string long_ident(5000, 'a');
+  const std::string long_literal = "\"" + std::string(70000, 'z') + "\"";
+  for (size_t at : {0u, 1u, 3u}) {
+    SCOPED_TRACE(at);
+    TokenStream ts;
+    ts.resize(4);
+    for (uint32_t i = 0; i < 4; ++i) {
+      ts[i].text = "b";
+      ts[i].span = i + 1;
+    }
+    ts[at].text = long_ident;
+    ts[(at + 1) % 4].kind = Kind::Literal;
+    ts[(at + 1) % 4].text = long_literal;
+    Bytes out, in;
+    for (uint32_t i = 0; i < 4; ++i) {
+      Tag tag = ts[i].kind == Kind::Literal ? Tag::Literal : Tag::Ident;
+      out.Tag(tag).Text(ts[i].text).U32(i + 1);
+      in.Tag(tag).Text(ts[i].text);
+    }
+    EXPECT_EQ(testing::ToStd(Encode(ts)), out.b);
+    EXPECT_EQ(testing::ToStd(EncodeInput(ts)), in.b);
+  }
+}
+
 TEST(WireTest, MalformedInputBuffersAreErrors) {
   const std::vector<std::vector<uint8_t>> cases = {
       Bytes().Tag(Tag::Ident).U32(5).Byte('a').b,               // text cut short

@@ -181,20 +181,20 @@ struct Writer {
 // One pass: the buffer starts with room for every record and an average text, and grows
 // before a text that would not leave room for the records after it.
 base::Vector<uint8_t> Serialize(const TokenStream& tokens, bool output) {
-  const Token* ts = tokens.data();
-  size_t count = tokens.size();
+  const Token* const end = tokens.data() + tokens.size();
   Writer w;
-  w.Reserve(count * (kMaxRecordBytes + kTextBytesPerToken));
+  w.Reserve(tokens.size() * (kMaxRecordBytes + kTextBytesPerToken));
   uint8_t* p = w.p;
-  for (size_t i = 0; i < count; ++i) {
-    const Token& t = ts[i];
+  for (const Token* next = tokens.data(); next != end; ++next) {
+    const Token& t = *next;
     switch (t.kind) {
       case Kind::Ident:
       case Kind::Literal: {
-        size_t room = t.text.size() + (count - i) * kMaxRecordBytes;
+        size_t left = static_cast<size_t>(end - next);  // this token and those after it
+        size_t room = t.text.size() + left * kMaxRecordBytes;
         if (static_cast<size_t>(w.limit - p) < room) {
           w.p = p;
-          w.Reserve(room + (count - i) * kTextBytesPerToken);
+          w.Reserve(room + left * kTextBytesPerToken);
           p = w.p;
         }
         if (t.kind == Kind::Literal) {
