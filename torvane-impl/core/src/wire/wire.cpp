@@ -31,19 +31,26 @@ constexpr size_t kMaxInputBytes = token::kResolvedAtCallSite / 2;
 constexpr char kPunctChars[] = "!#$%&'*+,-./:;<=>?@^|~";
 constexpr size_t kPunctCount = sizeof(kPunctChars) - 1;
 
+// The bytes an identifier's text may hold: [A-Za-z0-9_] and every non-ASCII byte.
+struct IdentBytes {
+  bool allowed[256] = {};
+  constexpr IdentBytes() {
+    for (int b = 0; b < 256; ++b) {
+      allowed[b] = b >= 0x80 || (b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z') ||
+                   (b >= '0' && b <= '9') || b == '_';
+    }
+  }
+};
+constexpr IdentBytes kIdentBytes;
+
 // Text the bridge could only have sent for an identifier: no empty text, no ASCII
 // character outside [A-Za-z0-9_], no leading digit.
 bool IsIdentText(base::StringView s) {
-  const char* p = s.data();
-  size_t n = s.size();
-  if (n == 0 || (p[0] >= '0' && p[0] <= '9')) return false;
-  for (size_t i = 0; i < n; ++i) {
-    char c = p[i];
-    bool ascii = static_cast<unsigned char>(c) < 0x80;
-    if (ascii && !((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-                   c == '_')) {
-      return false;
-    }
+  const auto* p = reinterpret_cast<const uint8_t*>(s.data());
+  const uint8_t* const end = p + s.size();
+  if (p == end || (*p >= '0' && *p <= '9')) return false;
+  for (; p != end; ++p) {
+    if (!kIdentBytes.allowed[*p]) return false;
   }
   return true;
 }
