@@ -184,10 +184,11 @@ struct Writer {
   }
 };
 
-// Writes `tokens` as records: the output format when `output`, else the input format.
+// Writes `tokens` as records: the output format when `kOutput`, else the input format.
 // One pass: the buffer starts with room for every record and an average text, and grows
 // before a text that would not leave room for the records after it.
-base::Vector<uint8_t> Serialize(const TokenStream& tokens, bool output) {
+template <bool kOutput>
+base::Vector<uint8_t> Serialize(const TokenStream& tokens) {
   const Token* const end = tokens.data() + tokens.size();
   Writer w;
   w.Reserve(tokens.size() * (kMaxRecordBytes + kTextBytesPerToken));
@@ -205,7 +206,7 @@ base::Vector<uint8_t> Serialize(const TokenStream& tokens, bool output) {
           p = w.p;
         }
         if (t.kind == Kind::Literal) {
-          if (output && t.origin != 0) {
+          if (kOutput && t.origin != 0) {
             *p++ = static_cast<uint8_t>(Tag::CopyLiteral);
             p = PutU32(p, t.origin);
           } else {
@@ -214,7 +215,7 @@ base::Vector<uint8_t> Serialize(const TokenStream& tokens, bool output) {
           }
           break;
         }
-        if (output && t.resolved_at != token::kCallSite) {
+        if (kOutput && t.resolved_at != token::kCallSite) {
           *p++ = static_cast<uint8_t>(Tag::ResolvedAt);
           p = PutU32(p, t.resolved_at);
         }
@@ -234,7 +235,7 @@ base::Vector<uint8_t> Serialize(const TokenStream& tokens, bool output) {
         *p++ = static_cast<uint8_t>(Tag::Close);
         continue;
     }
-    if (output) p = PutU32(p, t.span);
+    if constexpr (kOutput) p = PutU32(p, t.span);
   }
   w.buffer.resize(static_cast<size_t>(p - w.buffer.data()));
   return base::Move(w.buffer);
@@ -251,8 +252,8 @@ error::Result<TokenStream> Decode(const uint8_t* data, size_t len) {
   return base::Move(out);
 }
 
-base::Vector<uint8_t> Encode(const TokenStream& tokens) { return Serialize(tokens, true); }
+base::Vector<uint8_t> Encode(const TokenStream& tokens) { return Serialize<true>(tokens); }
 
-base::Vector<uint8_t> EncodeInput(const TokenStream& tokens) { return Serialize(tokens, false); }
+base::Vector<uint8_t> EncodeInput(const TokenStream& tokens) { return Serialize<false>(tokens); }
 
 }  // namespace torvane::wire
