@@ -51,10 +51,9 @@ class StringView {
   }
 
   size_t find(char c, size_t pos = 0) const {
-    for (size_t i = pos; i < size_; ++i) {
-      if (data_[i] == c) return i;
-    }
-    return npos;
+    if (pos >= size_) return npos;
+    const void* hit = std::memchr(data_ + pos, c, size_ - pos);
+    return hit == nullptr ? npos : static_cast<size_t>(static_cast<const char*>(hit) - data_);
   }
   size_t find(StringView s, size_t pos = 0) const {
     if (s.size_ > size_) return npos;

@@ -52,12 +52,12 @@ size_t SkipQuoted(base::StringView t, size_t i) {
     return end;
   }
   char quote = t[i];
-  for (++i; i < t.size(); ++i) {
-    if (t[i] == '\\') {
-      ++i;
-    } else if (t[i] == quote) {
-      return i + 1;
-    }
+  for (++i; i < t.size();) {
+    // The quote, if it comes before the next backslash; else on past what that escapes.
+    base::StringView upto = t.substr(0, t.find('\\', i));
+    size_t q = upto.find(quote, i);
+    if (q != base::StringView::npos) return q + 1;
+    i = upto.size() + 2;
   }
   return t.size();
 }
