@@ -118,7 +118,7 @@ class Vector {
     Construct(data_ + size_, value);
     ++size_;
   }
-  void push_back(T&& value) {
+  TORVANE_INLINE void push_back(T&& value) {
     if constexpr (Trivial()) {
       return push_back(static_cast<const T&>(value));
     }
@@ -154,7 +154,7 @@ class Vector {
     return first;
   }
 
-  void pop_back() {
+  TORVANE_INLINE void pop_back() {
     --size_;
     if constexpr (!Trivial()) data_[size_].~T();
   }
