@@ -53,7 +53,7 @@ bool operator<(const Pair<A, B>& x, const Pair<A, B>& y) {
 }
 
 template <typename T, size_t N>
-constexpr size_t Size(const T (&)[N]) noexcept {
+TORVANE_INLINE constexpr size_t Size(const T (&)[N]) noexcept {
   return N;
 }
 

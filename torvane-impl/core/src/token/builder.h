@@ -2,6 +2,7 @@
 // carries the builder's current span; copied tokens keep their own.
 #pragma once
 
+#include "base/inline.h"
 #include "base/string_view.h"
 #include "base/vector.h"
 
@@ -98,7 +99,7 @@ class Builder {
   // binding): located at the builder's span but resolved as the binding is.
   Builder& BoundName(base::StringView name, bool raw, SpanId binding);
   // A punctuation sequence, joint inside (as "::" or "->"), alone at the end.
-  Builder& Punct(const CodeText& ops) { return Code(ops); }
+  TORVANE_INLINE Builder& Punct(const CodeText& ops) { return Code(ops); }
   // A literal whose text the engine made itself (validated by construction).
   Builder& Literal(base::StringView text, LitKind kind);
   Builder& StringLiteral(base::StringView value);
