@@ -39,7 +39,7 @@ class Vector {
   Vector(const T* first, const T* last) { insert(end(), first, last); }
   Vector(std::initializer_list<T> items) { insert(end(), items.begin(), items.end()); }
   Vector(const Vector& other) { insert(end(), other.begin(), other.end()); }
-  Vector(Vector&& other) noexcept
+  TORVANE_INLINE Vector(Vector&& other) noexcept
       : data_(other.data_), size_(other.size_), capacity_(other.capacity_) {
     other.data_ = nullptr;
     other.size_ = other.capacity_ = 0;

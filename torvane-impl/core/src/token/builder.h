@@ -80,7 +80,7 @@ class CodeText {
 
 class Builder {
  public:
-  explicit Builder(SpanId span = kCallSite) : span_(span) {}
+  TORVANE_INLINE explicit Builder(SpanId span = kCallSite) : span_(span) {}
 
   // The span given to created tokens from now on.
   TORVANE_INLINE Builder& Span(SpanId span) {
