@@ -224,16 +224,11 @@ impl Drop for EngineOutput {
     }
 }
 
-/// The little-endian `u32` at `$at` of `$bytes`, as a `usize`; the caller has checked
-/// that four bytes are there.
-macro_rules! u32_at {
-    ($bytes:ident, $at:expr) => {{
-        let at = $at;
-        ($bytes[at] as usize)
-            | ($bytes[at + 1] as usize) << 8
-            | ($bytes[at + 2] as usize) << 16
-            | ($bytes[at + 3] as usize) << 24
-    }};
+/// The little-endian `u32` of four bytes, as a `usize`.
+macro_rules! le32 {
+    ($a:expr, $b:expr, $c:expr, $d:expr) => {
+        ($a as usize) | ($b as usize) << 8 | ($c as usize) << 16 | ($d as usize) << 24
+    };
 }
 
 /// The value of an `Option`, or `None` returned from the enclosing function: `?` without
@@ -260,49 +255,44 @@ struct OpenGroup {
 /// token constructors check identifier and punctuation text themselves and panic on
 /// text they reject, which `derive_error` turns into the same error.
 fn decode(bytes: &[u8], input: &Input) -> Option<TokenStream> {
-    let literals: &[Literal] = &input.literals;
-    let len = bytes.len();
     // Every tree takes six bytes of records or more (a group: its `Open` and `Close`), so
     // this is room for all of them.
-    let mut trees: Vec<TokenTree> = Vec::with_capacity(len / 6);
+    let mut trees: Vec<TokenTree> = Vec::with_capacity(bytes.len() / 6);
     let mut open: Vec<OpenGroup> = Vec::new();
     // Where the next identifier resolves names, from a `ResolvedAt` record before it.
     let mut resolved_at: Option<Span> = None;
-    let mut at = 0;
-    while at < len {
-        let record = bytes[at];
-        at += 1;
-        let tree = match record {
-            tag::PUNCT_ALONE | tag::PUNCT_JOINT => {
-                if len - at < 5 {
-                    return None;
-                }
-                let ch = bytes[at];
-                let id = u32_at!(bytes, at + 1);
-                at += 5;
+    // Each record is taken off the front by a slice pattern: one length check per record
+    // and no index checks, which unoptimised code would make per byte.
+    let mut rest = bytes;
+    loop {
+        let tree = match *rest {
+            [] => break,
+            [record @ (tag::PUNCT_ALONE | tag::PUNCT_JOINT), ch, a, b, c, d, ref tail @ ..] => {
+                rest = tail;
                 let spacing = match record {
                     tag::PUNCT_JOINT => Spacing::Joint,
                     _ => Spacing::Alone,
                 };
                 // `Punct::new` panics on a character that is no punctuation.
                 let mut punct = Punct::new(ch as char, spacing);
-                punct.set_span(some!(input.span(id)));
+                punct.set_span(some!(input.span(le32!(a, b, c, d))));
                 TokenTree::Punct(punct)
             }
-            tag::IDENT | tag::RAW_IDENT | tag::LITERAL => {
-                if len - at < 4 {
+            [record @ (tag::IDENT | tag::RAW_IDENT | tag::LITERAL), a, b, c, d, ref tail @ ..] => {
+                let n = le32!(a, b, c, d);
+                if tail.len() < 4 || tail.len() - 4 < n {
                     return None;
                 }
-                let n = u32_at!(bytes, at);
-                at += 4;
-                if len - at < 4 || len - at - 4 < n {
-                    return None;
-                }
-                let text = &bytes[at..at + n];
-                let id = u32_at!(bytes, at + n);
-                at += n + 4;
+                let text = &tail[..n];
+                let id = match tail[n..] {
+                    [a, b, c, d, ref tail @ ..] => {
+                        rest = tail;
+                        le32!(a, b, c, d)
+                    }
+                    _ => return None,
+                };
                 if record == tag::LITERAL {
-                    let mut literal: Literal = str::from_utf8(text).ok()?.parse().ok()?;
+                    let mut literal: Literal = some!(some!(str::from_utf8(text).ok()).parse().ok());
                     literal.set_span(some!(input.span(id)));
                     TokenTree::Literal(literal)
                 } else {
@@ -310,49 +300,39 @@ fn decode(bytes: &[u8], input: &Input) -> Option<TokenStream> {
                     TokenTree::Ident(some!(ident(text, raw, id, resolved_at.take(), input)))
                 }
             }
-            tag::RESOLVED_AT => {
-                if len - at < 4 {
-                    return None;
-                }
-                resolved_at = Some(some!(input.span(u32_at!(bytes, at))));
-                at += 4;
+            [tag::RESOLVED_AT, a, b, c, d, ref tail @ ..] => {
+                rest = tail;
+                resolved_at = Some(some!(input.span(le32!(a, b, c, d))));
                 continue;
             }
-            tag::COPY_LITERAL => {
-                if len - at < 8 {
+            [tag::COPY_LITERAL, a, b, c, d, e, f, g, h, ref tail @ ..] => {
+                rest = tail;
+                let number = le32!(a, b, c, d);
+                if number == 0 || number > input.literals.len() {
                     return None;
                 }
-                let number = u32_at!(bytes, at);
-                let id = u32_at!(bytes, at + 4);
-                at += 8;
-                if number == 0 || number > literals.len() {
-                    return None;
-                }
-                let mut literal = literals[number - 1].clone();
-                literal.set_span(some!(input.span(id)));
+                let mut literal = input.literals[number - 1].clone();
+                literal.set_span(some!(input.span(le32!(e, f, g, h))));
                 TokenTree::Literal(literal)
             }
-            tag::OPEN => {
-                if len - at < 5 {
-                    return None;
-                }
-                let delimiter = match bytes[at] {
+            [tag::OPEN, delimiter, a, b, c, d, ref tail @ ..] => {
+                rest = tail;
+                let delimiter = match delimiter {
                     0 => Delimiter::Parenthesis,
                     1 => Delimiter::Brace,
                     2 => Delimiter::Bracket,
                     3 => Delimiter::None,
                     _ => return None,
                 };
-                let id = u32_at!(bytes, at + 1);
-                at += 5;
                 open.push(OpenGroup {
                     start: trees.len(),
                     delimiter,
-                    span: some!(input.span(id)),
+                    span: some!(input.span(le32!(a, b, c, d))),
                 });
                 continue;
             }
-            tag::CLOSE => {
+            [tag::CLOSE, ref tail @ ..] => {
+                rest = tail;
                 let group = some!(open.pop());
                 let stream: TokenStream = trees.drain(group.start..).collect();
                 let mut tree = Group::new(group.delimiter, stream);
