@@ -28,6 +28,24 @@ mod flag {
     include!(concat!(env!("OUT_DIR"), "/abi_flags.rs"));
 }
 
+/// The little-endian `u32` of four bytes, as a `usize`.
+macro_rules! le32 {
+    ($a:expr, $b:expr, $c:expr, $d:expr) => {
+        ($a as usize) | ($b as usize) << 8 | ($c as usize) << 16 | ($d as usize) << 24
+    };
+}
+
+/// The value of an `Option`, or `None` returned from the enclosing function: `?` without
+/// the call to `Try::branch` that unoptimised code makes for it.
+macro_rules! some {
+    ($option:expr) => {
+        match $option {
+            Some(value) => value,
+            None => return None,
+        }
+    };
+}
+
 extern "C" {
     fn torvane_derive_error(
         input: *const u8,
@@ -65,16 +83,32 @@ impl fmt::Write for Buffer {
 }
 
 impl Buffer {
+    /// Appends a record of two bytes. Unoptimised code pushes single bytes for a fraction
+    /// of what `extend_from_slice` costs on a short slice.
+    fn put2(&mut self, first: u8, second: u8) {
+        self.0.push(first);
+        self.0.push(second);
+    }
+
     /// Starts a text record; `end_text` fills in its length.
     fn start_text(&mut self, tag: u8) -> usize {
         let start = self.0.len();
-        self.0.extend_from_slice(&[tag, 0, 0, 0, 0]);
+        self.put2(tag, 0);
+        self.put2(0, 0);
+        self.0.push(0);
         start
     }
 
     fn end_text(&mut self, start: usize) -> Option<()> {
-        let len = u32::try_from(self.0.len() - start - 5).ok()?;
-        self.0[start + 1..start + 5].copy_from_slice(&len.to_le_bytes());
+        let len = self.0.len() - start - 5;
+        if len > u32::MAX as usize {
+            return None;
+        }
+        let bytes = &mut self.0;
+        bytes[start + 1] = len as u8;
+        bytes[start + 2] = (len >> 8) as u8;
+        bytes[start + 3] = (len >> 16) as u8;
+        bytes[start + 4] = (len >> 24) as u8;
         Some(())
     }
 }
@@ -115,7 +149,7 @@ impl Input {
             };
             match tree {
                 TokenTree::Group(group) => {
-                    bytes.0.extend_from_slice(&[tag::OPEN, delimiter_byte(group.delimiter())]);
+                    bytes.put2(tag::OPEN, delimiter_byte(group.delimiter()));
                     spans.push(group.span());
                     spans.push(group.span_open());
                     spans.push(group.span_close());
@@ -123,7 +157,7 @@ impl Input {
                 }
                 TokenTree::Ident(ident) => {
                     let start = bytes.start_text(tag::IDENT);
-                    write!(bytes, "{}", ident).ok()?;
+                    some!(write!(bytes, "{}", ident).ok());
                     let text = start + 5;
                     if bytes.0[text..].starts_with(b"r#") {
                         bytes.0[start] = tag::RAW_IDENT;
@@ -132,7 +166,7 @@ impl Input {
                         bytes.0.drain(text..text + 1);
                         dollar_crates.push((spans.len(), ident.clone()));
                     }
-                    bytes.end_text(start)?;
+                    some!(bytes.end_text(start));
                     spans.push(ident.span());
                 }
                 TokenTree::Punct(punct) => {
@@ -140,13 +174,13 @@ impl Input {
                         Spacing::Alone => tag::PUNCT_ALONE,
                         Spacing::Joint => tag::PUNCT_JOINT,
                     };
-                    bytes.0.extend_from_slice(&[spacing, u8::try_from(punct.as_char()).ok()?]);
+                    bytes.put2(spacing, some!(u8::try_from(punct.as_char()).ok()));
                     spans.push(punct.span());
                 }
                 TokenTree::Literal(literal) => {
                     let start = bytes.start_text(tag::LITERAL);
-                    write!(bytes, "{}", literal).ok()?;
-                    bytes.end_text(start)?;
+                    some!(write!(bytes, "{}", literal).ok());
+                    some!(bytes.end_text(start));
                     spans.push(literal.span());
                     literals.push(literal);
                 }
@@ -222,24 +256,6 @@ impl Drop for EngineOutput {
         // SAFETY: the buffer came from `torvane_derive_error` and is freed only here.
         unsafe { torvane_free(self.data, self.len) }
     }
-}
-
-/// The little-endian `u32` of four bytes, as a `usize`.
-macro_rules! le32 {
-    ($a:expr, $b:expr, $c:expr, $d:expr) => {
-        ($a as usize) | ($b as usize) << 8 | ($c as usize) << 16 | ($d as usize) << 24
-    };
-}
-
-/// The value of an `Option`, or `None` returned from the enclosing function: `?` without
-/// the call to `Try::branch` that unoptimised code makes for it.
-macro_rules! some {
-    ($option:expr) => {
-        match $option {
-            Some(value) => value,
-            None => return None,
-        }
-    };
 }
 
 /// An open group of the output: where its trees start in the list of trees of all open
