@@ -350,7 +350,7 @@ fn decode(bytes: &[u8], input: &Input) -> Option<TokenStream> {
             [tag::CLOSE, ref tail @ ..] => {
                 rest = tail;
                 let group = some!(open.pop());
-                let stream: TokenStream = trees.drain(group.start..).collect();
+                let stream: TokenStream = Trees(trees.drain(group.start..)).collect();
                 let mut tree = Group::new(group.delimiter, stream);
                 tree.set_span(group.span);
                 TokenTree::Group(tree)
@@ -363,6 +363,28 @@ fn decode(bytes: &[u8], input: &Input) -> Option<TokenStream> {
         return None;
     }
     Some(trees.into_iter().collect())
+}
+
+/// A group's trees as `TokenStream::from_iter` takes them. It hands each tree over in a
+/// plain loop: unoptimised code would otherwise go through `fold` and two closures per tree.
+struct Trees<'a>(std::vec::Drain<'a, TokenTree>);
+
+impl Iterator for Trees<'_> {
+    type Item = TokenTree;
+
+    fn next(&mut self) -> Option<TokenTree> {
+        self.0.next()
+    }
+
+    fn size_hint(&self) -> (usize, Option<usize>) {
+        self.0.size_hint()
+    }
+
+    fn for_each<F: FnMut(TokenTree)>(mut self, mut f: F) {
+        while let Some(tree) = self.0.next() {
+            f(tree);
+        }
+    }
 }
 
 /// The identifier with span id `id`, resolving names at `resolved_at` when given. The
