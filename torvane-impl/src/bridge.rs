@@ -195,7 +195,9 @@ impl Input {
     }
 
     /// The span with id `id`; an id with `RESOLVED_AT_CALL_SITE` set points where the rest
-    /// of it does and resolves names at the call site.
+    /// of it does and resolves names at the call site. Inlined even in unoptimised code:
+    /// it runs for every tree of the output.
+    #[inline(always)]
     fn span(&self, id: usize) -> Option<Span> {
         let at = id & !(flag::RESOLVED_AT_CALL_SITE as usize);
         if at >= self.spans.len() {
