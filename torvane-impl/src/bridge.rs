@@ -159,12 +159,16 @@ impl Input {
                     let start = bytes.start_text(tag::IDENT);
                     some!(write!(bytes, "{}", ident).ok());
                     let text = start + 5;
-                    if bytes.0[text..].starts_with(b"r#") {
-                        bytes.0[start] = tag::RAW_IDENT;
-                        bytes.0.drain(text..text + 2);
-                    } else if &bytes.0[text..] == b"$crate" {
-                        bytes.0.drain(text..text + 1);
-                        dollar_crates.push((spans.len(), ident.clone()));
+                    match bytes.0[text..] {
+                        [b'r', b'#', ..] => {
+                            bytes.0[start] = tag::RAW_IDENT;
+                            bytes.0.drain(text..text + 2);
+                        }
+                        [b'$', b'c', b'r', b'a', b't', b'e'] => {
+                            bytes.0.drain(text..text + 1);
+                            dollar_crates.push((spans.len(), ident.clone()));
+                        }
+                        _ => {}
                     }
                     some!(bytes.end_text(start));
                     spans.push(ident.span());
