@@ -131,8 +131,10 @@ impl Input {
     /// Walks the stream with an explicit stack of group iterators. `None` only for text
     /// longer than the format can hold.
     fn encode(stream: TokenStream) -> Option<Input> {
-        let mut bytes = Buffer(Vec::new());
-        let mut spans = vec![Span::call_site()];
+        // Room for the records and spans of a typical item, so that they rarely grow.
+        let mut bytes = Buffer(Vec::with_capacity(4096));
+        let mut spans = Vec::with_capacity(1024);
+        spans.push(Span::call_site());
         let mut literals = Vec::new();
         let mut dollar_crates = Vec::new();
         let mut stack = vec![stream.into_iter()];
