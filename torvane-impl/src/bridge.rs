@@ -104,12 +104,16 @@ impl Buffer {
         if len > u32::MAX as usize {
             return None;
         }
-        let bytes = &mut self.0;
-        bytes[start + 1] = len as u8;
-        bytes[start + 2] = (len >> 8) as u8;
-        bytes[start + 3] = (len >> 16) as u8;
-        bytes[start + 4] = (len >> 24) as u8;
-        Some(())
+        match self.0[start..] {
+            [_, ref mut a, ref mut b, ref mut c, ref mut d, ..] => {
+                *a = len as u8;
+                *b = (len >> 8) as u8;
+                *c = (len >> 16) as u8;
+                *d = (len >> 24) as u8;
+                Some(())
+            }
+            _ => None,
+        }
     }
 }
 
