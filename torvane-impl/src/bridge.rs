@@ -7,8 +7,9 @@
 //! tables, the buffers refer to them by number, and the decoder looks them up again.
 //!
 //! Proc macros are built without optimisation unless the user asks otherwise, so both
-//! directions are written for unoptimised code: flat loops that index slices, integers
-//! read by a macro rather than a call, token text written straight into the buffer, and
+//! directions are written for unoptimised code, where every helper is a call: flat loops,
+//! records taken apart by slice patterns, integers read by a macro, single bytes pushed
+//! rather than short slices extended, token text written straight into the buffer, and
 //! explicit stacks, so nesting depth costs heap, not stack.
 
 use proc_macro::{Delimiter, Group, Ident, Literal, Punct, Spacing, Span, TokenStream, TokenTree};
@@ -308,7 +309,7 @@ fn decode(bytes: &[u8], input: &Input) -> Option<TokenStream> {
             }
             [record @ (tag::IDENT | tag::RAW_IDENT | tag::LITERAL), a, b, c, d, ref tail @ ..] => {
                 let n = le32!(a, b, c, d);
-                if tail.len() < 4 || tail.len() - 4 < n {
+                if tail.len() < n {
                     return None;
                 }
                 let text = &tail[..n];
