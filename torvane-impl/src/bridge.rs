@@ -7,8 +7,9 @@
 //! tables, the buffers refer to them by number, and the decoder looks them up again.
 //!
 //! Proc macros are built without optimisation unless the user asks otherwise, so both
-//! directions are written for unoptimised code: flat loops that index slices, integers
-//! read by a macro rather than a call, token text written straight into the buffer, and
+//! directions are written for unoptimised code, where every helper is a call: flat loops,
+//! records taken apart by slice patterns, integers read by a macro, single bytes pushed
+//! rather than short slices extended, token text written straight into the buffer, and
 //! explicit stacks, so nesting depth costs heap, not stack.
 
 use proc_macro::{Delimiter, Group, Ident, Literal, Punct, Spacing, Span, TokenStream, TokenTree};
@@ -26,6 +27,24 @@ mod tag {
 #[allow(dead_code)]
 mod flag {
     include!(concat!(env!("OUT_DIR"), "/abi_flags.rs"));
+}
+
+/// The little-endian `u32` of four bytes, as a `usize`.
+macro_rules! le32 {
+    ($a:expr, $b:expr, $c:expr, $d:expr) => {
+        ($a as usize) | ($b as usize) << 8 | ($c as usize) << 16 | ($d as usize) << 24
+    };
+}
+
+/// The value of an `Option`, or `None` returned from the enclosing function: `?` without
+/// the call to `Try::branch` that unoptimised code makes for it.
+macro_rules! some {
+    ($option:expr) => {
+        match $option {
+            Some(value) => value,
+            None => return None,
+        }
+    };
 }
 
 extern "C" {
@@ -65,17 +84,37 @@ impl fmt::Write for Buffer {
 }
 
 impl Buffer {
+    /// Appends a record of two bytes. Unoptimised code pushes single bytes for a fraction
+    /// of what `extend_from_slice` costs on a short slice.
+    fn put2(&mut self, first: u8, second: u8) {
+        self.0.push(first);
+        self.0.push(second);
+    }
+
     /// Starts a text record; `end_text` fills in its length.
     fn start_text(&mut self, tag: u8) -> usize {
         let start = self.0.len();
-        self.0.extend_from_slice(&[tag, 0, 0, 0, 0]);
+        self.put2(tag, 0);
+        self.put2(0, 0);
+        self.0.push(0);
         start
     }
 
     fn end_text(&mut self, start: usize) -> Option<()> {
-        let len = u32::try_from(self.0.len() - start - 5).ok()?;
-        self.0[start + 1..start + 5].copy_from_slice(&len.to_le_bytes());
-        Some(())
+        let len = self.0.len() - start - 5;
+        if len > u32::MAX as usize {
+            return None;
+        }
+        match self.0[start..] {
+            [_, ref mut a, ref mut b, ref mut c, ref mut d, ..] => {
+                *a = len as u8;
+                *b = (len >> 8) as u8;
+                *c = (len >> 16) as u8;
+                *d = (len >> 24) as u8;
+                Some(())
+            }
+            _ => None,
+        }
     }
 }
 
@@ -97,8 +136,10 @@ impl Input {
     /// Walks the stream with an explicit stack of group iterators. `None` only for text
     /// longer than the format can hold.
     fn encode(stream: TokenStream) -> Option<Input> {
-        let mut bytes = Buffer(Vec::new());
-        let mut spans = vec![Span::call_site()];
+        // Room for the records and spans of a typical item, so that they rarely grow.
+        let mut bytes = Buffer(Vec::with_capacity(4096));
+        let mut spans = Vec::with_capacity(1024);
+        spans.push(Span::call_site());
         let mut literals = Vec::new();
         let mut dollar_crates = Vec::new();
         let mut stack = vec![stream.into_iter()];
@@ -115,7 +156,7 @@ impl Input {
             };
             match tree {
                 TokenTree::Group(group) => {
-                    bytes.0.extend_from_slice(&[tag::OPEN, delimiter_byte(group.delimiter())]);
+                    bytes.put2(tag::OPEN, delimiter_byte(group.delimiter()));
                     spans.push(group.span());
                     spans.push(group.span_open());
                     spans.push(group.span_close());
@@ -123,16 +164,20 @@ impl Input {
                 }
                 TokenTree::Ident(ident) => {
                     let start = bytes.start_text(tag::IDENT);
-                    write!(bytes, "{}", ident).ok()?;
+                    some!(write!(bytes, "{}", ident).ok());
                     let text = start + 5;
-                    if bytes.0[text..].starts_with(b"r#") {
-                        bytes.0[start] = tag::RAW_IDENT;
-                        bytes.0.drain(text..text + 2);
-                    } else if &bytes.0[text..] == b"$crate" {
-                        bytes.0.drain(text..text + 1);
-                        dollar_crates.push((spans.len(), ident.clone()));
+                    match bytes.0[text..] {
+                        [b'r', b'#', ..] => {
+                            bytes.0[start] = tag::RAW_IDENT;
+                            bytes.0.drain(text..text + 2);
+                        }
+                        [b'$', b'c', b'r', b'a', b't', b'e'] => {
+                            bytes.0.drain(text..text + 1);
+                            dollar_crates.push((spans.len(), ident.clone()));
+                        }
+                        _ => {}
                     }
-                    bytes.end_text(start)?;
+                    some!(bytes.end_text(start));
                     spans.push(ident.span());
                 }
                 TokenTree::Punct(punct) => {
@@ -140,13 +185,13 @@ impl Input {
                         Spacing::Alone => tag::PUNCT_ALONE,
                         Spacing::Joint => tag::PUNCT_JOINT,
                     };
-                    bytes.0.extend_from_slice(&[spacing, u8::try_from(punct.as_char()).ok()?]);
+                    bytes.put2(spacing, some!(u8::try_from(punct.as_char()).ok()));
                     spans.push(punct.span());
                 }
                 TokenTree::Literal(literal) => {
                     let start = bytes.start_text(tag::LITERAL);
-                    write!(bytes, "{}", literal).ok()?;
-                    bytes.end_text(start)?;
+                    some!(write!(bytes, "{}", literal).ok());
+                    some!(bytes.end_text(start));
                     spans.push(literal.span());
                     literals.push(literal);
                 }
@@ -161,7 +206,9 @@ impl Input {
     }
 
     /// The span with id `id`; an id with `RESOLVED_AT_CALL_SITE` set points where the rest
-    /// of it does and resolves names at the call site.
+    /// of it does and resolves names at the call site. Inlined even in unoptimised code:
+    /// it runs for every tree of the output.
+    #[inline(always)]
     fn span(&self, id: usize) -> Option<Span> {
         let at = id & !(flag::RESOLVED_AT_CALL_SITE as usize);
         if at >= self.spans.len() {
@@ -224,29 +271,6 @@ impl Drop for EngineOutput {
     }
 }
 
-/// The little-endian `u32` at `$at` of `$bytes`, as a `usize`; the caller has checked
-/// that four bytes are there.
-macro_rules! u32_at {
-    ($bytes:ident, $at:expr) => {{
-        let at = $at;
-        ($bytes[at] as usize)
-            | ($bytes[at + 1] as usize) << 8
-            | ($bytes[at + 2] as usize) << 16
-            | ($bytes[at + 3] as usize) << 24
-    }};
-}
-
-/// The value of an `Option`, or `None` returned from the enclosing function: `?` without
-/// the call to `Try::branch` that unoptimised code makes for it.
-macro_rules! some {
-    ($option:expr) => {
-        match $option {
-            Some(value) => value,
-            None => return None,
-        }
-    };
-}
-
 /// An open group of the output: where its trees start in the list of trees of all open
 /// groups, and what it becomes when it closes.
 struct OpenGroup {
@@ -260,49 +284,44 @@ struct OpenGroup {
 /// token constructors check identifier and punctuation text themselves and panic on
 /// text they reject, which `derive_error` turns into the same error.
 fn decode(bytes: &[u8], input: &Input) -> Option<TokenStream> {
-    let literals: &[Literal] = &input.literals;
-    let len = bytes.len();
     // Every tree takes six bytes of records or more (a group: its `Open` and `Close`), so
     // this is room for all of them.
-    let mut trees: Vec<TokenTree> = Vec::with_capacity(len / 6);
+    let mut trees: Vec<TokenTree> = Vec::with_capacity(bytes.len() / 6);
     let mut open: Vec<OpenGroup> = Vec::new();
     // Where the next identifier resolves names, from a `ResolvedAt` record before it.
     let mut resolved_at: Option<Span> = None;
-    let mut at = 0;
-    while at < len {
-        let record = bytes[at];
-        at += 1;
-        let tree = match record {
-            tag::PUNCT_ALONE | tag::PUNCT_JOINT => {
-                if len - at < 5 {
-                    return None;
-                }
-                let ch = bytes[at];
-                let id = u32_at!(bytes, at + 1);
-                at += 5;
+    // Each record is taken off the front by a slice pattern: one length check per record
+    // and no index checks, which unoptimised code would make per byte.
+    let mut rest = bytes;
+    loop {
+        let tree = match *rest {
+            [] => break,
+            [record @ (tag::PUNCT_ALONE | tag::PUNCT_JOINT), ch, a, b, c, d, ref tail @ ..] => {
+                rest = tail;
                 let spacing = match record {
                     tag::PUNCT_JOINT => Spacing::Joint,
                     _ => Spacing::Alone,
                 };
                 // `Punct::new` panics on a character that is no punctuation.
                 let mut punct = Punct::new(ch as char, spacing);
-                punct.set_span(some!(input.span(id)));
+                punct.set_span(some!(input.span(le32!(a, b, c, d))));
                 TokenTree::Punct(punct)
             }
-            tag::IDENT | tag::RAW_IDENT | tag::LITERAL => {
-                if len - at < 4 {
+            [record @ (tag::IDENT | tag::RAW_IDENT | tag::LITERAL), a, b, c, d, ref tail @ ..] => {
+                let n = le32!(a, b, c, d);
+                if tail.len() < n {
                     return None;
                 }
-                let n = u32_at!(bytes, at);
-                at += 4;
-                if len - at < 4 || len - at - 4 < n {
-                    return None;
-                }
-                let text = &bytes[at..at + n];
-                let id = u32_at!(bytes, at + n);
-                at += n + 4;
+                let text = &tail[..n];
+                let id = match tail[n..] {
+                    [a, b, c, d, ref tail @ ..] => {
+                        rest = tail;
+                        le32!(a, b, c, d)
+                    }
+                    _ => return None,
+                };
                 if record == tag::LITERAL {
-                    let mut literal: Literal = str::from_utf8(text).ok()?.parse().ok()?;
+                    let mut literal: Literal = some!(some!(str::from_utf8(text).ok()).parse().ok());
                     literal.set_span(some!(input.span(id)));
                     TokenTree::Literal(literal)
                 } else {
@@ -310,51 +329,41 @@ fn decode(bytes: &[u8], input: &Input) -> Option<TokenStream> {
                     TokenTree::Ident(some!(ident(text, raw, id, resolved_at.take(), input)))
                 }
             }
-            tag::RESOLVED_AT => {
-                if len - at < 4 {
-                    return None;
-                }
-                resolved_at = Some(some!(input.span(u32_at!(bytes, at))));
-                at += 4;
+            [tag::RESOLVED_AT, a, b, c, d, ref tail @ ..] => {
+                rest = tail;
+                resolved_at = Some(some!(input.span(le32!(a, b, c, d))));
                 continue;
             }
-            tag::COPY_LITERAL => {
-                if len - at < 8 {
+            [tag::COPY_LITERAL, a, b, c, d, e, f, g, h, ref tail @ ..] => {
+                rest = tail;
+                let number = le32!(a, b, c, d);
+                if number == 0 || number > input.literals.len() {
                     return None;
                 }
-                let number = u32_at!(bytes, at);
-                let id = u32_at!(bytes, at + 4);
-                at += 8;
-                if number == 0 || number > literals.len() {
-                    return None;
-                }
-                let mut literal = literals[number - 1].clone();
-                literal.set_span(some!(input.span(id)));
+                let mut literal = input.literals[number - 1].clone();
+                literal.set_span(some!(input.span(le32!(e, f, g, h))));
                 TokenTree::Literal(literal)
             }
-            tag::OPEN => {
-                if len - at < 5 {
-                    return None;
-                }
-                let delimiter = match bytes[at] {
+            [tag::OPEN, delimiter, a, b, c, d, ref tail @ ..] => {
+                rest = tail;
+                let delimiter = match delimiter {
                     0 => Delimiter::Parenthesis,
                     1 => Delimiter::Brace,
                     2 => Delimiter::Bracket,
                     3 => Delimiter::None,
                     _ => return None,
                 };
-                let id = u32_at!(bytes, at + 1);
-                at += 5;
                 open.push(OpenGroup {
                     start: trees.len(),
                     delimiter,
-                    span: some!(input.span(id)),
+                    span: some!(input.span(le32!(a, b, c, d))),
                 });
                 continue;
             }
-            tag::CLOSE => {
+            [tag::CLOSE, ref tail @ ..] => {
+                rest = tail;
                 let group = some!(open.pop());
-                let stream: TokenStream = trees.drain(group.start..).collect();
+                let stream: TokenStream = Trees(trees.drain(group.start..)).collect();
                 let mut tree = Group::new(group.delimiter, stream);
                 tree.set_span(group.span);
                 TokenTree::Group(tree)
@@ -367,6 +376,28 @@ fn decode(bytes: &[u8], input: &Input) -> Option<TokenStream> {
         return None;
     }
     Some(trees.into_iter().collect())
+}
+
+/// A group's trees as `TokenStream::from_iter` takes them. It hands each tree over in a
+/// plain loop: unoptimised code would otherwise go through `fold` and two closures per tree.
+struct Trees<'a>(std::vec::Drain<'a, TokenTree>);
+
+impl Iterator for Trees<'_> {
+    type Item = TokenTree;
+
+    fn next(&mut self) -> Option<TokenTree> {
+        self.0.next()
+    }
+
+    fn size_hint(&self) -> (usize, Option<usize>) {
+        self.0.size_hint()
+    }
+
+    fn for_each<F: FnMut(TokenTree)>(mut self, mut f: F) {
+        while let Some(tree) = self.0.next() {
+            f(tree);
+        }
+    }
 }
 
 /// The identifier with span id `id`, resolving names at `resolved_at` when given. The
