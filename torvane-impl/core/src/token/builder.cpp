@@ -24,26 +24,37 @@ TORVANE_INLINE Token& NewToken(TokenStream& out, SpanId span, Kind kind, uint8_t
 }  // namespace
 
 Builder& Builder::Code(const CodeText& code) {
+  // Indexed by CodeText::PieceKind.
+  static constexpr Kind kKinds[] = {Kind::Ident, Kind::Punct, Kind::Punct, Kind::Open,
+                                    Kind::Open,  Kind::Open,  Kind::Close};
+  static constexpr uint8_t kFlags[] = {0, 0, 1, static_cast<uint8_t>(Delim::Paren),
+                                       static_cast<uint8_t>(Delim::Bracket),
+                                       static_cast<uint8_t>(Delim::Brace), 0};
+  constexpr uint32_t kSizeShift = CodeText::kOffsetBits;
+  constexpr uint32_t kKindShift = CodeText::kOffsetBits + CodeText::kSizeBits;
+  constexpr uint32_t kOffsetMask = (1u << CodeText::kOffsetBits) - 1;
+  constexpr uint32_t kSizeMask = (1u << CodeText::kSizeBits) - 1;
   const SpanId span = span_;
   const char* const text = code.text_;
   const uint32_t first = static_cast<uint32_t>(out_.size());
   Token* const tokens = out_.grow_by(code.count_) - first;
   Token* t = tokens + first;
-  const CodeText::Piece* const end = code.pieces_ + code.count_;
-  for (const CodeText::Piece* piece = code.pieces_; piece != end; ++piece, ++t) {
-    const Kind kind = piece->kind;
+  const uint16_t* const end = code.pieces_ + code.count_;
+  for (const uint16_t* piece = code.pieces_; piece != end; ++piece, ++t) {
+    const uint32_t p = *piece;
+    const uint32_t kind = p >> kKindShift;
     t->span = span;
     t->partner = 0;
     t->open_span = kCallSite;
-    t->kind = kind;
-    t->flag = piece->flag;
-    if (kind < Kind::Open) {  // an identifier or punctuation
-      t->text = base::StringView(text + piece->offset, piece->size);
+    t->kind = kKinds[kind];
+    t->flag = kFlags[kind];
+    if (kind < CodeText::kOpenParen) {
+      t->text = base::StringView(text + (p & kOffsetMask), p >> kSizeShift & kSizeMask);
       continue;
     }
     t->text = {};
     const uint32_t at = static_cast<uint32_t>(t - tokens);
-    if (kind == Kind::Open) {
+    if (kind != CodeText::kClose) {
       t->open_span = span;
       t->partner = open_;
       open_ = at;

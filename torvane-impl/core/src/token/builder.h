@@ -27,17 +27,16 @@ class CodeText {
       } else if (IsWordChar(c)) {
         uint32_t start = i;
         while (IsWordChar(code[i])) ++i;
-        Add(Kind::Ident, 0, start, i - start);
+        Add(kIdent, start, i - start);
       } else if (c == '(' || c == '[' || c == '{') {
-        Delim delim = c == '(' ? Delim::Paren : c == '[' ? Delim::Bracket : Delim::Brace;
-        Add(Kind::Open, static_cast<uint8_t>(delim), i++, 0);
+        Add(c == '(' ? kOpenParen : c == '[' ? kOpenBracket : kOpenBrace, i++, 0);
       } else if (c == ')' || c == ']' || c == '}') {
-        Add(Kind::Close, 0, i++, 0);
+        Add(kClose, i++, 0);
       } else if (c == '\'') {
-        Add(Kind::Punct, 1, i++, 1);  // a lifetime's quote, joint with its name
+        Add(kJointPunct, i++, 1);  // a lifetime's quote, joint with its name
       } else if (IsOperatorChar(c)) {
         for (; IsOperatorChar(code[i]); ++i) {
-          Add(Kind::Punct, IsOperatorChar(code[i + 1]) ? 1 : 0, i, 1);
+          Add(IsOperatorChar(code[i + 1]) ? kJointPunct : kPunct, i, 1);
         }
       } else {
         throw "a character Code does not read";
@@ -47,15 +46,11 @@ class CodeText {
 
  private:
   friend class Builder;
-  // A token of the text: its kind and flag as the token gets them, and the offset and
-  // length of its text in the literal.
-  struct Piece {
-    uint8_t offset;
-    uint8_t size;
-    Kind kind;
-    uint8_t flag;
+  enum PieceKind : uint16_t {
+    kIdent, kPunct, kJointPunct, kOpenParen, kOpenBracket, kOpenBrace, kClose
   };
-  static constexpr uint32_t kCapacity = 48;
+  // A piece is its kind, and the offset and length of its text in the literal.
+  static constexpr uint32_t kCapacity = 48, kOffsetBits = 7, kSizeBits = 6;
 
   static constexpr bool IsWordChar(char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
@@ -67,15 +62,16 @@ class CodeText {
     }
     return false;
   }
-  consteval void Add(Kind kind, uint8_t flag, uint32_t offset, uint32_t size) {
+  consteval void Add(PieceKind kind, uint32_t offset, uint32_t size) {
     if (count_ == kCapacity) throw "Code text of too many tokens";
-    if (offset > 0xFF || size > 0xFF) throw "Code text too long";
-    pieces_[count_++] = Piece{static_cast<uint8_t>(offset), static_cast<uint8_t>(size), kind, flag};
+    if (offset >> kOffsetBits != 0 || size >> kSizeBits != 0) throw "Code text too long";
+    pieces_[count_++] = static_cast<uint16_t>(
+        offset | size << kOffsetBits | static_cast<uint32_t>(kind) << (kOffsetBits + kSizeBits));
   }
 
   const char* text_;
   uint32_t count_ = 0;
-  Piece pieces_[kCapacity] = {};
+  uint16_t pieces_[kCapacity] = {};
 };
 
 class Builder {
