@@ -57,10 +57,14 @@ class CodeText {
            c == '_';
   }
   static constexpr bool IsOperatorChar(char c) {
-    for (const char* p = "!#$%&*+,-./:;<=>?@^|~"; *p != '\0'; ++p) {
-      if (*p == c) return true;
+    switch (c) {
+      case '!': case '#': case '$': case '%': case '&': case '*': case '+': case ',':
+      case '-': case '.': case '/': case ':': case ';': case '<': case '=': case '>':
+      case '?': case '@': case '^': case '|': case '~':
+        return true;
+      default:
+        return false;
     }
-    return false;
   }
   consteval void Add(PieceKind kind, uint32_t offset, uint32_t size) {
     if (count_ == kCapacity) throw "Code text of too many tokens";
