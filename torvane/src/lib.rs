@@ -351,12 +351,13 @@
 //!
 //! **Build time and expansion time.**
 //!
-//! <!-- figures: update from bench -->
-//! | measured (two cores, dev profile, medians of 5) | figure |
+//! <!-- figures: the build-time benchmark, two idle cores -->
+//! | measured (x86_64, two cores, dev profile, no incremental compilation, medians of 5) | figure |
 //! |---|---|
-//! | clean build of `torvane-impl` (engine and build script), on the critical path | 3.75 s |
-//! | clean build of a crate with 300 derived error types, all dependencies included | 6.47 s |
-//! | time inside the derive per expansion (encode, engine, decode), opt-level 0 | 584 µs |
+//! | clean build of `torvane-impl` (build script and engine), on the critical path | 0.70 s |
+//! | clean build of a crate with 300 derived error types, all dependencies included | 1.42 s (hand-written impls 0.55 s, a syn-based derive 2.57 s) |
+//! | `cargo check` of that crate after touching its sources | 0.47 s (hand-written 0.36 s, syn-based 0.60 s) |
+//! | time inside the derive per expansion (encode, engine, decode), opt-level 0 | about 130 µs |
 //! <!-- end of figures -->
 
 #![cfg_attr(
