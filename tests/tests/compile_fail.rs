@@ -348,40 +348,17 @@ impl JsonParser<'_> {
         match *self.bytes.get(self.pos)? {
             b'{' => {
                 self.pos += 1;
-                let mut fields = Vec::new();
-                if self.eat(b'}') {
-                    return Some(Json::Object(fields));
-                }
-                loop {
-                    self.skip_space();
-                    let key = self.string()?;
-                    if !self.eat(b':') {
-                        return None;
-                    }
-                    fields.push((key, self.value()?));
-                    if self.eat(b'}') {
-                        return Some(Json::Object(fields));
-                    }
-                    if !self.eat(b',') {
-                        return None;
-                    }
-                }
+                let field = |parser: &mut Self| {
+                    parser.skip_space();
+                    let key = parser.string()?;
+                    parser.eat(b':').then_some(())?;
+                    Some((key, parser.value()?))
+                };
+                self.sequence(b'}', field).map(Json::Object)
             }
             b'[' => {
                 self.pos += 1;
-                let mut items = Vec::new();
-                if self.eat(b']') {
-                    return Some(Json::Array(items));
-                }
-                loop {
-                    items.push(self.value()?);
-                    if self.eat(b']') {
-                        return Some(Json::Array(items));
-                    }
-                    if !self.eat(b',') {
-                        return None;
-                    }
-                }
+                self.sequence(b']', Self::value).map(Json::Array)
             }
             b'"' => self.string().map(Json::Str),
             b't' => self.keyword("true", Json::Bool(true)),
@@ -393,6 +370,23 @@ impl JsonParser<'_> {
                     self.pos += 1;
                 }
                 std::str::from_utf8(&self.bytes[start..self.pos]).ok()?.parse().ok().map(Json::Number)
+            }
+        }
+    }
+
+    /// The comma-separated items up to `close`, after the opening bracket.
+    fn sequence<T>(&mut self, close: u8, mut item: impl FnMut(&mut Self) -> Option<T>) -> Option<Vec<T>> {
+        let mut items = Vec::new();
+        if self.eat(close) {
+            return Some(items);
+        }
+        loop {
+            items.push(item(self)?);
+            if self.eat(close) {
+                return Some(items);
+            }
+            if !self.eat(b',') {
+                return None;
             }
         }
     }
