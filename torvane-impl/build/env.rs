@@ -33,7 +33,7 @@ impl Build {
 
     /// The first form of the variable that is set and not blank.
     pub fn tool(&self, name: &str) -> Option<String> {
-        first_set(&self.var_names(name), |key| env::var(key).ok()).filter(|v| !v.trim().is_empty())
+        self.value(name).filter(|v| !v.trim().is_empty())
     }
 
     /// The first form of the variable that is set, even to nothing.
