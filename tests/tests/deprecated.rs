@@ -101,33 +101,35 @@ fn io_error() -> io::Error {
     io::Error::other("inner")
 }
 
-fn source_text(e: &dyn StdError) -> Option<String> {
-    e.source().map(ToString::to_string)
+/// The display of an error and of its source, if any.
+fn describe(e: &dyn StdError) -> (String, Option<String>) {
+    (e.to_string(), e.source().map(ToString::to_string))
 }
 
 #[test]
 #[allow(deprecated)]
 fn deprecated_items_behave() {
-    let e = OldStruct { code: 7, source: io_error(), backtrace: Backtrace::capture() };
-    assert_eq!((e.to_string(), source_text(&e)), ("old 7".into(), Some("inner".into())));
-    let e = OldGeneric::from(io_error());
-    assert_eq!((e.to_string(), source_text(&e)), ("old generic".into(), Some("inner".into())));
-    assert_eq!(OldEnum::Code(3).to_string(), "old variant 3");
-    assert_eq!(OldEnum::from(io_error()).to_string(), "inner");
-
-    let e = DeprecatedFields { code: 1, cause: io_error(), trace: None };
-    assert_eq!((e.to_string(), source_text(&e)), ("fields 1".into(), Some("inner".into())));
-    let e = DeprecatedTransparent(io::Error::other(DeprecatedFrom::from(io_error())));
-    assert_eq!((e.to_string(), source_text(&e)), ("from".into(), Some("inner".into())));
-    assert_eq!(DeprecatedVariants::Variant { code: 2 }.to_string(), "variant 2");
-    assert_eq!(DeprecatedVariants::Transparent(io_error()).to_string(), "inner");
-    let e = DeprecatedVariants::from(std::fmt::Error);
-    assert_eq!(source_text(&e), Some(std::fmt::Error.to_string()));
-    let e = DeprecatedVariants::Source { source: io_error(), backtrace: Backtrace::capture() };
-    assert_eq!(source_text(&e), Some("inner".into()));
-
-    let e = uses_deprecated_types::Wrapper::from(OldEnum::Code(4));
-    assert_eq!(e.to_string(), "old variant 4");
+    let fmt_error = std::fmt::Error.to_string();
+    let cases: Vec<(Box<dyn StdError>, &str, Option<&str>)> = vec![
+        (Box::new(OldStruct { code: 7, source: io_error(), backtrace: Backtrace::capture() }), "old 7", Some("inner")),
+        (Box::new(OldGeneric::from(io_error())), "old generic", Some("inner")),
+        (Box::new(OldEnum::Code(3)), "old variant 3", None),
+        (Box::new(OldEnum::from(io_error())), "inner", None),
+        (Box::new(DeprecatedFields { code: 1, cause: io_error(), trace: None }), "fields 1", Some("inner")),
+        (Box::new(DeprecatedTransparent(io::Error::other(DeprecatedFrom::from(io_error())))), "from", Some("inner")),
+        (Box::new(DeprecatedVariants::Variant { code: 2 }), "variant 2", None),
+        (Box::new(DeprecatedVariants::Transparent(io_error())), "inner", None),
+        (Box::new(DeprecatedVariants::from(std::fmt::Error)), "from", Some(&fmt_error)),
+        (
+            Box::new(DeprecatedVariants::Source { source: io_error(), backtrace: Backtrace::capture() }),
+            "source",
+            Some("inner"),
+        ),
+        (Box::new(uses_deprecated_types::Wrapper::from(OldEnum::Code(4))), "old variant 4", None),
+    ];
+    for (e, display, source) in cases {
+        assert_eq!(describe(&*e), (display.to_string(), source.map(str::to_string)), "{e:?}");
+    }
 }
 
 #[cfg(torvane_provide)]
