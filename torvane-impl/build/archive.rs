@@ -4,7 +4,6 @@
 use std::ffi::{OsStr, OsString};
 use std::fs;
 use std::path::Path;
-use std::process::{Command, Stdio};
 
 use super::compiler::{Compiler, Family};
 use super::env::Build;
@@ -25,9 +24,8 @@ pub fn archive(build: &Build, compiler: &Compiler, name: &str, units: &[Unit]) -
     let objects: Vec<&OsStr> = units.iter().map(|unit| unit.object.as_os_str()).collect();
 
     let run = |operation: Option<&str>, zero_date: bool| -> Result<(), String> {
-        let mut cmd = Command::new(&program);
+        let mut cmd = compiler.tool(&program);
         cmd.args(&words).args(ar_args(operation, &library, &objects));
-        cmd.envs(compiler.env.iter().map(|(k, v)| (k, v))).env("LC_ALL", "C").stdin(Stdio::null());
         if zero_date {
             cmd.env("ZERO_AR_DATE", "1");
         }

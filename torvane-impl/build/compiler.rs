@@ -52,12 +52,17 @@ pub struct Compiler {
 }
 
 impl Compiler {
+    /// `program` in the toolchain's environment, with messages in the C locale and no
+    /// input: how the compiler and the archiver run.
+    pub fn tool(&self, program: &str) -> Command {
+        let mut cmd = Command::new(program);
+        cmd.envs(self.env.iter().map(|(k, v)| (k, v))).env("LC_ALL", "C").stdin(Stdio::null());
+        cmd
+    }
+
     pub fn command(&self) -> Command {
-        let mut cmd = Command::new(&self.words[0]);
-        cmd.args(&self.words[1..]).env("LC_ALL", "C").stdin(Stdio::null());
-        for (key, value) in &self.env {
-            cmd.env(key, value);
-        }
+        let mut cmd = self.tool(&self.words[0]);
+        cmd.args(&self.words[1..]);
         if self.family == Family::Msvc {
             cmd.env("VSLANG", "1033");
         }
