@@ -40,12 +40,17 @@ bool AtOpen(const Cursor& c, token::Delim d) {
   return t != nullptr && t->IsOpen(d);
 }
 
-// A keyword that modifies a bound (`const Tr`, `async Fn()`), unless it begins a path.
-bool AtBoundModifier(const Cursor& c) {
-  if (!AtKeyword(c, "const") && !AtKeyword(c, "async")) return false;
+// The keyword `word` itself, not the first segment of a path `word::x`.
+bool AtKeywordNotPath(const Cursor& c, base::StringView word) {
+  if (!AtKeyword(c, word)) return false;
   Cursor after = c;
   SkipTrees(after, 1);
   return !AtPathSep(after);
+}
+
+// A keyword that modifies a bound (`const Tr`, `async Fn()`).
+bool AtBoundModifier(const Cursor& c) {
+  return AtKeywordNotPath(c, "const") || AtKeywordNotPath(c, "async");
 }
 
 bool AtTraitBoundStart(const Cursor& c) {
@@ -93,15 +98,6 @@ error::Status SkipFnParamHead(Parser& p, Cursor& c) {
     c.Bump();
   }
   return base::nullopt;
-}
-
-// `dyn` as the keyword of a trait object, not the first segment of a path `dyn::x`
-// (an identifier in the 2015 edition).
-bool AtDynKeyword(const Cursor& c) {
-  if (!AtKeyword(c, "dyn")) return false;
-  Cursor after = c;
-  SkipTrees(after, 1);
-  return !AtPathSep(after);
 }
 
 // `for<..>` begins a function pointer or a bound; looks past the lifetimes to tell.
@@ -279,7 +275,7 @@ bool TypeParser::StepType(TypeFrame& f) {
       } else if (t->IsIdent("impl")) {
         job = Job::BoundsType;
         f.flag = true;
-      } else if (AtDynKeyword(f.c)) {
+      } else if (AtKeywordNotPath(f.c, "dyn")) {  // `dyn::x` is a 2015 path
         job = Job::BoundsType;
         f.flag = true;
       } else if (IsSegmentIdent(*t)) {
