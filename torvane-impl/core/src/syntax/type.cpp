@@ -100,11 +100,16 @@ error::Status SkipFnParamHead(Parser& p, Cursor& c) {
   return base::nullopt;
 }
 
+// `fn`, `unsafe` or `extern`: a function pointer type begins here.
+bool AtFnPtrKeyword(const Cursor& c) {
+  return AtKeyword(c, "fn") || AtKeyword(c, "unsafe") || AtKeyword(c, "extern");
+}
+
 // `for<..>` begins a function pointer or a bound; looks past the lifetimes to tell.
 bool ForBeginsFnPtr(const Cursor& c) {
   Cursor probe = c;
   if (ParseForLifetimes(probe)) return false;
-  return AtKeyword(probe, "fn") || AtKeyword(probe, "unsafe") || AtKeyword(probe, "extern");
+  return AtFnPtrKeyword(probe);
 }
 
 // `Item` or `Item<'a>` parsed as a type, as the name of an associated type binding.
@@ -268,7 +273,7 @@ bool TypeParser::StepType(TypeFrame& f) {
         uint32_t at = f.c.Bump();
         return Finish(f, AddType(p_, NewType(TypeKind::Infer, at, f.c.pos)));
       }
-      if (t->IsIdent("fn") || t->IsIdent("unsafe") || t->IsIdent("extern")) {
+      if (AtFnPtrKeyword(f.c)) {
         job = Job::FnPtr;
       } else if (t->IsIdent("for")) {
         job = ForBeginsFnPtr(f.c) ? Job::FnPtr : Job::BoundsType;
