@@ -437,11 +437,7 @@ TEST(Types, Queries) {
 
 // The leading-dot field shorthand in display arguments.
 TEST(DisplayArgs, Rewrites) {
-  struct Case {
-    const char* args;
-    const char* expected;
-  };
-  static const Case kCases[] = {
+  static const TextCase kCases[] = {
       {", .0, .name", ", _0 , name"},
       {", self.name, x.0", ", self . name , x . 0"},
       {", .0.len()", ", _0 . len ()"},
@@ -457,8 +453,8 @@ TEST(DisplayArgs, Rewrites) {
       {",", ""},
       {"", ""},
   };
-  for (const Case& c : kCases) {
-    std::string source = std::string("#[error(\"x\"") + c.args + ")] struct S;";
+  for (const TextCase& c : kCases) {
+    std::string source = std::string("#[error(\"x\"") + c.input + ")] struct S;";
     Model m(source);
     ASSERT_TRUE(m.s.attrs.display.has_value()) << source;
     EXPECT_EQ(token::Print(m.s.attrs.display->args), c.expected) << source;
@@ -594,11 +590,7 @@ TEST(Shorthand, Rewrites) {
 // the attribute; every other identifier resolves where it is located. Each identifier
 // of the arguments, with `@range` where it resolves elsewhere.
 TEST(Shorthand, FieldReferencesResolveAsTheirBindings) {
-  struct Case {
-    const char* item;
-    const char* idents;
-  };
-  static const Case kCases[] = {
+  static const TextCase kCases[] = {
       {R"x(#[error("{a} {b:w$}", .a, .c, a.b)] struct S { a: u8, b: u8, w: usize })x",
        "a@1:48-1:49 c a b a a@1:48-1:49 as_display b b@1:55-1:56 w w@1:62-1:63"},
       {R"x(#[error("{r#type}", .r#type)] struct S { r#type: u8 })x",
@@ -607,8 +599,8 @@ TEST(Shorthand, FieldReferencesResolveAsTheirBindings) {
       {R"x(#[error("{0} {}", .1, .0.0)] struct S(u8, (u8,));)x",
        "_1@1:9-1:17 _0@1:9-1:17 _0 _0 as_display"},
   };
-  for (const Case& c : kCases) {
-    Model m(c.item);
+  for (const TextCase& c : kCases) {
+    Model m(c.input);
     std::string idents;
     for (const token::Token& t : m.s.attrs.display->args) {
       if (t.kind != token::Kind::Ident) continue;
@@ -618,7 +610,7 @@ TEST(Shorthand, FieldReferencesResolveAsTheirBindings) {
         idents += "@" + lex::FormatRange(m.lexed, t.resolved_at, t.resolved_at);
       }
     }
-    EXPECT_EQ(idents, c.idents) << c.item;
+    EXPECT_EQ(idents, c.expected) << c.input;
   }
 }
 
@@ -667,11 +659,7 @@ TEST(Shorthand, ArgumentsTakeTheLiteralSpan) {
 }
 
 TEST(Shorthand, ExplicitNamedArgs) {
-  struct Case {
-    const char* args;
-    const char* names;
-  };
-  static const Case kCases[] = {
+  static const TextCase kCases[] = {
       {"", ""},
       {", x = 1", "x"},
       {", x = 1, y = f(2),", "x y"},
@@ -684,10 +672,10 @@ TEST(Shorthand, ExplicitNamedArgs) {
       {", f::<A, b = C>()", ""},
       {", |a, b| a == b, c = 1", "c"},
   };
-  for (const Case& c : kCases) {
+  for (const TextCase& c : kCases) {
     base::Arena arena;
     base::ArenaScope scope(arena);
-    lex::Lexed lexed = lex::Lex(c.args);
+    lex::Lexed lexed = lex::Lex(c.input);
     std::string names;
     derive::FmtArguments found = derive::explicit_named_args(lexed.tokens);
     for (const auto& entry : found.named.entries()) {
@@ -695,17 +683,14 @@ TEST(Shorthand, ExplicitNamedArgs) {
       std::string_view text = entry.name.text;
       names += (entry.name.raw ? "r#" : "") + std::string(text);
     }
-    EXPECT_EQ(names, c.names) << c.args;
+    EXPECT_EQ(names, c.expected) << c.input;
   }
 }
 
 // The expression scanner stops at the comma that ends an argument, or fails.
 TEST(ScanExpr, Table) {
-  struct Case {
-    const char* expr;
-    const char* rest;  // the tokens left after the scan, or "error: message"
-  };
-  static const Case kCases[] = {
+  // expected: the tokens left after the scan, or "error: message"
+  static const TextCase kCases[] = {
       {"a + b", ""},
       {"a +", "error: expected identifier"},
       {"f(x, y), z = 1", ", z = 1"},
@@ -750,17 +735,17 @@ TEST(ScanExpr, Table) {
       {"-1.5e3 * -x, y", ", y"},
       {"!done && r#match", ""},
   };
-  for (const Case& c : kCases) {
+  for (const TextCase& c : kCases) {
     base::Arena arena;
     base::ArenaScope scope(arena);
-    lex::Lexed lexed = lex::Lex(c.expr);
-    ASSERT_FALSE(lexed.error) << c.expr;
+    lex::Lexed lexed = lex::Lex(c.input);
+    ASSERT_FALSE(lexed.error) << c.input;
     syntax::Tree scratch(lexed.tokens);
     syntax::Cursor cursor = syntax::Cursor::Over(lexed.tokens);
     error::Status status = derive::scan_expr(scratch, cursor);
     std::string rest = status ? "error: " + std::string(status->messages()[0].text)
                               : token::Print(lexed.tokens, token::Range{cursor.pos, cursor.end});
-    EXPECT_EQ(rest, c.rest) << c.expr;
+    EXPECT_EQ(rest, c.expected) << c.input;
   }
 }
 

@@ -60,6 +60,12 @@ struct Item {
   syntax::Tree tree;
 };
 
+// A table row: an input text and the text a test expects from it.
+struct TextCase {
+  const char* input;
+  const char* expected;
+};
+
 struct Expansion {
   std::string text;    // the generated tokens, empty when the expansion failed
   std::string errors;  // one line per message, empty on success

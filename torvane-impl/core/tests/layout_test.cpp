@@ -17,11 +17,7 @@ std::string LayOut(std::string_view source) {
 }
 
 TEST(Layout, SpacingAndLines) {
-  struct Case {
-    const char* source;
-    const char* expected;
-  };
-  static const Case kCases[] = {
+  static const TextCase kCases[] = {
       {"impl std :: error :: Error for E {}", "impl std::error::Error for E {}\n"},
       {"impl < T > X for Y < T > where T : Z , { }", "impl<T> X for Y<T> where T: Z, {}\n"},
       {"impl<T> ::core::fmt::Display for Y<T> {}", "impl<T> ::core::fmt::Display for Y<T> {}\n"},
@@ -53,7 +49,7 @@ TEST(Layout, SpacingAndLines) {
       {"fn f() { <T as X>::y(a && b, &&c, r#type) }", "fn f() {\n    <T as X>::y(a && b, &&c, r#type)\n}\n"},
       {"struct S<$(T)>(Vec<$(T)>);", "struct S<T>(Vec<T>);\n"},
   };
-  for (const Case& c : kCases) EXPECT_EQ(LayOut(c.source), c.expected) << c.source;
+  for (const TextCase& c : kCases) EXPECT_EQ(LayOut(c.input), c.expected) << c.input;
 }
 
 // Runs of tokens carrying input spans: one span repeated, or consecutive input tokens

@@ -5,11 +5,8 @@
 
 namespace torvane::base {
 
-String::String(String&& other) noexcept
-    : data_(other.data_), size_(other.size_), capacity_(other.capacity_) {
-  other.data_ = nullptr;
-  other.size_ = other.capacity_ = 0;
-}
+// Starts empty and takes `other`'s buffer as a move-assignment does.
+String::String(String&& other) noexcept { *this = static_cast<String&&>(other); }
 
 String& String::operator=(const String& other) {
   if (this != &other) assign(other);

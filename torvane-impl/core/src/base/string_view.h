@@ -62,12 +62,6 @@ class StringView {
     }
     return npos;
   }
-  size_t rfind(char c) const {
-    for (size_t i = size_; i > 0; --i) {
-      if (data_[i - 1] == c) return i - 1;
-    }
-    return npos;
-  }
   size_t find_first_not_of(StringView set, size_t pos = 0) const {
     for (size_t i = pos; i < size_; ++i) {
       if (set.find(data_[i]) == npos) return i;

@@ -23,7 +23,6 @@ class NameIndex {
   bool Insert(Name name, uint32_t value = 0);
   // The value of `name`, or kAbsent.
   uint32_t Find(Name name) const;
-  bool Contains(Name name) const { return Find(name) != kAbsent; }
 
   struct Entry {
     Name name;

@@ -32,9 +32,6 @@ class Error {
   Error(base::StringView text, const token::TokenStream& ts, token::Range range)
       : Error(text, token::FirstSpan(ts, range), token::LastSpan(ts, range)) {}
 
-  void Combine(Error other) {
-    for (Message& m : other.messages_) messages_.push_back(m);
-  }
   const base::Vector<Message>& messages() const { return messages_; }
 
   // One `::core::compile_error! { "message" }` per message, in order: the path and `!`

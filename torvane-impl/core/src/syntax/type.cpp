@@ -40,12 +40,17 @@ bool AtOpen(const Cursor& c, token::Delim d) {
   return t != nullptr && t->IsOpen(d);
 }
 
-// A keyword that modifies a bound (`const Tr`, `async Fn()`), unless it begins a path.
-bool AtBoundModifier(const Cursor& c) {
-  if (!AtKeyword(c, "const") && !AtKeyword(c, "async")) return false;
+// The keyword `word` itself, not the first segment of a path `word::x`.
+bool AtKeywordNotPath(const Cursor& c, base::StringView word) {
+  if (!AtKeyword(c, word)) return false;
   Cursor after = c;
   SkipTrees(after, 1);
   return !AtPathSep(after);
+}
+
+// A keyword that modifies a bound (`const Tr`, `async Fn()`).
+bool AtBoundModifier(const Cursor& c) {
+  return AtKeywordNotPath(c, "const") || AtKeywordNotPath(c, "async");
 }
 
 bool AtTraitBoundStart(const Cursor& c) {
@@ -95,20 +100,16 @@ error::Status SkipFnParamHead(Parser& p, Cursor& c) {
   return base::nullopt;
 }
 
-// `dyn` as the keyword of a trait object, not the first segment of a path `dyn::x`
-// (an identifier in the 2015 edition).
-bool AtDynKeyword(const Cursor& c) {
-  if (!AtKeyword(c, "dyn")) return false;
-  Cursor after = c;
-  SkipTrees(after, 1);
-  return !AtPathSep(after);
+// `fn`, `unsafe` or `extern`: a function pointer type begins here.
+bool AtFnPtrKeyword(const Cursor& c) {
+  return AtKeyword(c, "fn") || AtKeyword(c, "unsafe") || AtKeyword(c, "extern");
 }
 
 // `for<..>` begins a function pointer or a bound; looks past the lifetimes to tell.
 bool ForBeginsFnPtr(const Cursor& c) {
   Cursor probe = c;
   if (ParseForLifetimes(probe)) return false;
-  return AtKeyword(probe, "fn") || AtKeyword(probe, "unsafe") || AtKeyword(probe, "extern");
+  return AtFnPtrKeyword(probe);
 }
 
 // `Item` or `Item<'a>` parsed as a type, as the name of an associated type binding.
@@ -272,14 +273,14 @@ bool TypeParser::StepType(TypeFrame& f) {
         uint32_t at = f.c.Bump();
         return Finish(f, AddType(p_, NewType(TypeKind::Infer, at, f.c.pos)));
       }
-      if (t->IsIdent("fn") || t->IsIdent("unsafe") || t->IsIdent("extern")) {
+      if (AtFnPtrKeyword(f.c)) {
         job = Job::FnPtr;
       } else if (t->IsIdent("for")) {
         job = ForBeginsFnPtr(f.c) ? Job::FnPtr : Job::BoundsType;
       } else if (t->IsIdent("impl")) {
         job = Job::BoundsType;
         f.flag = true;
-      } else if (AtDynKeyword(f.c)) {
+      } else if (AtKeywordNotPath(f.c, "dyn")) {  // `dyn::x` is a 2015 path
         job = Job::BoundsType;
         f.flag = true;
       } else if (IsSegmentIdent(*t)) {
