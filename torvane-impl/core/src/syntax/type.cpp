@@ -119,6 +119,41 @@ bool IsBindingName(const Parser& p, TypeId id) {
          p.tree.segment(t, 0).args != Segment::Args::Paren;
 }
 
+// A path of plain segments (`u32`, `std::io::Error`) that nothing after it continues:
+// no generic arguments, no `(..)` of a `Fn` trait, and no `!` or `+` after it, which
+// could make it a macro or a bound list. By far the commonest type, so it is parsed
+// here without frames, into the same nodes the frames build. False, with nothing
+// consumed, for anything else.
+bool TakePlainPath(Parser& p, Cursor& c, TypeId* id) {
+  const token::Token* t = c.Peek();
+  // `dyn` begins a trait object unless a path goes on.
+  if (t == nullptr || t->IsIdent("dyn")) return false;
+  Cursor end = c;
+  uint32_t segments = 0;
+  for (;;) {
+    if (t == nullptr || !IsSegmentIdent(*t)) return false;
+    end.Bump();
+    ++segments;
+    if (!AtPathSep(end)) break;
+    t = end.Peek(2);
+    SkipTrees(end, 2);
+  }
+  const token::Token* next = end.Peek();
+  if (next != nullptr && (next->IsPunct('<') || next->IsPunct('!') || next->IsPunct('+') ||
+                          next->IsOpen(token::Delim::Paren))) {
+    return false;
+  }
+  Type path = NewType(TypeKind::Path, c.pos, end.pos);
+  path.first = static_cast<uint32_t>(p.tree.segments.size());
+  path.count = segments;
+  for (uint32_t i = 0; i < segments; ++i) {
+    p.tree.segments.push_back(Segment{c.Bump(), Segment::Args::None, 0, 0});
+    if (i + 1 < segments) SkipTrees(c, 2);
+  }
+  *id = AddType(p, path);
+  return true;
+}
+
 using Job = TypeFrame::Job;
 
 void DropCheckpoints(Parser& p, size_t size) {
@@ -268,7 +303,9 @@ bool TypeParser::StepType(TypeFrame& f) {
   if (t == nullptr) return Fail(ErrorAt(f.c, msg::ExpectedType));
   Job job = Job::Type;
   switch (t->kind) {
-    case token::Kind::Ident:
+    case token::Kind::Ident: {
+      TypeId plain;
+      if (TakePlainPath(p_, f.c, &plain)) return Finish(f, plain);
       if (t->IsIdent("_")) {
         uint32_t at = f.c.Bump();
         return Finish(f, AddType(p_, NewType(TypeKind::Infer, at, f.c.pos)));
@@ -287,6 +324,7 @@ bool TypeParser::StepType(TypeFrame& f) {
         job = Job::PathType;
       }
       break;
+    }
     case token::Kind::Punct:
       if (t->IsPunct('&') || t->IsPunct('*')) {
         job = Job::Indirection;
@@ -712,6 +750,8 @@ bool TypeParser::StepGroup(TypeFrame& f) {
 }  // namespace
 
 error::Result<TypeId> ParseTypeIn(Parser& p, Cursor& c, bool allow_plus) {
+  TypeId plain;
+  if (TakePlainPath(p, c, &plain)) return plain;
   return TypeParser(p).Run(Job::Type, c, allow_plus);
 }
 
