@@ -19,6 +19,7 @@ ParamsInScope::ParamsInScope(const syntax::Tree& tree, const syntax::Generics& g
 // Only path types are looked into, and in them the type arguments of every segment;
 // the walk keeps its own stack, as types nest as deep as the input does.
 bool ParamsInScope::intersects(syntax::TypeId id) const {
+  if (names_.empty()) return false;  // most items declare no type parameter
   base::Vector<syntax::TypeId> pending{id};
   while (!pending.empty()) {
     const Type& ty = tree_.peeled(pending.back());
