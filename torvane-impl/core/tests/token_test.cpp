@@ -106,5 +106,30 @@ TEST_F(TokenTest, SequenceIndexNumbersDistinctSequences) {
   }
 }
 
+// Vectors take their elements from the current arena: of every size, small blocks
+// sharing chunks with interned text and large ones in chunks of their own, aligned and
+// kept intact as they grow.
+TEST_F(TokenTest, VectorsInTheArena) {
+  base::Vector<uint8_t> bytes;
+  base::Vector<uint64_t> words;
+  TokenStream tokens;
+  for (uint32_t i = 0; i < 100000; ++i) {
+    bytes.push_back(static_cast<uint8_t>(i));
+    words.push_back(i * 3ull);
+    if (i % 7 == 0) (void)arena_.Intern("odd");  // leaves the next block unaligned
+    Token t;
+    t.partner = i;
+    tokens.push_back(t);
+    base::Vector<uint16_t> scratch(i % 5, static_cast<uint16_t>(i));
+    ASSERT_EQ(reinterpret_cast<uintptr_t>(scratch.data()) % alignof(uint64_t), 0u) << i;
+  }
+  for (uint32_t i = 0; i < 100000; ++i) {
+    ASSERT_EQ(bytes[i], static_cast<uint8_t>(i));
+    ASSERT_EQ(words[i], i * 3ull);
+    ASSERT_EQ(tokens[i].partner, i);
+  }
+  EXPECT_EQ(reinterpret_cast<uintptr_t>(words.data()) % alignof(uint64_t), 0u);
+}
+
 }  // namespace
 }  // namespace torvane::token

@@ -1,46 +1,69 @@
 #include "base/arena.h"
 
+#include <cstddef>  // std::max_align_t
 #include <cstdlib>  // std::malloc, std::free
 #include <cstring>  // std::memcpy
 #include <new>      // std::bad_alloc
 
 #include "base/check.h"
 #include "base/string.h"
+#include "base/vector.h"
 
 namespace torvane::base {
 
-struct Arena::Chunk {
+// Aligned as the heap aligns, so that the data after the header is too.
+struct alignas(alignof(std::max_align_t)) Arena::Chunk {
   Chunk* next;
   char* Data() { return reinterpret_cast<char*>(this + 1); }
 };
 
 namespace {
-constexpr size_t kChunkSize = 16 * 1024;
+// Enough for a typical expansion's vectors and text; blocks above a quarter of it get
+// chunks of their own.
+constexpr size_t kChunkSize = 64 * 1024;
+constexpr size_t kAlign = alignof(std::max_align_t);
 thread_local Arena* current_arena = nullptr;
 }  // namespace
 
-Arena::~Arena() {
-  while (head_ != nullptr) {
-    Chunk* next = head_->next;
-    std::free(head_);
-    head_ = next;
+void Arena::FreeChunks(Chunk* chunk) {
+  while (chunk != nullptr) {
+    Chunk* next = chunk->next;
+    std::free(chunk);
+    chunk = next;
   }
+}
+
+Arena::~Arena() {
+  FreeChunks(head_);
+  FreeChunks(large_);
 }
 
 char* Arena::Allocate(size_t size) {
   if (size == 0) return nullptr;
-  if (capacity_ - used_ < size) {
-    size_t chunk_size = size > kChunkSize ? size : kChunkSize;
-    auto* chunk = static_cast<Chunk*>(std::malloc(sizeof(Chunk) + chunk_size));
-    if (chunk == nullptr) throw std::bad_alloc();
-    chunk->next = head_;
-    head_ = chunk;
-    used_ = 0;
-    capacity_ = chunk_size;
-  }
-  char* out = head_->Data() + used_;
-  used_ += size;
+  // Every block starts aligned, so that any element fits at the next one.
+  size = (size + kAlign - 1) & ~(kAlign - 1);
+  if (static_cast<size_t>(end_ - next_) < size) return AllocateInNewChunk(size);
+  char* out = next_;
+  next_ += size;
   return out;
+}
+
+char* Arena::AllocateInNewChunk(size_t size) {
+  bool large = size > kChunkSize / 4;
+  size_t chunk_size = large ? size : kChunkSize;
+  auto* chunk = static_cast<Chunk*>(std::malloc(sizeof(Chunk) + chunk_size));
+  if (chunk == nullptr) throw std::bad_alloc();
+  char* data = chunk->Data();
+  if (large) {
+    chunk->next = large_;
+    large_ = chunk;
+    return data;
+  }
+  chunk->next = head_;
+  head_ = chunk;
+  next_ = data + size;
+  end_ = data + chunk_size;
+  return data;
 }
 
 StringView Arena::Intern(StringView text) {
@@ -56,6 +79,14 @@ StringView Arena::InternDecimal(StringView prefix, uint32_t value) {
   std::memcpy(buf, prefix.data(), n);
   n += WriteDecimal(value, buf + n);
   return Intern({buf, n});
+}
+
+void* AllocateStorage(size_t bytes, bool* from_arena) {
+  *from_arena = current_arena != nullptr;
+  if (*from_arena) return current_arena->Allocate(bytes);
+  void* block = std::malloc(bytes);
+  if (block == nullptr) throw std::bad_alloc();
+  return block;
 }
 
 Arena& Arena::Current() {

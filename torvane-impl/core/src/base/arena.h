@@ -1,5 +1,6 @@
-// Per-expansion storage for text the engine creates. Everything allocated here lives
-// until the expansion that owns the arena returns; nothing is freed piecemeal.
+// Per-expansion storage for text the engine creates and for the elements of its vectors.
+// Everything allocated here lives until the expansion that owns the arena returns;
+// nothing is freed piecemeal.
 #pragma once
 
 #include <cstddef>      // size_t
@@ -26,12 +27,20 @@ class Arena {
 
  private:
   struct Chunk;
-  // `size` bytes of text storage for the caller to fill (none for size 0).
-  char* Allocate(size_t size);
+  friend void* AllocateStorage(size_t bytes, bool* from_arena);
 
-  Chunk* head_ = nullptr;
-  size_t used_ = 0;
-  size_t capacity_ = 0;
+  // `size` bytes aligned for any element, for text or a vector's elements (none for
+  // size 0).
+  char* Allocate(size_t size);
+  // Makes a new chunk current; or, for a block too large to share one, gives it a chunk
+  // of its own, so that the current chunk stays in use.
+  char* AllocateInNewChunk(size_t size);
+  static void FreeChunks(Chunk* chunk);
+
+  Chunk* head_ = nullptr;   // the current chunk first
+  Chunk* large_ = nullptr;  // blocks too large to share a chunk
+  char* next_ = nullptr;    // the free part of the current chunk
+  char* end_ = nullptr;
 };
 
 // Makes an arena current for the lifetime of the scope, restoring the previous one after.

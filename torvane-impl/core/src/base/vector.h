@@ -1,10 +1,13 @@
 // A growable array: the engine's vector. Iterators are plain pointers. Elements that are
 // trivially copyable move by memcpy and need no destructor calls, which keeps the
-// common cases (tokens, indices, bytes) flat loops even without an optimiser.
+// common cases (tokens, indices, bytes) flat loops even without an optimiser. While an
+// expansion runs, element storage comes from its arena (see arena.h), which costs a few
+// instructions instead of a heap call and is freed all at once after the expansion: a
+// vector must not outlive the arena that was current when it grew.
 #pragma once
 
 #include <cstddef>           // size_t
-#include <cstdlib>           // malloc, realloc, free
+#include <cstdlib>           // free
 #include <cstring>           // memcpy, memmove, memset
 #include <initializer_list>  // std::initializer_list
 #include <new>               // placement new, std::bad_alloc
@@ -13,6 +16,10 @@
 #include "base/utility.h"
 
 namespace torvane::base {
+
+// `bytes` of storage aligned for any element: from the current arena (`*from_arena`
+// set), else from the heap, for `std::free`.
+void* AllocateStorage(size_t bytes, bool* from_arena);
 
 template <typename T>
 class Vector {
@@ -40,7 +47,8 @@ class Vector {
   Vector(std::initializer_list<T> items) { insert(end(), items.begin(), items.end()); }
   Vector(const Vector& other) { insert(end(), other.begin(), other.end()); }
   TORVANE_INLINE Vector(Vector&& other) noexcept
-      : data_(other.data_), size_(other.size_), capacity_(other.capacity_) {
+      : data_(other.data_), size_(other.size_), capacity_(other.capacity_),
+        in_arena_(other.in_arena_) {
     other.data_ = nullptr;
     other.size_ = other.capacity_ = 0;
   }
@@ -54,10 +62,11 @@ class Vector {
   Vector& operator=(Vector&& other) noexcept {
     if (this != &other) {
       clear();
-      std::free(static_cast<void*>(data_));
+      Release();
       data_ = other.data_;
       size_ = other.size_;
       capacity_ = other.capacity_;
+      in_arena_ = other.in_arena_;
       other.data_ = nullptr;
       other.size_ = other.capacity_ = 0;
     }
@@ -65,7 +74,7 @@ class Vector {
   }
   TORVANE_INLINE ~Vector() {
     clear();
-    if (data_ != nullptr) std::free(static_cast<void*>(data_));
+    Release();
   }
 
   TORVANE_INLINE size_t size() const { return size_; }
@@ -217,29 +226,33 @@ class Vector {
     return capacity < min_capacity ? min_capacity : capacity;
   }
 
-  // Trivially copyable elements grow in place where the allocator can extend the block.
   void Reallocate(size_t capacity) {
     if (capacity > static_cast<size_t>(-1) / 2 / sizeof(T)) throw std::bad_alloc();
-    T* data;
+    bool in_arena = false;
+    T* data = static_cast<T*>(AllocateStorage(capacity * sizeof(T), &in_arena));
     if constexpr (Trivial()) {
-      data = static_cast<T*>(std::realloc(static_cast<void*>(data_), capacity * sizeof(T)));
-      if (data == nullptr) throw std::bad_alloc();
+      if (size_ != 0) std::memcpy(static_cast<void*>(data), data_, size_ * sizeof(T));
     } else {
-      data = static_cast<T*>(std::malloc(capacity * sizeof(T)));
-      if (data == nullptr) throw std::bad_alloc();
       for (size_t i = 0; i < size_; ++i) {
         new (data + i) T(Move(data_[i]));
         data_[i].~T();
       }
-      std::free(data_);
     }
+    Release();
     data_ = data;
     capacity_ = capacity;
+    in_arena_ = in_arena;
+  }
+
+  // Frees heap storage; the arena frees its own.
+  TORVANE_INLINE void Release() {
+    if (!in_arena_ && data_ != nullptr) std::free(static_cast<void*>(data_));
   }
 
   T* data_ = nullptr;
   size_t size_ = 0;
   size_t capacity_ = 0;
+  bool in_arena_ = false;
 };
 
 }  // namespace torvane::base

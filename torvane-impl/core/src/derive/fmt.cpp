@@ -1,5 +1,7 @@
 #include "derive/fmt.h"
 
+#include <cstring>  // std::memchr
+
 #include "base/arena.h"
 #include "base/inline.h"
 #include "base/optional.h"
@@ -39,11 +41,15 @@ class ValueReader {
   // Steps over the characters that can be no brace: a brace is written as itself or by
   // an escape, so the reader stops at the next `{`, `}` or backslash.
   void SkipToBrace() {
-    const char* text = text_.data();
-    size_t i = at_;
-    while (i < hi_ && text[i] != '{' && text[i] != '}' && text[i] != '\\') ++i;
-    if (i == at_) return;
-    at_ = i;
+    // The nearest of the three, each search over what the one before left: a few calls
+    // of the library's block search instead of a loop per character.
+    const char* from = text_.data() + at_;
+    size_t n = hi_ - at_;
+    n = Before(from, n, '{');
+    n = Before(from, n, '}');
+    n = Before(from, n, '\\');
+    if (n == 0) return;
+    at_ += n;
     Load();
   }
   TORVANE_INLINE bool Eat(uint32_t c) {
@@ -59,6 +65,12 @@ class ValueReader {
   }
 
  private:
+  // How many of the `n` characters at `from` come before the first `c`.
+  static size_t Before(const char* from, size_t n, char c) {
+    const void* hit = std::memchr(from, c, n);
+    return hit == nullptr ? n : static_cast<size_t>(static_cast<const char*>(hit) - from);
+  }
+
   // Reads the character at `at_`, stepping over line continuations, which write none.
   TORVANE_INLINE void Load() {
     // ASCII other than a backslash writes itself: the common case needs no decoding.
