@@ -89,6 +89,14 @@ void* AllocateStorage(size_t bytes, bool* from_arena) {
   return block;
 }
 
+void* ReallocateStorage(void* old, size_t used, size_t bytes, bool* in_arena) {
+  bool was_in_arena = *in_arena;
+  void* block = AllocateStorage(bytes, in_arena);
+  if (used != 0) std::memcpy(block, old, used);
+  if (!was_in_arena) std::free(old);
+  return block;
+}
+
 Arena& Arena::Current() {
   CHECK(current_arena != nullptr);
   return *current_arena;

@@ -20,6 +20,9 @@ namespace torvane::base {
 // `bytes` of storage aligned for any element: from the current arena (`*from_arena`
 // set), else from the heap, for `std::free`.
 void* AllocateStorage(size_t bytes, bool* from_arena);
+// New storage of `bytes` holding the first `used` bytes of `old`, which it frees unless
+// it is in an arena (`*in_arena`, which it sets for the new storage).
+void* ReallocateStorage(void* old, size_t used, size_t bytes, bool* in_arena);
 
 template <typename T>
 class Vector {
@@ -228,25 +231,26 @@ class Vector {
 
   void Reallocate(size_t capacity) {
     if (capacity > static_cast<size_t>(-1) / 2 / sizeof(T)) throw std::bad_alloc();
-    bool in_arena = false;
-    T* data = static_cast<T*>(AllocateStorage(capacity * sizeof(T), &in_arena));
     if constexpr (Trivial()) {
-      if (size_ != 0) std::memcpy(static_cast<void*>(data), data_, size_ * sizeof(T));
+      data_ = static_cast<T*>(
+          ReallocateStorage(data_, size_ * sizeof(T), capacity * sizeof(T), &in_arena_));
     } else {
+      bool in_arena = false;
+      T* data = static_cast<T*>(AllocateStorage(capacity * sizeof(T), &in_arena));
       for (size_t i = 0; i < size_; ++i) {
         new (data + i) T(Move(data_[i]));
         data_[i].~T();
       }
+      Release();
+      data_ = data;
+      in_arena_ = in_arena;
     }
-    Release();
-    data_ = data;
     capacity_ = capacity;
-    in_arena_ = in_arena;
   }
 
   // Frees heap storage; the arena frees its own.
   TORVANE_INLINE void Release() {
-    if (!in_arena_ && data_ != nullptr) std::free(static_cast<void*>(data_));
+    if (!in_arena_) std::free(static_cast<void*>(data_));
   }
 
   T* data_ = nullptr;

@@ -15,6 +15,9 @@ using token::Range;
 using token::Token;
 using token::TokenStream;
 
+// In every display with arguments, in tokens the compiler makes once.
+constexpr token::FixedCode<10> kWriteOpen{"::core::write!(__formatter,"};
+
 Error AtAttribute(base::StringView text, const syntax::Tree& tree, const Attribute& a) {
   return Error(text, tree.tokens, a.tokens);
 }
@@ -269,7 +272,7 @@ error::Result<ArgTokens> parse_token_expr(const TokenStream& ts, Range range,
 
 void render_display(const Display& display, token::Builder& out) {
   if (display.needs_formatting) {
-    out.Span(token::kCallSite).Code("::core::write!(__formatter,").Append(display.format).Append(display.args);
+    out.Span(token::kCallSite).Code(kWriteOpen).Append(display.format).Append(display.args);
     out.Close();
   } else {
     out.Span(token::kCallSite).Code("__formatter.write_str(").Append(display.format).Close();

@@ -11,6 +11,21 @@ using token::Builder;
 using token::Delim;
 using token::kCallSite;
 
+namespace {
+
+// Code every expansion emits, in tokens the compiler makes once.
+constexpr token::FixedCode<13> kImplAttributes{
+    "#[allow(unused_qualifications, deprecated)] #[automatically_derived]"};
+constexpr token::FixedCode<31> kFmtSignature{
+    "fn fmt(&self, __formatter: &mut ::core::fmt::Formatter) -> ::core::fmt::Result"};
+constexpr token::FixedCode<33> kSourceSignature{
+    "fn source(&self) -> ::core::option::Option<&(dyn std::error::Error + 'static)>"};
+constexpr token::FixedCode<13> kSomeOpen{"::core::option::Option::Some("};
+constexpr token::FixedCode<12> kFromSignature{"#[allow(deprecated)] fn from(source:"};
+constexpr token::FixedCode<11> kUseAsDisplay{"use torvane::__private::AsDisplay as _;"};
+
+}  // namespace
+
 syntax::TypeId type_parameter_of_option(const syntax::Tree& tree, syntax::TypeId id) {
   const syntax::Type& ty = tree.peeled(id);
   if (ty.kind != syntax::TypeKind::Path || ty.count == 0) return syntax::kNone;
@@ -87,11 +102,11 @@ void from_initializer(const syntax::Tree& tree, const Field& from, const Field* 
 }
 
 void use_as_display(bool uses_as_display, Builder& out) {
-  if (uses_as_display) out.Code("use torvane::__private::AsDisplay as _;");
+  if (uses_as_display) out.Code(kUseAsDisplay);
 }
 
 void impl_attributes(Builder& out) {
-  out.Code("#[allow(unused_qualifications, deprecated)] #[automatically_derived]");
+  out.Code(kImplAttributes);
 }
 
 
@@ -127,7 +142,7 @@ void emit_from_impl(Builder& out, const syntax::Tree& tree, const SplitGenerics&
   Builder args;
   args.Punct("<").Append(from_type).Punct(">");
   Builder body;
-  body.Code("#[allow(deprecated)] fn from(source:").Append(from_type).Close();
+  body.Code(kFromSignature).Append(from_type).Close();
   body.Code("-> Self").Open(Delim::Brace).Append(path);
   from_initializer(tree, from, backtrace, body);
   body.Close();
@@ -169,19 +184,18 @@ void some_source(const syntax::Tree& tree, const Field& src, const token::TokenS
                   Builder().Code("std::error::Error + 'static").Take());
   }
   token::SpanScope keep(out, kCallSite);
-  out.Code("::core::option::Option::Some(").Append(value);
+  out.Code(kSomeOpen).Append(value);
   if (optional) out.Span(member_span(src.member)).Code(".as_ref()?");
   out.Span(source_span(tree, src)).Code(".as_dyn_error()");
   out.Span(kCallSite).Close();
 }
 
 void fmt_signature(Builder& out) {
-  out.Code("fn fmt(&self, __formatter: &mut ::core::fmt::Formatter) -> ::core::fmt::Result");
+  out.Code(kFmtSignature);
 }
 
 void source_signature(Builder& out) {
-  out.Code(
-      "fn source(&self) -> ::core::option::Option<&(dyn std::error::Error + 'static)>");
+  out.Code(kSourceSignature);
 }
 
 void open_provide(Builder& out) {

@@ -15,6 +15,13 @@ using token::Delim;
 using token::kCallSite;
 using token::TokenStream;
 
+// Code every expansion of an enum emits, in tokens the compiler makes once.
+constexpr token::FixedCode<19> kNoSourceArm{"{..} => ::core::option::Option::None,"};
+constexpr token::FixedCode<22> kSourceMatch{
+    "{ use torvane::__private::AsDynError as _; #[allow(deprecated)] match self {"};
+constexpr token::FixedCode<15> kDisplayMatch{
+    "#[allow(unused_variables, deprecated, clippy::used_underscore_binding)] match"};
+
 // `«Enum»::«Variant»`, the `::` at the call site.
 Builder& variant_path(const Enum& e, const Variant& v, Builder& out) {
   token::SpanScope keep(out, kCallSite);
@@ -48,7 +55,7 @@ void source_arm(const Enum& e, const Variant& v, InferredBounds& bounds, Builder
   }
   const Field* src = source_field(v.fields);
   if (src == nullptr) {
-    variant_path(e, v, out).Code("{..} => ::core::option::Option::None,");
+    variant_path(e, v, out).Code(kNoSourceArm);
     return;
   }
   binding_pattern(e, v, {{&src->member, "source"}}, out);
@@ -59,7 +66,7 @@ void source_arm(const Enum& e, const Variant& v, InferredBounds& bounds, Builder
 
 void enum_source_method(const Enum& e, InferredBounds& bounds, Builder& out) {
   source_signature(out);
-  out.Code("{ use torvane::__private::AsDynError as _; #[allow(deprecated)] match self {");
+  out.Code(kSourceMatch);
   for (const Variant& v : e.variants) source_arm(e, v, bounds, out);
   out.Code("} }");
 }
@@ -141,7 +148,7 @@ void enum_display_impl(const Enum& e, const SplitGenerics& g, Builder& out) {
   fmt_signature(method);
   method.Open(Delim::Brace);
   use_as_display(uses_as_display, method);
-  method.Code("#[allow(unused_variables, deprecated, clippy::used_underscore_binding)] match");
+  method.Code(kDisplayMatch);
   if (e.variants.empty()) method.Punct("*");
   method.Code("self {").Append(arms.Take()).Code("} }");
   emit_display_impl(out, *e.tree, *e.generics, g, e.ident, bounds, method.Take());

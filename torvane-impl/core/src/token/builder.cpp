@@ -1,5 +1,7 @@
 #include "token/builder.h"
 
+#include <cstring>  // std::memcpy
+
 #include "base/arena.h"
 #include "base/string.h"
 #include "base/check.h"
@@ -59,13 +61,30 @@ Builder& Builder::Code(const CodeText& code) {
       t->partner = open_;
       open_ = at;
     } else {
-      CHECK(open_ != kNone);
-      Token& open = tokens[open_];
-      const uint32_t outer = open.partner;
-      t->flag = open.flag;
-      t->span = open.span;
-      t->partner = open.partner = at - open_;
-      open_ = outer;
+      CloseAt(at);
+    }
+  }
+  return *this;
+}
+
+Builder& Builder::Code(const CodeRun& code) {
+  const uint32_t first = static_cast<uint32_t>(out_.size());
+  Token* const t = out_.grow_by(code.count);
+  std::memcpy(static_cast<void*>(t), code.tokens, code.count * sizeof(Token));
+  // The run's tokens are at the call site, where most code is.
+  if (span_ != kCallSite) {
+    for (uint32_t i = 0; i < code.count; ++i) {
+      t[i].span = span_;
+      if (t[i].kind == Kind::Open) t[i].open_span = span_;
+    }
+  }
+  for (uint32_t k = 0; k < code.loose_count; ++k) {
+    const uint32_t at = first + code.loose[k];
+    if (out_[at].kind == Kind::Close) {
+      CloseAt(at);
+    } else {
+      out_[at].partner = open_;
+      open_ = at;
     }
   }
   return *this;
@@ -110,16 +129,20 @@ Builder& Builder::Open(Delim delim) {
 }
 
 Builder& Builder::Close() {
+  NewToken(out_, span_, Kind::Close, 0);
+  CloseAt(static_cast<uint32_t>(out_.size() - 1));
+  return *this;
+}
+
+void Builder::CloseAt(uint32_t at) {
   CHECK(open_ != kNone);
-  uint32_t at = static_cast<uint32_t>(out_.size());
-  Token& t = NewToken(out_, span_, Kind::Close, 0);
+  Token& t = out_[at];
   Token& open = out_[open_];
   uint32_t outer = open.partner;
   t.flag = open.flag;
   t.span = open.span;
   t.partner = open.partner = at - open_;
   open_ = outer;
-  return *this;
 }
 
 Builder& Builder::Append(const TokenStream& from, Range range) {

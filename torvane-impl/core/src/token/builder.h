@@ -18,7 +18,16 @@ namespace torvane::token {
 // a copy per token and no scanning.
 class CodeText {
  public:
-  consteval CodeText(const char* code) : text_(code) {  // NOLINT: implicit from a literal
+  consteval CodeText(const char* code) : CodeText(code, Scan{}) {}  // NOLINT: implicit
+
+ private:
+  friend class Builder;
+  friend struct CodeRun;
+  struct Scan {};
+
+  // The scan itself; constexpr, so that `FixedCode`, which clang 14 does not let pass
+  // its argument on to the consteval constructor, can scan too.
+  constexpr CodeText(const char* code, Scan) : text_(code) {
     uint32_t i = 0;
     while (code[i] != '\0') {
       char c = code[i];
@@ -44,8 +53,6 @@ class CodeText {
     }
   }
 
- private:
-  friend class Builder;
   enum PieceKind : uint16_t {
     kIdent, kPunct, kJointPunct, kOpenParen, kOpenBracket, kOpenBrace, kClose
   };
@@ -66,7 +73,7 @@ class CodeText {
         return false;
     }
   }
-  consteval void Add(PieceKind kind, uint32_t offset, uint32_t size) {
+  constexpr void Add(PieceKind kind, uint32_t offset, uint32_t size) {
     if (count_ == kCapacity) throw "Code text of too many tokens";
     if (offset >> kOffsetBits != 0 || size >> kSizeBits != 0) throw "Code text too long";
     pieces_[count_++] = static_cast<uint16_t>(
@@ -77,6 +84,79 @@ class CodeText {
   uint32_t count_ = 0;
   uint16_t pieces_[kCapacity] = {};
 };
+
+// Tokens in static storage, appended as one block copy: what `FixedCode` holds.
+struct CodeRun {
+  const Token* tokens;
+  uint32_t count;
+  // The tokens of groups that open or close outside the run (in other calls), in order;
+  // the groups inside it are complete.
+  const uint8_t* loose;
+  uint32_t loose_count;
+
+ protected:
+  // Makes the tokens of `code`, which must be `count` of them.
+  constexpr void Make(const char* code, Token* out, uint8_t* out_loose);
+};
+
+// The `N` tokens of a `CodeText`, made by the compiler, for the code that every
+// expansion emits (an implementation's attributes, a method's signature): declared once
+// as a constant, they cost a block copy to append instead of a step per token. The
+// compiler checks `N`.
+template <uint32_t N>
+class FixedCode : public CodeRun {
+ public:
+  consteval FixedCode(const char* code) : CodeRun{tokens_, N, loose_, 0} {  // NOLINT
+    Make(code, tokens_, loose_);
+  }
+
+ private:
+  Token tokens_[N];
+  uint8_t loose_[N] = {};
+};
+
+constexpr void CodeRun::Make(const char* code, Token* out, uint8_t* out_loose) {
+  CodeText text(code, CodeText::Scan{});
+  if (text.count_ != count) throw "FixedCode<N> of another number of tokens";
+  // As `Builder::Code` does it, the open groups chained through `partner`.
+  uint32_t open = kNone;
+  for (uint32_t i = 0; i < count; ++i) {
+    const uint32_t p = text.pieces_[i];
+    const uint32_t kind = p >> (CodeText::kOffsetBits + CodeText::kSizeBits);
+    Token& t = out[i];
+    if (kind < CodeText::kOpenParen) {
+      t.kind = kind == CodeText::kIdent ? Kind::Ident : Kind::Punct;
+      t.flag = kind == CodeText::kJointPunct ? 1 : 0;
+      t.text = base::StringView(code + (p & ((1u << CodeText::kOffsetBits) - 1)),
+                                p >> CodeText::kOffsetBits & ((1u << CodeText::kSizeBits) - 1));
+    } else if (kind != CodeText::kClose) {
+      t.kind = Kind::Open;
+      t.flag = static_cast<uint8_t>(kind == CodeText::kOpenParen     ? Delim::Paren
+                                    : kind == CodeText::kOpenBracket ? Delim::Bracket
+                                                                     : Delim::Brace);
+      t.partner = open;
+      open = i;
+    } else if (open == kNone) {
+      t.kind = Kind::Close;
+      out_loose[loose_count++] = static_cast<uint8_t>(i);
+    } else {
+      t.kind = Kind::Close;
+      Token& o = out[open];
+      const uint32_t outer = o.partner;
+      t.flag = o.flag;
+      t.partner = o.partner = i - open;
+      open = outer;
+    }
+  }
+  // The groups left open, outermost first: they close in later calls.
+  const uint32_t first_open = loose_count;
+  for (; open != kNone; open = out[open].partner) out_loose[loose_count++] = static_cast<uint8_t>(open);
+  for (uint32_t a = first_open, b = loose_count; a + 1 < b; ++a, --b) {
+    const uint8_t x = out_loose[a];
+    out_loose[a] = out_loose[b - 1];
+    out_loose[b - 1] = x;
+  }
+}
 
 class Builder {
  public:
@@ -91,6 +171,7 @@ class Builder {
 
   // The tokens of `code`; its groups may open and close across calls.
   Builder& Code(const CodeText& code);
+  Builder& Code(const CodeRun& code);
   Builder& Ident(base::StringView name, bool raw = false);
   // A name the generated code binds itself (`self`, a pattern binding): located at the
   // builder's span but resolved at the call site, where the binding is.
@@ -118,6 +199,9 @@ class Builder {
   TokenStream Take();
 
  private:
+  // Closes the innermost open group with the Close at `at`.
+  void CloseAt(uint32_t at);
+
   TokenStream out_;
   // The innermost group still open, or kNone. An open group's `partner` holds the index
   // of the group around it until it closes, so the open groups need no storage of their
