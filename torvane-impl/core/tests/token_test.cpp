@@ -9,6 +9,7 @@
 
 #include "base/arena.h"
 #include "harness.h"
+#include "token/builder.h"
 #include "token/token.h"
 
 namespace torvane::token {
@@ -103,6 +104,49 @@ TEST_F(TokenTest, SequenceIndexNumbersDistinctSequences) {
     bool inserted = true;
     EXPECT_EQ(big.Insert(SequenceOf(names, {i, i + 1}), &inserted), i);
     EXPECT_FALSE(inserted);
+  }
+}
+
+// Code made into tokens by the compiler appends exactly what the same text does when
+// the builder scans it: groups complete inside, or opening and closing across calls,
+// and the builder's span when it has one.
+TEST_F(TokenTest, FixedCodeIsCode) {
+  static constexpr FixedCode<13> kBalanced{"fn f(&self) -> [u8; 2]"};
+  static constexpr FixedCode<4> kOpens{"{ match x {"};
+  static constexpr FixedCode<3> kCloses{"} ) ,"};
+  static constexpr FixedCode<3> kCloseOpen{") , ("};
+  struct Case {
+    const CodeRun& fixed;
+    CodeText text;
+    int closes_after;  // of the two groups open before and those the code leaves open
+  };
+  const Case kCases[] = {
+      {kBalanced, "fn f(&self) -> [u8; 2]", 2},
+      {kOpens, "{ match x {", 4},
+      {kCloses, "} ) ,", 0},
+      {kCloseOpen, ") , (", 2},
+  };
+  for (SpanId span : {kCallSite, SpanId{7}}) {
+    for (const Case& c : kCases) {
+      Builder fixed, scanned;
+      for (Builder* b : {&fixed, &scanned}) b->Open(Delim::Brace).Span(span).Open(Delim::Paren);
+      fixed.Code(c.fixed);
+      scanned.Code(c.text);
+      for (Builder* b : {&fixed, &scanned}) {
+        b->Span(3);
+        for (int i = 0; i < c.closes_after; ++i) b->Close();
+      }
+      TokenStream a = fixed.Take(), b = scanned.Take();
+      ASSERT_EQ(a.size(), b.size()) << c.closes_after;
+      for (size_t i = 0; i < a.size(); ++i) {
+        EXPECT_EQ(a[i].kind, b[i].kind) << i;
+        EXPECT_EQ(a[i].flag, b[i].flag) << i;
+        EXPECT_EQ(std::string_view(a[i].text), std::string_view(b[i].text)) << i;
+        EXPECT_EQ(a[i].span, b[i].span) << i;
+        EXPECT_EQ(a[i].partner, b[i].partner) << i;
+        EXPECT_EQ(a[i].open_span, b[i].open_span) << i;
+      }
+    }
   }
 }
 
