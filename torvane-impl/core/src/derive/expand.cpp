@@ -47,7 +47,8 @@ TokenStream fallback(const syntax::Tree& tree, const syntax::DeriveInput& input,
   impl_attributes(b);
   b.Ident("impl").Append(g.impl_generics).Code("::core::fmt::Display for");
   b.Append(ident).Append(g.type_generics).Append(g.where_clause);
-  b.Code("{ fn fmt(&self, __formatter: &mut ::core::fmt::Formatter) -> ::core::fmt::Result");
+  b.Open(token::Delim::Brace);
+  fmt_signature(b);
   b.Code("{ ::core::unreachable!() } }");
   return b.Take();
 }

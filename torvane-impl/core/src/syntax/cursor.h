@@ -39,8 +39,12 @@ struct Cursor {
   }
 
   TORVANE_INLINE bool AtEnd() const { return pos >= end; }
+  // The token at the cursor, or null at the end.
+  TORVANE_INLINE const token::Token* Peek() const {
+    return pos < end ? &(*tokens)[pos] : nullptr;
+  }
   // The token `ahead` positions on (in token trees), or null past the end.
-  TORVANE_INLINE const token::Token* Peek(uint32_t ahead = 0) const {
+  const token::Token* Peek(uint32_t ahead) const {
     uint32_t p = pos;
     for (uint32_t i = 0; i < ahead && p < end; ++i) p = token::Next(*tokens, p);
     return p < end ? &(*tokens)[p] : nullptr;

@@ -18,46 +18,21 @@ namespace torvane::token {
 // a copy per token and no scanning.
 class CodeText {
  public:
-  consteval CodeText(const char* code) : CodeText(code, Scan{}) {}  // NOLINT: implicit
+  consteval CodeText(const char* code) : text_(code) {  // NOLINT: implicit from a literal
+    uint16_t piece = 0;
+    for (uint32_t i = 0; NextPiece(code, i, piece);) {
+      if (count_ == kCapacity) throw "Code text of too many tokens";
+      pieces_[count_++] = piece;
+    }
+  }
 
  private:
   friend class Builder;
   friend struct CodeRun;
-  struct Scan {};
-
-  // The scan itself; constexpr, so that `FixedCode`, which clang 14 does not let pass
-  // its argument on to the consteval constructor, can scan too.
-  constexpr CodeText(const char* code, Scan) : text_(code) {
-    uint32_t i = 0;
-    while (code[i] != '\0') {
-      char c = code[i];
-      if (c == ' ') {
-        ++i;
-      } else if (IsWordChar(c)) {
-        uint32_t start = i;
-        while (IsWordChar(code[i])) ++i;
-        Add(kIdent, start, i - start);
-      } else if (c == '(' || c == '[' || c == '{') {
-        Add(c == '(' ? kOpenParen : c == '[' ? kOpenBracket : kOpenBrace, i++, 0);
-      } else if (c == ')' || c == ']' || c == '}') {
-        Add(kClose, i++, 0);
-      } else if (c == '\'') {
-        Add(kJointPunct, i++, 1);  // a lifetime's quote, joint with its name
-      } else if (IsOperatorChar(c)) {
-        for (; IsOperatorChar(code[i]); ++i) {
-          Add(IsOperatorChar(code[i + 1]) ? kJointPunct : kPunct, i, 1);
-        }
-      } else {
-        throw "a character Code does not read";
-      }
-    }
-  }
-
   enum PieceKind : uint16_t {
     kIdent, kPunct, kJointPunct, kOpenParen, kOpenBracket, kOpenBrace, kClose
   };
-  // A piece is its kind, and the offset and length of its text in the literal.
-  static constexpr uint32_t kCapacity = 48, kOffsetBits = 7, kSizeBits = 6;
+  static constexpr uint32_t kCapacity = 32, kOffsetBits = 7, kSizeBits = 6;
 
   static constexpr bool IsWordChar(char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
@@ -73,11 +48,32 @@ class CodeText {
         return false;
     }
   }
-  constexpr void Add(PieceKind kind, uint32_t offset, uint32_t size) {
-    if (count_ == kCapacity) throw "Code text of too many tokens";
-    if (offset >> kOffsetBits != 0 || size >> kSizeBits != 0) throw "Code text too long";
-    pieces_[count_++] = static_cast<uint16_t>(
-        offset | size << kOffsetBits | static_cast<uint32_t>(kind) << (kOffsetBits + kSizeBits));
+  // The piece at `code[i]`, after any spaces, with `i` moved past it; false at the end.
+  // A piece is its kind, and the offset and length of its text in the literal.
+  static constexpr bool NextPiece(const char* code, uint32_t& i, uint16_t& piece) {
+    while (code[i] == ' ') ++i;
+    const char c = code[i];
+    if (c == '\0') return false;
+    const uint32_t start = i++;
+    uint32_t kind = kPunct;
+    if (IsWordChar(c)) {
+      while (IsWordChar(code[i])) ++i;
+      kind = kIdent;
+    } else if (c == '(' || c == '[' || c == '{') {
+      kind = c == '(' ? kOpenParen : c == '[' ? kOpenBracket : kOpenBrace;
+    } else if (c == ')' || c == ']' || c == '}') {
+      kind = kClose;
+    } else if (c == '\'') {
+      kind = kJointPunct;  // a lifetime's quote, joint with its name
+    } else if (!IsOperatorChar(c)) {
+      throw "a character Code does not read";
+    } else if (IsOperatorChar(code[i])) {
+      kind = kJointPunct;
+    }
+    const uint32_t size = kind < kOpenParen ? i - start : 0;
+    if (start >> kOffsetBits != 0 || size >> kSizeBits != 0) throw "Code text too long";
+    piece = static_cast<uint16_t>(start | size << kOffsetBits | kind << (kOffsetBits + kSizeBits));
+    return true;
   }
 
   const char* text_;
@@ -116,19 +112,19 @@ class FixedCode : public CodeRun {
 };
 
 constexpr void CodeRun::Make(const char* code, Token* out, uint8_t* out_loose) {
-  CodeText text(code, CodeText::Scan{});
-  if (text.count_ != count) throw "FixedCode<N> of another number of tokens";
   // As `Builder::Code` does it, the open groups chained through `partner`.
   uint32_t open = kNone;
-  for (uint32_t i = 0; i < count; ++i) {
-    const uint32_t p = text.pieces_[i];
-    const uint32_t kind = p >> (CodeText::kOffsetBits + CodeText::kSizeBits);
+  uint32_t i = 0;
+  uint16_t piece = 0;
+  for (uint32_t at = 0; CodeText::NextPiece(code, at, piece); ++i) {
+    if (i == count) throw "FixedCode<N> of another number of tokens";
+    const uint32_t kind = piece >> (CodeText::kOffsetBits + CodeText::kSizeBits);
     Token& t = out[i];
     if (kind < CodeText::kOpenParen) {
       t.kind = kind == CodeText::kIdent ? Kind::Ident : Kind::Punct;
       t.flag = kind == CodeText::kJointPunct ? 1 : 0;
-      t.text = base::StringView(code + (p & ((1u << CodeText::kOffsetBits) - 1)),
-                                p >> CodeText::kOffsetBits & ((1u << CodeText::kSizeBits) - 1));
+      t.text = base::StringView(code + (piece & ((1u << CodeText::kOffsetBits) - 1)),
+                                piece >> CodeText::kOffsetBits & ((1u << CodeText::kSizeBits) - 1));
     } else if (kind != CodeText::kClose) {
       t.kind = Kind::Open;
       t.flag = static_cast<uint8_t>(kind == CodeText::kOpenParen     ? Delim::Paren
@@ -148,6 +144,7 @@ constexpr void CodeRun::Make(const char* code, Token* out, uint8_t* out_loose) {
       open = outer;
     }
   }
+  if (i != count) throw "FixedCode<N> of another number of tokens";
   // The groups left open, outermost first: they close in later calls.
   const uint32_t first_open = loose_count;
   for (; open != kNone; open = out[open].partner) out_loose[loose_count++] = static_cast<uint8_t>(open);
