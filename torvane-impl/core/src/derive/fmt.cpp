@@ -79,6 +79,10 @@ class ValueReader {
       next_ = at_ + 1;
       return;
     }
+    Decode();
+  }
+  // Load for an escape, a line continuation, a non-ASCII character or the end.
+  void Decode() {
     while (at_ < hi_) {
       token::BodyChar c = token::NextBodyChar(text_, at_, hi_, raw_);
       if (c.cp != token::kNoChar) {
