@@ -142,15 +142,15 @@ void enum_display_impl(const Enum& e, const SplitGenerics& g, Builder& out) {
   for (const Variant& v : e.variants) {
     if (v.attrs.display && v.attrs.display->uses_as_display) uses_as_display = true;
   }
-  Builder arms;
-  for (const Variant& v : e.variants) display_arm(e, v, bounds, arms);
   Builder method;
   fmt_signature(method);
   method.Open(Delim::Brace);
   use_as_display(uses_as_display, method);
   method.Code(kDisplayMatch);
   if (e.variants.empty()) method.Punct("*");
-  method.Code("self {").Append(arms.Take()).Code("} }");
+  method.Code("self {");
+  for (const Variant& v : e.variants) display_arm(e, v, bounds, method);
+  method.Code("} }");
   emit_display_impl(out, *e.tree, *e.generics, g, e.ident, bounds, method.Take());
 }
 
