@@ -15,8 +15,9 @@ using token::Range;
 using token::Token;
 using token::TokenStream;
 
-// In every display with arguments, in tokens the compiler makes once.
+// The calls every display makes, in tokens the compiler makes once.
 constexpr token::FixedCode<10> kWriteOpen{"::core::write!(__formatter,"};
+constexpr token::FixedCode<4> kWriteStrOpen{"__formatter.write_str("};
 
 Error AtAttribute(base::StringView text, const syntax::Tree& tree, const Attribute& a) {
   return Error(text, tree.tokens, a.tokens);
@@ -207,7 +208,7 @@ bool rewrite_nested_index(const Token& literal, ArgTokens& out, token::Builder& 
     return false;
   }
   positional_ref(a, literal.span, out, builder);
-  builder.Punct(".").UnsuffixedInt(b);
+  builder.Punct('.').UnsuffixedInt(b);
   return true;
 }
 
@@ -275,7 +276,7 @@ void render_display(const Display& display, token::Builder& out) {
     out.Span(token::kCallSite).Code(kWriteOpen).Append(display.format).Append(display.args);
     out.Close();
   } else {
-    out.Span(token::kCallSite).Code("__formatter.write_str(").Append(display.format).Close();
+    out.Span(token::kCallSite).Code(kWriteStrOpen).Append(display.format).Close();
   }
 }
 

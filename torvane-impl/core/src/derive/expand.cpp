@@ -39,7 +39,7 @@ TokenStream fallback(const syntax::Tree& tree, const syntax::DeriveInput& input,
   const syntax::WhereClause& w = input.generics.where_clause;
   if (w.predicate_count > 0) {
     b.Append(tree.tokens, w.predicates);
-    if (!w.trailing_comma) b.Punct(",");
+    if (!w.trailing_comma) b.Punct(',');
   }
   b.Code("for<'workaround>").Append(ident).Append(g.type_generics);
   b.Code(": ::core::fmt::Debug, {}");

@@ -170,6 +170,9 @@ Trait trait_of(uint32_t last) {
 
 bool is_align(uint32_t c) { return c == '<' || c == '^' || c == '>'; }
 
+// What most field placeholders add, in tokens the compiler makes once.
+constexpr token::FixedCode<4> kAsDisplay{".as_display()"};
+
 // The fields of a struct or variant by name and by member index, and the spans of the
 // bindings the generated patterns give them.
 class FieldIndex {
@@ -376,15 +379,15 @@ class Rewrite {
   // where the literal is.
   void AddArgument(base::StringView arg, Name binding, uint32_t position, bool bare) {
     if (!explicit_.named.Insert(Name{arg})) return;
-    if (!comma_) args_.Punct(",");
-    args_.Ident(arg).Punct("=");
+    if (!comma_) args_.Punct(',');
+    args_.Ident(arg).Punct('=');
     if (position != NameIndex::kAbsent) {
       args_.BoundName(binding.text, binding.raw, fields_.Binding(position));
     } else {
       args_.Ident(binding.text, binding.raw);
     }
     if (bare) {
-      args_.Code(".as_display()");
+      args_.Code(kAsDisplay);
       as_display_ = true;
     }
     comma_ = false;

@@ -62,7 +62,7 @@ void InferredBounds::insert(TokenStream ty, TokenStream bound) {
   }
   if (!entry.bounds.empty()) {
     Builder plus;
-    plus.Punct("+");
+    plus.Punct('+');
     entry.bounds.push_back(plus.stream()[0]);
   }
   uint32_t begin = static_cast<uint32_t>(entry.bounds.size());
@@ -84,8 +84,8 @@ TokenStream InferredBounds::augment_where_clause(const syntax::Tree& tree,
   b.Append(tree.tokens, w.predicates);
   bool needs_comma = has_user && !w.trailing_comma;
   for (const Entry& e : entries_) {
-    if (needs_comma) b.Span(token::kCallSite).Punct(",");
-    b.Append(e.ty).Span(token::kCallSite).Punct(":").Append(e.bounds);
+    if (needs_comma) b.Span(token::kCallSite).Punct(',');
+    b.Append(e.ty).Span(token::kCallSite).Punct(':').Append(e.bounds);
     needs_comma = true;
   }
   return b.Take();
@@ -95,16 +95,16 @@ SplitGenerics split_for_impl(const syntax::Tree& tree, const syntax::Generics& g
   SplitGenerics out;
   if (generics.param_count > 0) {
     Builder impl, type;
-    impl.Punct("<");
-    type.Punct("<");
+    impl.Punct('<');
+    type.Punct('<');
     for (uint32_t i = 0; i < generics.param_count; ++i) {
       const GenericParam& p = tree.param(generics, i);
-      if (i > 0) impl.Punct(","), type.Punct(",");
+      if (i > 0) impl.Punct(','), type.Punct(',');
       impl.Append(tree.tokens, p.no_default);
       type.Append(tree.tokens, p.name);
     }
-    impl.Punct(">");
-    type.Punct(">");
+    impl.Punct('>');
+    type.Punct('>');
     out.impl_generics = impl.Take();
     out.type_generics = type.Take();
   }

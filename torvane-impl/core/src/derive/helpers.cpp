@@ -23,6 +23,10 @@ constexpr token::FixedCode<33> kSourceSignature{
 constexpr token::FixedCode<13> kSomeOpen{"::core::option::Option::Some("};
 constexpr token::FixedCode<12> kFromSignature{"#[allow(deprecated)] fn from(source:"};
 constexpr token::FixedCode<11> kUseAsDisplay{"use torvane::__private::AsDisplay as _;"};
+constexpr token::FixedCode<4> kAsDynError{".as_dyn_error()"};
+constexpr token::FixedCode<7> kErrorTrait{"std::error::Error"};
+constexpr token::FixedCode<9> kDisplayTrait{"::core::fmt::Display"};
+constexpr token::FixedCode<9> kFromTrait{"::core::convert::From"};
 
 }  // namespace
 
@@ -68,7 +72,7 @@ void fields_pat(const base::Vector<Field>& fields, Builder& out) {
   bool positional = !fields.empty() && !fields[0].member.named;
   out.Open(positional ? Delim::Paren : Delim::Brace);
   for (size_t i = 0; i < fields.size(); ++i) {
-    if (i > 0) out.Punct(",");
+    if (i > 0) out.Punct(',');
     if (positional) {
       positional_binding(fields[i].member, out);
     } else {
@@ -82,16 +86,16 @@ void from_initializer(const syntax::Tree& tree, const Field& from, const Field* 
                       Builder& out) {
   out.Open(Delim::Brace);
   member_tokens(from.member, out);
-  out.Punct(":");
+  out.Punct(':');
   if (type_is_option(tree, from.ty)) {
     out.Code("::core::option::Option::Some(source)");
   } else {
     out.Ident("source");
   }
-  out.Punct(",");
+  out.Punct(',');
   if (backtrace != nullptr) {
     member_tokens(backtrace->member, out);
-    out.Punct(":");
+    out.Punct(':');
     if (type_is_option(tree, backtrace->ty)) {
       out.Code("::core::option::Option::Some(std::backtrace::Backtrace::capture()),");
     } else {
@@ -110,7 +114,7 @@ void impl_attributes(Builder& out) {
 }
 
 
-void emit_impl(Builder& out, const SplitGenerics& generics, const token::CodeText& trait,
+void emit_impl(Builder& out, const SplitGenerics& generics, const token::CodeRun& trait,
                const token::TokenStream& trait_args, const token::Token& ident,
                const token::TokenStream& where_clause, const token::TokenStream& body) {
   out.Span(kCallSite);
@@ -124,14 +128,14 @@ void emit_error_impl(Builder& out, const syntax::Tree& tree, const syntax::Gener
                      const SplitGenerics& split, const token::Token& ident,
                      InferredBounds& bounds, const token::TokenStream& methods) {
   insert_self_bounds(tree, generics, bounds);
-  emit_impl(out, split, "std::error::Error", {}, ident,
+  emit_impl(out, split, kErrorTrait, {}, ident,
             bounds.augment_where_clause(tree, generics), methods);
 }
 
 void emit_display_impl(Builder& out, const syntax::Tree& tree, const syntax::Generics& generics,
                        const SplitGenerics& split, const token::Token& ident,
                        const InferredBounds& bounds, const token::TokenStream& method) {
-  emit_impl(out, split, "::core::fmt::Display", {}, ident,
+  emit_impl(out, split, kDisplayTrait, {}, ident,
             bounds.augment_where_clause(tree, generics), method);
 }
 
@@ -140,13 +144,13 @@ void emit_from_impl(Builder& out, const syntax::Tree& tree, const SplitGenerics&
                     const Field& from, const Field* backtrace) {
   token::TokenStream from_type = unoptional_type(tree, from.ty);
   Builder args;
-  args.Punct("<").Append(from_type).Punct(">");
+  args.Punct('<').Append(from_type).Punct('>');
   Builder body;
   body.Code(kFromSignature).Append(from_type).Close();
   body.Code("-> Self").Open(Delim::Brace).Append(path);
   from_initializer(tree, from, backtrace, body);
   body.Close();
-  emit_impl(out, generics, "::core::convert::From", args.Take(), ident,
+  emit_impl(out, generics, kFromTrait, args.Take(), ident,
             generics.where_clause, body.Take());
 }
 
@@ -186,7 +190,7 @@ void some_source(const syntax::Tree& tree, const Field& src, const token::TokenS
   token::SpanScope keep(out, kCallSite);
   out.Code(kSomeOpen).Append(value);
   if (optional) out.Span(member_span(src.member)).Code(".as_ref()?");
-  out.Span(source_span(tree, src)).Code(".as_dyn_error()");
+  out.Span(source_span(tree, src)).Code(kAsDynError);
   out.Span(kCallSite).Close();
 }
 

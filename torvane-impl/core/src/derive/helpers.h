@@ -41,7 +41,7 @@ struct SplitGenerics;
 class InferredBounds;
 
 // `«attributes» impl «impl generics» «trait» for «ident» «type generics» «where» { «body» }`.
-void emit_impl(token::Builder& out, const SplitGenerics& generics, const token::CodeText& trait,
+void emit_impl(token::Builder& out, const SplitGenerics& generics, const token::CodeRun& trait,
                const token::TokenStream& trait_args, const token::Token& ident,
                const token::TokenStream& where_clause, const token::TokenStream& body);
 

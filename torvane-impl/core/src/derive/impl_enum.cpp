@@ -16,6 +16,8 @@ using token::kCallSite;
 using token::TokenStream;
 
 // Code every expansion of an enum emits, in tokens the compiler makes once.
+constexpr token::FixedCode<2> kPathSep{"::"};
+constexpr token::FixedCode<2> kArrow{"=>"};
 constexpr token::FixedCode<19> kNoSourceArm{"{..} => ::core::option::Option::None,"};
 constexpr token::FixedCode<22> kSourceMatch{
     "{ use torvane::__private::AsDynError as _; #[allow(deprecated)] match self {"};
@@ -25,7 +27,7 @@ constexpr token::FixedCode<15> kDisplayMatch{
 // `«Enum»::«Variant»`, the `::` at the call site.
 Builder& variant_path(const Enum& e, const Variant& v, Builder& out) {
   token::SpanScope keep(out, kCallSite);
-  return out.Append(e.ident).Punct("::").Append(v.ident);
+  return out.Append(e.ident).Code(kPathSep).Append(v.ident);
 }
 
 // `«Enum»::«Variant» {«member»: «binding», ..}` for the given (member, binding) pairs.
@@ -35,7 +37,7 @@ void binding_pattern(const Enum& e, const Variant& v,
   variant_path(e, v, out.Span(kCallSite)).Open(Delim::Brace);
   for (const auto& [member, name] : binds) {
     member_tokens(*member, out);
-    out.Punct(":").Ident(name).Punct(",");
+    out.Punct(':').Ident(name).Punct(',');
   }
   out.Punct("..").Close();
 }
@@ -50,7 +52,7 @@ void source_arm(const Enum& e, const Variant& v, InferredBounds& bounds, Builder
     token::SpanId keyword = v.attrs.transparent->keyword_span;
     transparent_source(tree, f, keyword, Builder(keyword).LocalName("transparent").Take(),
                        bounds, out);
-    out.Punct(",");
+    out.Punct(',');
     return;
   }
   const Field* src = source_field(v.fields);
@@ -59,9 +61,9 @@ void source_arm(const Enum& e, const Variant& v, InferredBounds& bounds, Builder
     return;
   }
   binding_pattern(e, v, {{&src->member, "source"}}, out);
-  out.Code("=>");
+  out.Code(kArrow);
   some_source(tree, *src, Builder().Ident("source").Take(), bounds, out);
-  out.Punct(",");
+  out.Punct(',');
 }
 
 void enum_source_method(const Enum& e, InferredBounds& bounds, Builder& out) {
@@ -118,7 +120,7 @@ void enum_provide_method(const Enum& e, Builder& out) {
 void display_arm(const Enum& e, const Variant& v, InferredBounds& bounds, Builder& out) {
   variant_path(e, v, out.Span(kCallSite));
   fields_pat(v.fields, out);
-  out.Code("=>");
+  out.Code(kArrow);
   if (v.attrs.display) {
     insert_display_bounds(*e.tree, v.fields, v.attrs.display->field_traits, bounds);
     render_display(*v.attrs.display, out);
@@ -133,7 +135,7 @@ void display_arm(const Enum& e, const Variant& v, InferredBounds& bounds, Builde
     }
     out.Span(kCallSite).Code(", __formatter)");
   }
-  out.Punct(",");
+  out.Punct(',');
 }
 
 void enum_display_impl(const Enum& e, const SplitGenerics& g, Builder& out) {
@@ -147,7 +149,7 @@ void enum_display_impl(const Enum& e, const SplitGenerics& g, Builder& out) {
   method.Open(Delim::Brace);
   use_as_display(uses_as_display, method);
   method.Code(kDisplayMatch);
-  if (e.variants.empty()) method.Punct("*");
+  if (e.variants.empty()) method.Punct('*');
   method.Code("self {");
   for (const Variant& v : e.variants) display_arm(e, v, bounds, method);
   method.Code("} }");

@@ -18,14 +18,14 @@ using token::TokenStream;
 // `self.«member»` with the builder's span on `self` and the dot; `self` resolves at the
 // call site, where the method's receiver is.
 void self_member(Builder& out, const Member& member) {
-  out.LocalName("self").Punct(".");
+  out.LocalName("self").Punct('.');
   member_tokens(member, out);
 }
 
 // `self.«member»`, behind `&` when `borrow`, with `span` on the tokens it creates.
 TokenStream field_place(const Member& member, bool borrow, token::SpanId span) {
   Builder b(span);
-  if (borrow) b.Punct("&");
+  if (borrow) b.Punct('&');
   self_member(b, member);
   return b.Take();
 }

@@ -13,6 +13,10 @@ uint32_t hash_name(Name name) {
 
 bool same_name(Name a, Name b) { return a.raw == b.raw && a.text == b.text; }
 
+// Up to this many names are found by comparing them all, which costs less than hashing
+// a few; past it they are hashed, so that a lookup costs the same however many there are.
+constexpr uint32_t kCompared = 7;
+
 }  // namespace
 
 // The slot that holds `name`, or the free slot where it would go. Slots are at most half
@@ -30,6 +34,13 @@ void NameIndex::Grow() {
 }
 
 bool NameIndex::Insert(Name name, uint32_t value) {
+  if (slots_.empty() && entries_.size() < kCompared) {
+    for (const Entry& e : entries_) {
+      if (same_name(e.name, name)) return false;
+    }
+    entries_.push_back(Entry{name, value});
+    return true;
+  }
   if ((entries_.size() + 1) * 2 > slots_.size()) Grow();
   uint32_t slot = Slot(name);
   if (slots_[slot] != 0) return false;
@@ -39,7 +50,12 @@ bool NameIndex::Insert(Name name, uint32_t value) {
 }
 
 uint32_t NameIndex::Find(Name name) const {
-  if (slots_.empty()) return kAbsent;
+  if (slots_.empty()) {
+    for (const Entry& e : entries_) {
+      if (same_name(e.name, name)) return e.value;
+    }
+    return kAbsent;
+  }
   uint32_t slot = Slot(name);
   return slots_[slot] == 0 ? kAbsent : entries_[slots_[slot] - 1].value;
 }

@@ -35,7 +35,8 @@ class NameIndex {
   void Grow();
 
   base::Vector<Entry> entries_;
-  base::Vector<uint32_t> slots_;  // 1 + index into entries_, 0 for a free slot
+  // 1 + index into entries_, 0 for a free slot; none while the entries are few.
+  base::Vector<uint32_t> slots_;
 };
 
 }  // namespace torvane::derive

@@ -103,6 +103,16 @@ Builder& Builder::BoundName(base::StringView name, bool raw, SpanId binding) {
   return *this;
 }
 
+Builder& Builder::Punct(char c) {
+  // Static text for every printable ASCII character, from the space on.
+  static constexpr char kPrintable[] =
+      " !\"#$%&'()*+,-./0123456789:;<=>?@ABCDEFGHIJKLMNOPQRSTUVWXYZ[\\]^_`"
+      "abcdefghijklmnopqrstuvwxyz{|}~";
+  CHECK(c > ' ' && c <= '~');
+  NewToken(out_, span_, Kind::Punct, 0).text = base::StringView(kPrintable + (c - ' '), 1);
+  return *this;
+}
+
 Builder& Builder::Literal(base::StringView text, LitKind kind) {
   NewToken(out_, span_, Kind::Literal, static_cast<uint8_t>(kind)).text = text;
   return *this;

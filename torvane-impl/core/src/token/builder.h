@@ -178,6 +178,8 @@ class Builder {
   Builder& BoundName(base::StringView name, bool raw, SpanId binding);
   // A punctuation sequence, joint inside (as "::" or "->"), alone at the end.
   TORVANE_INLINE Builder& Punct(const CodeText& ops) { return Code(ops); }
+  // One punctuation character, alone.
+  Builder& Punct(char c);
   // A literal whose text the engine made itself (validated by construction).
   Builder& Literal(base::StringView text, LitKind kind);
   Builder& StringLiteral(base::StringView value);
