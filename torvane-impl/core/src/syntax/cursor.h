@@ -61,7 +61,8 @@ struct Cursor {
     Bump();
     return true;
   }
-  bool EatIdent(base::StringView name) {
+  template <size_t N>
+  bool EatIdent(const char (&name)[N]) {
     const token::Token* t = Peek();
     if (t == nullptr || !t->IsIdent(name)) return false;
     Bump();

@@ -123,7 +123,8 @@ bool IsEditionKeyword(base::StringView text) {
 bool IsNameIdent(const token::Token& t) {
   if (t.kind != token::Kind::Ident) return false;
   if (t.IsRaw()) return true;
-  return t.text != "_" && (!token::IsKeyword(t.text) || IsEditionKeyword(t.text));
+  bool underscore = t.text.size() == 1 && t.text[0] == '_';
+  return !underscore && (!token::IsKeyword(t.text) || IsEditionKeyword(t.text));
 }
 
 bool IsSegmentIdent(const token::Token& t) {
@@ -131,9 +132,5 @@ bool IsSegmentIdent(const token::Token& t) {
   return t.IsIdent("self") || t.IsIdent("super") || t.IsIdent("crate") || t.IsIdent("Self");
 }
 
-bool AtKeyword(const Cursor& c, base::StringView name) {
-  const token::Token* t = c.Peek();
-  return t != nullptr && t->IsIdent(name);
-}
 
 }  // namespace torvane::syntax::parse_detail

@@ -104,7 +104,11 @@ bool IsNameIdent(const token::Token& t);
 // included).
 bool IsSegmentIdent(const token::Token& t);
 // A non-raw identifier `name`, as a keyword is tested.
-bool AtKeyword(const Cursor& c, base::StringView name);
+template <size_t N>
+bool AtKeyword(const Cursor& c, const char (&name)[N]) {
+  const token::Token* t = c.Peek();
+  return t != nullptr && t->IsIdent(name);
+}
 
 // type.cpp
 error::Result<TypeId> ParseTypeIn(Parser& p, Cursor& c, bool allow_plus);

@@ -41,7 +41,8 @@ bool AtOpen(const Cursor& c, token::Delim d) {
 }
 
 // The keyword `word` itself, not the first segment of a path `word::x`.
-bool AtKeywordNotPath(const Cursor& c, base::StringView word) {
+template <size_t N>
+bool AtKeywordNotPath(const Cursor& c, const char (&word)[N]) {
   if (!AtKeyword(c, word)) return false;
   Cursor after = c;
   SkipTrees(after, 1);

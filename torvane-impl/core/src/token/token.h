@@ -2,7 +2,9 @@
 // matching `Close` entry that know each other, so skipping a group is O(1).
 #pragma once
 
+#include <cstddef>      // size_t
 #include <cstdint>      // uint8_t, uint32_t
+#include <cstring>      // std::memcmp
 #include "base/inline.h"
 #include "base/string_view.h"
 #include "base/vector.h"
@@ -67,6 +69,13 @@ struct Token {
 
   TORVANE_INLINE bool IsIdent(base::StringView name) const {
     return kind == Kind::Ident && flag == 0 && text == name;
+  }
+  // A name written as a literal, whose length the compiler knows: none counted at run
+  // time, as an unoptimised build would for a view of it.
+  template <size_t N>
+  TORVANE_INLINE bool IsIdent(const char (&name)[N]) const {
+    return kind == Kind::Ident && flag == 0 && text.size() == N - 1 &&
+           std::memcmp(text.data(), name, N - 1) == 0;
   }
   TORVANE_INLINE bool IsPunct(char c) const {
     return kind == Kind::Punct && text.size() == 1 && text[0] == c;
