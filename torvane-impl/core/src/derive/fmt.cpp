@@ -106,6 +106,12 @@ class ValueReader {
 
 bool is_digit(uint32_t c) { return c >= '0' && c <= '9'; }
 
+// XID_Continue; the ASCII characters, nearly every one a name has, without a call.
+TORVANE_INLINE bool continues_ident(uint32_t c) {
+  if (c >= 0x80) return token::IsIdContinue(c);
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || is_digit(c) || c == '_';
+}
+
 // The value of a run of ASCII digits, or none past 32 bits.
 base::Optional<uint32_t> take_int(ValueReader& r) {
   uint64_t value = 0;
@@ -147,7 +153,7 @@ base::Optional<Name> take_ident(ValueReader& r) {
     if (!token::IsIdStart(r.cp())) return base::nullopt;
   }
   ValueReader start = r;
-  while (token::IsIdContinue(r.cp())) r.Bump();
+  while (continues_ident(r.cp())) r.Bump();
   name.text = value_text(start, r);
   if (name.text == "_" || (name.raw && cannot_be_raw(name.text))) return base::nullopt;
   return name;
@@ -177,13 +183,17 @@ constexpr token::FixedCode<4> kAsDisplay{".as_display()"};
 // bindings the generated patterns give them.
 class FieldIndex {
  public:
-  explicit FieldIndex(const base::Vector<Field>& fields)
-      : fields_(fields), positional_(fields.size(), NameIndex::kAbsent) {
+  explicit FieldIndex(const base::Vector<Field>& fields) : fields_(fields) {
     for (uint32_t p = 0; p < fields.size(); ++p) {
       const Member& m = fields[p].member;
       if (m.named) {
         named_.Insert(Name{m.ident.text, m.ident.IsRaw()}, p);
-      } else if (m.index < positional_.size() && positional_[m.index] == NameIndex::kAbsent) {
+        continue;
+      }
+      if (positional_.empty()) {
+        positional_ = base::Vector<uint32_t>(fields.size(), NameIndex::kAbsent);
+      }
+      if (m.index < positional_.size() && positional_[m.index] == NameIndex::kAbsent) {
         positional_[m.index] = p;
       }
     }
@@ -206,7 +216,8 @@ class FieldIndex {
  private:
   const base::Vector<Field>& fields_;
   NameIndex named_;
-  base::Vector<uint32_t> positional_;  // field position by member index
+  base::Vector<uint32_t> positional_;  // field position by member index; none when no
+                                       // field is positional
 };
 
 // Makes the field references `.name` and `.N` of the arguments resolve as the fields'
@@ -231,8 +242,7 @@ class Rewrite {
         explicit_(explicit_named_args(display.args)),
         fields_(fields),
         args_(display.format.span),
-        comma_(!display.args.empty() && display.args.back().IsPunct(',')),
-        traits_(fields.size(), 0) {
+        comma_(!display.args.empty() && display.args.back().IsPunct(',')) {
     args_.Append(display.args);
   }
 
@@ -305,7 +315,9 @@ class Rewrite {
     }
     // A field's placeholder must close; any other is the compiler's to judge.
     if (!r.Eat('}')) return position == NameIndex::kAbsent;
-    if (position != NameIndex::kAbsent) traits_[position] |= 1u << static_cast<uint32_t>(trait_of(last));
+    if (position == NameIndex::kAbsent) return true;
+    if (traits_.empty()) traits_.resize(fields_.size());
+    traits_[position] |= 1u << static_cast<uint32_t>(trait_of(last));
     return true;
   }
 
@@ -347,7 +359,7 @@ class Rewrite {
     } else if (token::IsIdStart(r.cp())) {
       // A word without `$` is the type; a named count that is no field is the compiler's
       // to capture.
-      while (token::IsIdContinue(r.cp())) r.Bump();
+      while (continues_ident(r.cp())) r.Bump();
       base::StringView name = value_text(start, r);
       if (!r.Eat('$')) {
         r = start;
@@ -402,7 +414,8 @@ class Rewrite {
   base::String out_;    // the rewritten literal up to `copied_`
   size_t copied_ = 0;  // how much of the literal's text is in `out_`; 0 while unchanged
   bool as_display_ = false;
-  base::Vector<uint16_t> traits_;  // by field position, one bit per trait
+  base::Vector<uint16_t> traits_;  // by field position, one bit per trait; none before
+                                   // the first placeholder of a field
   static_assert(static_cast<uint32_t>(Trait::UpperExp) < 16, "a trait is a bit of 16");
 };
 
@@ -456,7 +469,10 @@ FmtArguments fallback_explicit_named_args(const TokenStream& args) {
 }  // namespace
 
 FmtArguments explicit_named_args(const TokenStream& args) {
-  if (base::Optional<FmtArguments> exact = try_explicit_named_args(args)) return *exact;
+  if (args.empty()) return {};  // most formats have no arguments
+  if (base::Optional<FmtArguments> exact = try_explicit_named_args(args)) {
+    return base::Move(*exact);
+  }
   return fallback_explicit_named_args(args);
 }
 
