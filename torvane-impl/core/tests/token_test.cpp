@@ -29,14 +29,19 @@ class TokenTest : public ::testing::Test {
 };
 
 TEST_F(TokenTest, Keywords) {
+  // Every strict and reserved keyword of the 2021 edition.
   for (std::string_view word :
-       {"as", "do", "fn", "if", "in", "box", "dyn", "use", "Self", "self", "type", "async",
-        "yield", "become", "typeof", "unsafe", "unsized", "virtual", "abstract", "continue",
-        "override"}) {
+       {"as", "break", "const", "continue", "crate", "else", "enum", "extern", "false", "fn",
+        "for", "if", "impl", "in", "let", "loop", "match", "mod", "move", "mut", "pub", "ref",
+        "return", "self", "Self", "static", "struct", "super", "trait", "true", "type",
+        "unsafe", "use", "where", "while", "async", "await", "dyn", "abstract", "become",
+        "box", "do", "final", "macro", "override", "priv", "typeof", "unsized", "virtual",
+        "yield", "try"}) {
     EXPECT_TRUE(IsKeyword(word)) << word;
   }
   for (std::string_view word : {"", "a", "_", "a_", "ass", "sel", "selff", "Type", "unions",
-                                "union", "macro_rules", "continues", "overrides", "raw"}) {
+                                "union", "macro_rules", "continues", "overrides", "raw",
+                                "String", "zzz", "\xC3\xA9t\xC3\xA9", "yields"}) {
     EXPECT_FALSE(IsKeyword(word)) << word;
   }
 }
