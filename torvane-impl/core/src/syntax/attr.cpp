@@ -96,7 +96,12 @@ error::Result<AttrList> ParseOuterAttrs(Parser& p, Cursor& c) {
 error::Result<Range> ParseVisibility(Cursor& c) {
   uint32_t begin = c.pos;
   const token::Token* t = c.Peek();
-  if (t == nullptr || !t->IsOpen(token::Delim::None)) {
+  // Most fields and variants have none, and only these can begin one.
+  bool group = t != nullptr && t->IsOpen(token::Delim::None);
+  if (t == nullptr || !(group || t->IsIdent("pub") || t->IsIdent("crate"))) {
+    return Range{begin, begin};
+  }
+  if (!group) {
     TORVANE_ASSIGN_OR_RETURN(found, ParsePlainVisibility(c));
     (void)found;
     return Range{begin, c.pos};

@@ -50,18 +50,17 @@ error::Error ErrorAt(const Cursor& c, base::StringView text) {
   return error::Error(text, ts.empty() ? token::kCallSite : ts.back().span);
 }
 
+// Punctuation is no group, so the token after one is the next in the stream.
 bool AtPathSep(const Cursor& c) {
-  const token::Token* a = c.Peek();
-  if (a == nullptr || !a->IsPunct(':') || !a->IsJoint()) return false;
-  const token::Token* b = c.Peek(1);
-  return b != nullptr && b->IsPunct(':');
+  const token::TokenStream& ts = *c.tokens;
+  return c.pos + 1 < c.end && ts[c.pos].IsPunct(':') && ts[c.pos].IsJoint() &&
+         ts[c.pos + 1].IsPunct(':');
 }
 
 bool AtArrow(const Cursor& c) {
-  const token::Token* a = c.Peek();
-  if (a == nullptr || !a->IsPunct('-') || !a->IsJoint()) return false;
-  const token::Token* b = c.Peek(1);
-  return b != nullptr && b->IsPunct('>');
+  const token::TokenStream& ts = *c.tokens;
+  return c.pos + 1 < c.end && ts[c.pos].IsPunct('-') && ts[c.pos].IsJoint() &&
+         ts[c.pos + 1].IsPunct('>');
 }
 
 bool AtLonePunct(const Cursor& c, char ch) {
@@ -71,9 +70,9 @@ bool AtLonePunct(const Cursor& c, char ch) {
       "+=", "-=", "*=", "/=", "%=", "^=", "&=", "|=", ".."};
   const token::Token* a = c.Peek();
   if (a == nullptr || !a->IsPunct(ch)) return false;
-  if (!a->IsJoint()) return true;
-  const token::Token* b = c.Peek(1);
-  if (b == nullptr || b->kind != token::Kind::Punct || b->text.size() != 1) return true;
+  if (!a->IsJoint() || c.pos + 1 >= c.end) return true;
+  const token::Token* b = &(*c.tokens)[c.pos + 1];
+  if (b->kind != token::Kind::Punct || b->text.size() != 1) return true;
   const char pair[2] = {ch, b->text[0]};
   for (base::StringView op : kPairs) {
     if (op == base::StringView(pair, 2)) return false;

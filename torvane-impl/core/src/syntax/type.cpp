@@ -126,31 +126,34 @@ bool IsBindingName(const Parser& p, TypeId id) {
 // here without frames, into the same nodes the frames build. False, with nothing
 // consumed, for anything else.
 bool TakePlainPath(Parser& p, Cursor& c, TypeId* id) {
-  const token::Token* t = c.Peek();
+  const token::TokenStream& ts = *c.tokens;
   // `dyn` begins a trait object unless a path goes on.
-  if (t == nullptr || t->IsIdent("dyn")) return false;
-  Cursor end = c;
-  uint32_t segments = 0;
+  if (c.AtEnd() || ts[c.pos].IsIdent("dyn")) return false;
+  // Identifiers and `::`, none a group: each segment takes three tokens but the last.
+  uint32_t at = c.pos;
   for (;;) {
-    if (t == nullptr || !IsSegmentIdent(*t)) return false;
-    end.Bump();
-    ++segments;
-    if (!AtPathSep(end)) break;
-    t = end.Peek(2);
-    SkipTrees(end, 2);
+    if (at >= c.end || !IsSegmentIdent(ts[at])) return false;
+    ++at;
+    if (at + 1 >= c.end || !ts[at].IsPunct(':') || !ts[at].IsJoint() ||
+        !ts[at + 1].IsPunct(':')) {
+      break;
+    }
+    at += 2;
   }
-  const token::Token* next = end.Peek();
-  if (next != nullptr && (next->IsPunct('<') || next->IsPunct('!') || next->IsPunct('+') ||
-                          next->IsOpen(token::Delim::Paren))) {
-    return false;
+  if (at < c.end) {
+    const token::Token& next = ts[at];
+    if (next.IsPunct('<') || next.IsPunct('!') || next.IsPunct('+') ||
+        next.IsOpen(token::Delim::Paren)) {
+      return false;
+    }
   }
-  Type path = NewType(TypeKind::Path, c.pos, end.pos);
+  Type path = NewType(TypeKind::Path, c.pos, at);
   path.first = static_cast<uint32_t>(p.tree.segments.size());
-  path.count = segments;
-  for (uint32_t i = 0; i < segments; ++i) {
-    p.tree.segments.push_back(Segment{c.Bump(), Segment::Args::None, 0, 0});
-    if (i + 1 < segments) SkipTrees(c, 2);
+  path.count = (at - c.pos + 2) / 3;
+  for (uint32_t ident = c.pos; ident < at; ident += 3) {
+    p.tree.segments.push_back(Segment{ident, Segment::Args::None, 0, 0});
   }
+  c.pos = at;
   *id = AddType(p, path);
   return true;
 }

@@ -26,6 +26,8 @@ bool IsKeyword(base::StringView text) {
   size_t n = text.size();
   if (n >= base::Size(kByLength)) return false;
   const char* t = text.data();
+  // No keyword but `Self` starts with a capital (as most type names do), a digit or `_`.
+  if (n != 0 && t[0] < 'a') return n == 4 && std::memcmp(t, "Self", 4) == 0;
   for (const char* k = kByLength[n]; *k != '\0'; k += n) {
     if (k[0] == t[0] && std::memcmp(k, t, n) == 0) return true;
   }
