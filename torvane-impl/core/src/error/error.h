@@ -2,6 +2,8 @@
 // order. Every fallible step returns its value or an `Error`; the first error travels up.
 #pragma once
 
+#include <new>  // placement new
+
 #include "base/inline.h"
 #include "base/optional.h"
 #include "base/string_view.h"
@@ -46,20 +48,48 @@ class Error {
 // message, followed in a debug build of the engine by the check and where it is.
 Error FromInternalError(const base::InternalError& e);
 
-// A value or the error that prevented it.
+// A value or the error that prevented it: one of the two, in the same storage.
 template <typename T>
 class [[nodiscard]] Result {
  public:
-  TORVANE_INLINE Result(T value) : value_(base::Move(value)) {}      // NOLINT: implicit by design
-  TORVANE_INLINE Result(Error error) : error_(base::Move(error)) {}  // NOLINT: implicit by design
-  TORVANE_INLINE ~Result() {}
-  TORVANE_INLINE bool ok() const { return value_.has_value(); }
-  TORVANE_INLINE T& value() { return *value_; }
-  TORVANE_INLINE Error& error() { return *error_; }
+  TORVANE_INLINE Result(T value) : ok_(true) {  // NOLINT: implicit by design
+    new (&value_) T(base::Move(value));
+  }
+  TORVANE_INLINE Result(Error error) : ok_(false) {  // NOLINT: implicit by design
+    new (&error_) Error(base::Move(error));
+  }
+  Result(Result&& other) noexcept : ok_(other.ok_) {
+    if (ok_) {
+      new (&value_) T(base::Move(other.value_));
+    } else {
+      new (&error_) Error(base::Move(other.error_));
+    }
+  }
+  Result(const Result& other) : ok_(other.ok_) {
+    if (ok_) {
+      new (&value_) T(other.value_);
+    } else {
+      new (&error_) Error(other.error_);
+    }
+  }
+  Result& operator=(const Result&) = delete;
+  TORVANE_INLINE ~Result() {
+    if (ok_) {
+      value_.~T();
+    } else {
+      error_.~Error();
+    }
+  }
+  TORVANE_INLINE bool ok() const { return ok_; }
+  TORVANE_INLINE T& value() { return value_; }
+  TORVANE_INLINE Error& error() { return error_; }
 
  private:
-  base::Optional<T> value_;
-  base::Optional<Error> error_;
+  union {
+    T value_;
+    Error error_;
+  };
+  bool ok_;
 };
 
 // Nothing, or the error of a step that can only fail. Tests like a pointer: true when
