@@ -11,34 +11,22 @@ namespace {
 
 // Every Open is matched by a Close of the same delimiter that points back at it, and
 // groups nest. The parser's cursors rely on it for staying in bounds and making progress.
-// Checked without a stack: each group's contents, stepped over tree by tree, must end
-// exactly at its Close, so every token is visited twice at most.
 bool GroupsAreWellFormed(const token::TokenStream& ts) {
   const token::Token* const first = ts.data();
   const token::Token* const last = first + ts.size();
+  base::Vector<const token::Token*> open;  // the groups open at `t`
   for (const token::Token* t = first; t != last; ++t) {
-    const size_t at = static_cast<size_t>(t - first);
-    if (t->kind == token::Kind::Close) {
-      // Its Open, checked in turn, points at it.
-      if (t->partner == 0 || t->partner > at) return false;
-      const token::Token* o = t - t->partner;
-      if (o->kind != token::Kind::Open || o->partner != t->partner) return false;
-    } else if (t->kind == token::Kind::Open) {
-      if (t->partner == 0 || t->partner >= ts.size() - at) return false;
-      const token::Token* close = t + t->partner;
-      if (close->kind != token::Kind::Close || close->partner != t->partner ||
-          close->flag != t->flag) {
-        return false;
-      }
-      for (const token::Token* inner = t + 1; inner != close; ++inner) {
-        if (inner->kind == token::Kind::Close) return false;
-        if (inner->kind != token::Kind::Open) continue;
-        if (inner->partner >= static_cast<size_t>(close - inner)) return false;
-        inner += inner->partner;
-      }
+    if (t->kind == token::Kind::Open) {
+      if (t->partner == 0 || t->partner >= static_cast<size_t>(last - t)) return false;
+      open.push_back(t);
+    } else if (t->kind == token::Kind::Close) {
+      if (open.empty()) return false;
+      const token::Token* o = open.back();
+      if (o + o->partner != t || t->partner != o->partner || t->flag != o->flag) return false;
+      open.pop_back();
     }
   }
-  return true;
+  return open.empty();
 }
 
 bool AtPunctTok(const Cursor& c, char ch) {
