@@ -624,10 +624,31 @@ TEST(SyntaxTest, EveryMessageIsExpectedSomewhere) {
 }
 
 TEST(SyntaxTest, MalformedGroupLinksAreAnInternalError) {
-  Item item("struct S(u8);");
-  item.tokens[2].partner = 0xFFFFFFFFu;
-  Tree& tree = item.tree;
-  EXPECT_THROW((void)ParseDeriveInput(tree), base::InternalError);
+  // `struct S((u8), u16);`: the outer group is tokens 2 to 8, the inner 3 to 5.
+  struct Link {
+    uint32_t token;
+    uint32_t partner;
+  };
+  struct Case {
+    const char* what;
+    std::vector<Link> links;
+    bool brace_close = false;  // the inner group closes with another delimiter
+  };
+  const Case kCases[] = {
+      {"past the end", {{2, 0xFFFFFFFFu}}},
+      {"an empty link", {{3, 0}}},
+      {"a close pointing elsewhere", {{5, 1}}},
+      {"another delimiter", {}, true},
+      {"crossing groups", {{2, 3}, {5, 3}, {3, 5}, {8, 5}}},
+  };
+  for (const Case& c : kCases) {
+    Item item("struct S((u8), u16);");
+    ASSERT_EQ(item.tokens.size(), 10u);
+    for (const Link& l : c.links) item.tokens[l.token].partner = l.partner;
+    if (c.brace_close) item.tokens[5].flag = static_cast<uint8_t>(token::Delim::Brace);
+    Tree& tree = item.tree;
+    EXPECT_THROW((void)ParseDeriveInput(tree), base::InternalError) << c.what;
+  }
 }
 
 }  // namespace
