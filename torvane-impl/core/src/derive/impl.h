@@ -5,6 +5,10 @@
 
 namespace torvane::derive {
 
+// Room the generators reserve for their output: the implementations of a typical type
+// fit, so that building them copies nothing on the way.
+inline constexpr size_t kTypicalImplTokens = 1024;
+
 token::TokenStream impl_struct(Struct input);
 token::TokenStream impl_enum(Enum input);
 

@@ -166,6 +166,7 @@ TokenStream impl_enum(Enum e) {
   if (has_source(e)) enum_source_method(e, error_bounds, methods);
   if (has_backtrace(e)) enum_provide_method(e, methods);
   Builder out;
+  out.Reserve(kTypicalImplTokens);
   emit_error_impl(out, tree, *e.generics, g, e.ident, error_bounds, methods.Take());
   if (has_display(e)) enum_display_impl(e, g, out);
   for (const Variant& v : e.variants) {

@@ -121,6 +121,7 @@ TokenStream impl_struct(Struct s) {
   }
   struct_provide_method(s, methods);
   Builder out;
+  out.Reserve(kTypicalImplTokens);
   emit_error_impl(out, tree, *s.generics, g, s.ident, error_bounds, methods.Take());
   struct_display_impl(s, g, out);
   if (const Field* from = from_field(s.fields)) {

@@ -193,6 +193,9 @@ class Builder {
   Builder& Append(const TokenStream& from);
   Builder& Append(const Token& token);
 
+  // Room for `n` tokens in all, so that building up to that many copies nothing.
+  void Reserve(size_t n) { out_.reserve(n); }
+
   bool empty() const { return out_.empty(); }
   const TokenStream& stream() const { return out_; }
   TokenStream Take();
