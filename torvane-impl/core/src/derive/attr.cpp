@@ -75,7 +75,7 @@ error::Status parse_format(const syntax::Tree& tree, Attrs& attrs, const Attribu
   }
   display.needs_formatting = !display.args.empty();
   if (attrs.display) return AtAttribute(error::msg::DuplicateDisplay, tree, a);
-  attrs.display = base::Move(display);
+  attrs.display.emplace(base::Move(display));
   return base::nullopt;
 }
 

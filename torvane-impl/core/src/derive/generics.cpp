@@ -20,22 +20,22 @@ ParamsInScope::ParamsInScope(const syntax::Tree& tree, const syntax::Generics& g
 // the walk keeps its own stack, as types nest as deep as the input does.
 bool ParamsInScope::intersects(syntax::TypeId id) const {
   if (names_.empty()) return false;  // most items declare no type parameter
-  base::Vector<syntax::TypeId> pending{id};
-  while (!pending.empty()) {
-    const Type& ty = tree_.peeled(pending.back());
-    pending.pop_back();
-    if (ty.kind != TypeKind::Path) continue;
-    if (is_param(ty)) return true;
-    for (uint32_t s = 0; s < ty.count; ++s) {
-      const syntax::Segment& seg = tree_.segment(ty, s);
-      if (seg.args != syntax::Segment::Args::Angle) continue;
-      for (uint32_t a = 0; a < seg.arg_count; ++a) {
-        const syntax::GenericArg& arg = tree_.arg(seg, a);
-        if (arg.kind == syntax::GenericArg::Kind::Type) pending.push_back(arg.type);
+  base::Vector<syntax::TypeId> pending;  // stays empty for a type without arguments
+  for (;; id = pending.back(), pending.pop_back()) {
+    const Type& ty = tree_.peeled(id);
+    if (ty.kind == TypeKind::Path) {
+      if (is_param(ty)) return true;
+      for (uint32_t s = 0; s < ty.count; ++s) {
+        const syntax::Segment& seg = tree_.segment(ty, s);
+        if (seg.args != syntax::Segment::Args::Angle) continue;
+        for (uint32_t a = 0; a < seg.arg_count; ++a) {
+          const syntax::GenericArg& arg = tree_.arg(seg, a);
+          if (arg.kind == syntax::GenericArg::Kind::Type) pending.push_back(arg.type);
+        }
       }
     }
+    if (pending.empty()) return false;
   }
-  return false;
 }
 
 // A single identifier that names a type parameter, such as `T`, not `T::X` or `r#T`.

@@ -146,27 +146,24 @@ bool is_non_static_lifetime(const Tree& tree, uint32_t quote) {
 // Only a path's last segment and a reference's own lifetime are looked at; the walk
 // keeps its own stack, as types nest as deep as the input does.
 bool contains_non_static_lifetime(const Tree& tree, syntax::TypeId id) {
-  base::Vector<syntax::TypeId> pending{id};
-  while (!pending.empty()) {
-    const syntax::Type& ty = tree.peeled(pending.back());
-    pending.pop_back();
+  base::Vector<syntax::TypeId> pending;  // stays empty for a type without arguments
+  for (;; id = pending.back(), pending.pop_back()) {
+    const syntax::Type& ty = tree.peeled(id);
     if (ty.kind == syntax::TypeKind::Reference) {
       if (ty.lifetime != syntax::kNone && is_non_static_lifetime(tree, ty.lifetime)) return true;
-      continue;
-    }
-    if (ty.kind != syntax::TypeKind::Path || ty.count == 0) continue;
-    const syntax::Segment& last = tree.segment(ty, ty.count - 1);
-    if (last.args != syntax::Segment::Args::Angle) continue;
-    for (uint32_t i = 0; i < last.arg_count; ++i) {
-      const syntax::GenericArg& arg = tree.arg(last, i);
-      if (arg.kind == syntax::GenericArg::Kind::Lifetime &&
-          is_non_static_lifetime(tree, arg.lifetime)) {
-        return true;
+    } else if (ty.kind == syntax::TypeKind::Path && ty.count != 0) {
+      const syntax::Segment& last = tree.segment(ty, ty.count - 1);
+      for (uint32_t i = 0; last.args == syntax::Segment::Args::Angle && i < last.arg_count; ++i) {
+        const syntax::GenericArg& arg = tree.arg(last, i);
+        if (arg.kind == syntax::GenericArg::Kind::Lifetime &&
+            is_non_static_lifetime(tree, arg.lifetime)) {
+          return true;
+        }
+        if (arg.kind == syntax::GenericArg::Kind::Type) pending.push_back(arg.type);
       }
-      if (arg.kind == syntax::GenericArg::Kind::Type) pending.push_back(arg.type);
     }
+    if (pending.empty()) return false;
   }
-  return false;
 }
 
 Status validate(const Input& input) {
