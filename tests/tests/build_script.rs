@@ -6,7 +6,6 @@
 #[path = "../../torvane-impl/build/main.rs"]
 mod build_script;
 
-use std::ffi::OsStr;
 use std::path::{Path, PathBuf};
 use std::process::Command;
 use std::sync::OnceLock;
@@ -52,7 +51,7 @@ fn variable_forms() {
 
 #[test]
 fn compiler_candidates_and_wrappers() {
-    let defaults = strings(&["clang++", "c++", "g++"]);
+    let defaults = ["clang++", "c++", "g++"];
     assert_eq!(compiler::candidates(None, &defaults), [["clang++"], ["c++"], ["g++"]]);
     assert_eq!(compiler::candidates(Some(" ccache  g++ -m64 "), &defaults), [strings(&["ccache", "g++", "-m64"])]);
 
@@ -114,8 +113,9 @@ fn settings() -> flags::Settings {
         target_os: "linux".into(),
         crt_static: false,
         macos_min: Some("11.0".into()),
-        prefix_maps: vec![(PathBuf::from("/crate"), "."), (PathBuf::from("/out"), "out")],
-        include_dirs: vec![PathBuf::from("/crate/core/src"), PathBuf::from("/crate/core/include")],
+        crate_dir: "/crate".into(),
+        out_dir: "/out".into(),
+        include_dirs: ["/crate/core/src".into(), "/crate/core/include".into()],
         user: None,
     }
 }
@@ -164,8 +164,7 @@ fn compile_flags() {
     for (family, change, expected) in cases {
         let mut s = settings();
         change(&mut s);
-        let actual: Vec<String> = flags::flags_for(family, &s).iter().map(|f| f.to_string_lossy().into_owned()).collect();
-        assert_eq!(actual.join(" "), expected, "{family:?}");
+        assert_eq!(flags::flags_for(family, &s).join(" "), expected, "{family:?}");
     }
 }
 
@@ -261,10 +260,8 @@ fn unity_partition() {
 
 #[test]
 fn archiver_arguments() {
-    let objects = [OsStr::new("/o/unity_0.o"), OsStr::new("/o/unity_1.o")];
-    let args = |operation, library: &str| -> Vec<String> {
-        archive::ar_args(operation, Path::new(library), &objects).iter().map(|a| a.to_string_lossy().into_owned()).collect()
-    };
+    let objects = strings(&["/o/unity_0.o", "/o/unity_1.o"]);
+    let args = |operation, library| archive::ar_args(operation, library, &objects);
     assert_eq!(args(Some("crsD"), "/o/libx.a"), ["crsD", "/o/libx.a", "/o/unity_0.o", "/o/unity_1.o"]);
     assert_eq!(args(None, "C:\\o\\x.lib"), ["/NOLOGO", "/OUT:C:\\o\\x.lib", "/o/unity_0.o", "/o/unity_1.o"]);
     assert_eq!(archive::library_name("torvane_engine", false), "libtorvane_engine.a");
@@ -495,8 +492,14 @@ fn script_failures_name_the_problem() {
             "tried `/nonexistent/g++`: not found".into(),
             "apt install g++".into(),
         ]),
+        // Visual Studio is looked for on Windows hosts alone, where MSVC targets build.
         ("no_msvc", msvc, vec![], vec![
-            "for x86_64-pc-windows-msvc: no Visual Studio C++ toolset was found.\n".into(),
+            if cfg!(windows) {
+                "for x86_64-pc-windows-msvc: no Visual Studio C++ toolset was found.\n".into()
+            } else {
+                "for x86_64-pc-windows-msvc: Visual Studio is looked for only on a Windows host; set CXX \
+                 to an MSVC-style compiler.\n".into()
+            },
             "\"Desktop development with C++\"".into(),
             "Developer\n  Command Prompt".into(),
         ]),
