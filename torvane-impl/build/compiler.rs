@@ -89,7 +89,9 @@ impl Compiler {
         lines
     }
 
-    fn detect(&self, source: &Path) -> Result<Family, String> {
+    /// Learns the family by preprocessing DETECT_SOURCE, or says why this compiler cannot
+    /// build for `target`.
+    fn detect(&mut self, source: &Path, target: &str) -> Result<(), String> {
         let output = match self.command().arg("-E").arg(source).output() {
             Ok(output) => output,
             Err(e) if e.kind() == io::ErrorKind::NotFound => return Err("not found".to_string()),
@@ -100,10 +102,17 @@ impl Compiler {
             let first = super::first_nonblank_line(&stderr).unwrap_or("");
             return Err(format!("preprocessing failed ({}): {first}", output.status));
         }
-        match parse_family(&String::from_utf8_lossy(&output.stdout)) {
-            Some(family) => Ok(family),
-            None => Err("it does not preprocess like a C++ compiler".to_string()),
+        let family = match parse_family(&String::from_utf8_lossy(&output.stdout)) {
+            Some(family) => family,
+            None => return Err("it does not preprocess like a C++ compiler".to_string()),
+        };
+        let msvc = target.ends_with("-msvc");
+        if (family == Family::Msvc) != msvc {
+            let (has, wants) = if msvc { ("GNU", "MSVC") } else { ("MSVC", "GNU") };
+            return Err(format!("it builds for the {has} ABI, not the {wants} ABI of {target}"));
         }
+        self.family = family;
+        Ok(())
     }
 }
 
@@ -135,19 +144,10 @@ pub fn find(build: &Build) -> Result<Compiler, String> {
     let mut tried = Vec::new();
     for words in programs {
         for words in attempts(words, rustc_wrapper.as_deref()) {
-            let shown = super::join(&words, " ");
             compiler.words = words;
-            match compiler.detect(&detect) {
-                Ok(family) if (family == Family::Msvc) == msvc => {
-                    compiler.family = family;
-                    return Ok(compiler);
-                }
-                Ok(_) => {
-                    let (has, wants) = if msvc { ("GNU", "MSVC") } else { ("MSVC", "GNU") };
-                    let target = &build.target;
-                    tried.push(format!("`{shown}`: it builds for the {has} ABI, not the {wants} ABI of {target}"));
-                }
-                Err(why) => tried.push(format!("`{shown}`: {why}")),
+            match compiler.detect(&detect, &build.target) {
+                Ok(()) => return Ok(compiler),
+                Err(why) => tried.push(format!("`{}`: {why}", super::join(&compiler.words, " "))),
             }
         }
     }

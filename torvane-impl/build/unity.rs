@@ -65,11 +65,12 @@ fn engine_sources(src: &Path) -> Result<Vec<(String, u64)>, String> {
     let mut dirs = vec![String::new()];
     while let Some(rel) = dirs.pop() {
         let dir = src.join(&rel);
-        for entry in fs::read_dir(&dir).map_err(|e| cannot("list", &dir, e))? {
-            let entry = entry.map_err(|e| cannot("list", &dir, e))?;
+        let cannot_list = |e| cannot("list", &dir, e);
+        for entry in fs::read_dir(&dir).map_err(cannot_list)? {
+            let entry = entry.map_err(cannot_list)?;
             let name = entry.file_name().to_string_lossy().into_owned();
             let path = if rel.is_empty() { name.clone() } else { format!("{rel}/{name}") };
-            let meta = entry.metadata().map_err(|e| cannot("list", &dir, e))?;
+            let meta = entry.metadata().map_err(cannot_list)?;
             if meta.is_dir() && path != "lex" {
                 dirs.push(path);
             } else if meta.is_file() && name.ends_with(".cpp") {
@@ -86,7 +87,7 @@ fn engine_sources(src: &Path) -> Result<Vec<(String, u64)>, String> {
 
 /// An insertion sort: there are a few dozen files, and the standard sort's generic
 /// machinery costs more to compile than this takes to run.
-fn sort_by_name(files: &mut [(String, u64)]) {
+pub fn sort_by_name(files: &mut [(String, u64)]) {
     for i in 1..files.len() {
         let mut j = i;
         while j > 0 && files[j - 1].0 > files[j].0 {
