@@ -244,8 +244,13 @@ impl Input {
         if !may_be {
             return None;
         }
-        let found = self.dollar_crates.binary_search_by_key(&id, |entry| entry.0).ok()?;
-        Some(&self.dollar_crates[found].1)
+        let found = self
+            .dollar_crates
+            .binary_search_by_key(&id, |entry| entry.0);
+        match found {
+            Ok(at) => Some(&self.dollar_crates[at].1),
+            Err(_) => None,
+        }
     }
 }
 
@@ -375,9 +380,9 @@ impl Decoder<'_> {
         loop {
             let rest = self.rest;
             let tree = match *rest {
-                [record @ (tag::PUNCT_ALONE | tag::PUNCT_JOINT), ch, a, b, c, d, ref tail @ ..] => {
+                [kind @ (tag::PUNCT_ALONE | tag::PUNCT_JOINT), ch, a, b, c, d, ref tail @ ..] => {
                     self.rest = tail;
-                    let spacing = match record {
+                    let spacing = match kind {
                         tag::PUNCT_JOINT => Spacing::Joint,
                         _ => Spacing::Alone,
                     };
@@ -401,7 +406,7 @@ impl Decoder<'_> {
                     self.rest = tail;
                     TokenTree::Group(some!(self.built.pop()))
                 }
-                [record @ (tag::IDENT | tag::RAW_IDENT | tag::LITERAL), a, b, c, d, ref tail @ ..] => {
+                [kind @ (tag::IDENT | tag::RAW_IDENT | tag::LITERAL), a, b, c, d, ref tail @ ..] => {
                     let n = le32!(a, b, c, d);
                     if tail.len() < n {
                         return None;
@@ -417,12 +422,12 @@ impl Decoder<'_> {
                         }
                         _ => return None,
                     };
-                    if record == tag::LITERAL {
+                    if kind == tag::LITERAL {
                         let mut literal = some!(literal(text));
                         literal.set_span(some!(input.span(id)));
                         TokenTree::Literal(literal)
                     } else {
-                        let raw = record == tag::RAW_IDENT;
+                        let raw = kind == tag::RAW_IDENT;
                         TokenTree::Ident(some!(self.first_ident(text, raw, id, resolved_at)))
                     }
                 }

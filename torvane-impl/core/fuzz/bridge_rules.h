@@ -8,8 +8,8 @@
 // must be the engine's answer.
 #pragma once
 
-#include <cstddef>  // size_t
-#include <cstdint>  // uint8_t, uint32_t
+#include <cstddef>   // size_t
+#include <cstdint>   // uint8_t, uint32_t
 #include <optional>  // std::optional
 #include <utility>   // std::move, std::pair
 #include <vector>    // std::vector
@@ -96,17 +96,15 @@ inline std::optional<token::TokenStream> DecodeOutput(const uint8_t* data, size_
     std::vector<Item> items;
   };
   std::vector<Node> nodes;
-  std::vector<uint32_t> built;             // nodes not yet placed, the latest last
-  std::vector<token::Token> idents;        // by number
+  std::vector<uint32_t> built;       // nodes not yet placed, the latest last
+  std::vector<token::Token> idents;  // by number
   size_t at = 0;
   auto u32_at = [&](size_t i) {
     return uint32_t{data[i]} | uint32_t{data[i + 1]} << 8 | uint32_t{data[i + 2]} << 16 |
            uint32_t{data[i + 3]} << 24;
   };
   auto has = [&](size_t n) { return len - at >= n; };
-  auto span_ok = [&](uint32_t span) {
-    return (span & ~token::kResolvedAtCallSite) < tables.spans;
-  };
+  auto span_ok = [&](uint32_t span) { return (span & ~token::kResolvedAtCallSite) < tables.spans; };
   // One tree record (after any resolution record) into `out`; false if rejected.
   auto tree = [&](Item& out) {
     token::Token& t = out.token;
@@ -120,8 +118,8 @@ inline std::optional<token::TokenStream> DecodeOutput(const uint8_t* data, size_
     }
     if (!has(1)) return false;
     auto tag = static_cast<wire::Tag>(data[at++]);
-    bool ident = tag == wire::Tag::Ident || tag == wire::Tag::RawIdent ||
-                 tag == wire::Tag::SameIdent;
+    bool ident =
+        tag == wire::Tag::Ident || tag == wire::Tag::RawIdent || tag == wire::Tag::SameIdent;
     if (resolving && !ident) return false;
     switch (tag) {
       case wire::Tag::Ident:

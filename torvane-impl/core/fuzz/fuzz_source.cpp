@@ -47,8 +47,8 @@ void CheckExpansion(const torvane::token::TokenStream& tokens) {
   Require(first == second);
   if (torvane::fuzz::IsAcceptedInput(tokens)) {
     auto buffer = torvane::wire::Encode(answer);
-    auto back = torvane::fuzz::DecodeOutput(buffer.data(), buffer.size(),
-                                            torvane::fuzz::TablesOf(tokens));
+    auto back =
+        torvane::fuzz::DecodeOutput(buffer.data(), buffer.size(), torvane::fuzz::TablesOf(tokens));
     Require(back.has_value() && torvane::fuzz::SameAnswer(answer, *back));
   }
 }

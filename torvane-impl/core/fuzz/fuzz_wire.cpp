@@ -34,8 +34,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       torvane::testing::ToStd(torvane::wire::Encode(torvane::derive::DeriveError(input)));
   Require(first == second);
   if (torvane::fuzz::IsAcceptedInput(input)) {
-    auto back = torvane::fuzz::DecodeOutput(first.data(), first.size(),
-                                            torvane::fuzz::TablesOf(input));
+    auto back =
+        torvane::fuzz::DecodeOutput(first.data(), first.size(), torvane::fuzz::TablesOf(input));
     Require(back.has_value() && torvane::fuzz::SameAnswer(answer, *back));
   }
   return 0;

@@ -34,7 +34,7 @@ class IdentNumbers {
   base::Vector<Entry> entries_;
   uint32_t shift_ = 0;  // 32 less the bits of a slot index
   uint32_t mask_ = 0;
-  uint32_t next_ = 0;   // the next number
+  uint32_t next_ = 0;  // the next number
 };
 
 }  // namespace torvane::wire

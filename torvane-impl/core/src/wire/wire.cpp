@@ -186,7 +186,9 @@ struct Writer {
   base::Vector<uint8_t> buffer;
   uint8_t* limit = nullptr;
 
-  explicit Writer(size_t records) { Grow(nullptr, records * (kMaxRecordBytes + kTextBytesPerToken)); }
+  explicit Writer(size_t records) {
+    Grow(nullptr, records * (kMaxRecordBytes + kTextBytesPerToken));
+  }
 
   // The first byte to write.
   TORVANE_INLINE uint8_t* start() { return buffer.data(); }
@@ -214,7 +216,9 @@ struct Writer {
 };
 
 // What writing the output format keeps: the buffer, the identifier numbers and the
-// records still to be written, run headers included, for which the buffer keeps room.
+// records still to be written, for which the buffer keeps room. Each token takes one
+// record (a group's two: its run's header and its Nested), and the top-level run's
+// header one more.
 struct Output {
   Writer w;
   IdentNumbers idents;
@@ -270,7 +274,7 @@ uint8_t* PutRun(Output& out, uint8_t* p, const Token* first, const Token* last) 
         *p++ = static_cast<uint8_t>(t.text.data()[0]);
         break;
       case Kind::Close:
-        break;  // only inside a group, which its run writes
+        break;  // never one of a run's trees: a group's run ends before its Close
     }
     p = PutU32(p, t.span);
     ++next;
@@ -291,8 +295,8 @@ base::Vector<uint8_t> SerializeInput(const TokenStream& tokens) {
       case Kind::Literal:
         p = w.Room(p, t.text.size(), static_cast<size_t>(end - next));
         *p++ = static_cast<uint8_t>(t.kind == Kind::Literal ? Tag::Literal
-                                    : t.flag != 0          ? Tag::RawIdent
-                                                           : Tag::Ident);
+                                    : t.flag != 0           ? Tag::RawIdent
+                                                            : Tag::Ident);
         p = PutText(p, t.text);
         break;
       case Kind::Punct:
