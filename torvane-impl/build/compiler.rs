@@ -6,7 +6,7 @@ use std::io;
 use std::path::Path;
 use std::process::{Command, Stdio};
 
-use super::env::Build;
+use super::env::{self, Build};
 use super::msvc;
 
 const COMPILER_WRAPPERS: &[&str] =
@@ -56,13 +56,18 @@ impl Compiler {
     /// input: how the compiler and the archiver run.
     pub fn tool(&self, program: &str) -> Command {
         let mut cmd = Command::new(program);
-        cmd.envs(self.env.iter().map(|(k, v)| (k, v))).env("LC_ALL", "C").stdin(Stdio::null());
+        for (key, value) in &self.env {
+            cmd.env(key, value);
+        }
+        cmd.env("LC_ALL", "C").stdin(Stdio::null());
         cmd
     }
 
     pub fn command(&self) -> Command {
         let mut cmd = self.tool(&self.words[0]);
-        cmd.args(&self.words[1..]);
+        for word in &self.words[1..] {
+            cmd.arg(word);
+        }
         if self.family == Family::Msvc {
             cmd.env("VSLANG", "1033");
         }
@@ -72,7 +77,7 @@ impl Compiler {
     /// The lines a compile printed that the user should see: all but cl.exe's echo of
     /// the file name.
     pub fn diagnostics(&self, log: &str, source: &Path) -> String {
-        let name = source.file_name().map_or(String::new(), |n| n.to_string_lossy().into_owned());
+        let name = source.file_name().unwrap_or_default().to_string_lossy();
         let mut lines = String::new();
         for line in log.lines() {
             let echo = self.family == Family::Msvc && msvc::is_echo(line, &name);
@@ -84,18 +89,30 @@ impl Compiler {
         lines
     }
 
-    fn detect(&self, source: &Path) -> Result<Family, String> {
-        let output = self.command().arg("-E").arg(source).output().map_err(|e| match e.kind() {
-            io::ErrorKind::NotFound => "not found".to_string(),
-            _ => format!("could not run it: {e}"),
-        })?;
+    /// Learns the family by preprocessing DETECT_SOURCE, or says why this compiler cannot
+    /// build for `target`.
+    fn detect(&mut self, source: &Path, target: &str) -> Result<(), String> {
+        let output = match self.command().arg("-E").arg(source).output() {
+            Ok(output) => output,
+            Err(e) if e.kind() == io::ErrorKind::NotFound => return Err("not found".to_string()),
+            Err(e) => return Err(format!("could not run it: {e}")),
+        };
         if !output.status.success() {
             let stderr = String::from_utf8_lossy(&output.stderr);
-            let first = stderr.lines().find(|l| !l.trim().is_empty()).unwrap_or("");
+            let first = super::first_nonblank_line(&stderr).unwrap_or("");
             return Err(format!("preprocessing failed ({}): {first}", output.status));
         }
-        parse_family(&String::from_utf8_lossy(&output.stdout))
-            .ok_or_else(|| "it does not preprocess like a C++ compiler".to_string())
+        let family = match parse_family(&String::from_utf8_lossy(&output.stdout)) {
+            Some(family) => family,
+            None => return Err("it does not preprocess like a C++ compiler".to_string()),
+        };
+        let msvc = target.ends_with("-msvc");
+        if (family == Family::Msvc) != msvc {
+            let (has, wants) = if msvc { ("GNU", "MSVC") } else { ("MSVC", "GNU") };
+            return Err(format!("it builds for the {has} ABI, not the {wants} ABI of {target}"));
+        }
+        self.family = family;
+        Ok(())
     }
 }
 
@@ -104,41 +121,33 @@ impl Compiler {
 pub fn find(build: &Build) -> Result<Compiler, String> {
     let cxx = build.tool("CXX");
     let msvc = build.msvc();
-    let mut env = Vec::new();
-    let mut defaults: Vec<String> = DEFAULT_COMPILERS.iter().map(|c| c.to_string()).collect();
+    let mut compiler = Compiler { words: Vec::new(), family: Family::Gnu, env: Vec::new() };
+    let mut programs = candidates(cxx.as_deref(), DEFAULT_COMPILERS);
     if msvc {
-        match (msvc::environment(&build.target, &build.out_dir), &cxx) {
-            (Ok(vars), _) => env = vars,
-            (Err(message), None) => return Err(message),
+        match msvc::environment(&build.target, &build.out_dir) {
+            Ok(vars) => compiler.env = vars,
             // The user's CXX runs in the environment the user gave it.
-            (Err(_), Some(_)) => {}
+            Err(message) if cxx.is_none() => return Err(message),
+            Err(_) => {}
         }
         if cxx.is_none() {
-            let cl = msvc::find_tool(&env, "cl.exe");
-            let missing = || no_compiler_message(&build.var_names("CXX"), false, &["`cl.exe`: not found".into()], true);
-            defaults = vec![cl.ok_or_else(missing)?];
+            let cl = msvc::find_tool(&compiler.env, "cl.exe").ok_or_else(|| {
+                no_compiler_message(&build.var_names("CXX"), false, &["`cl.exe`: not found".to_string()], true)
+            })?;
+            programs = vec![vec![cl]];
         }
     }
     let detect = build.out_dir.join("torvane_detect.cpp");
     super::write_if_changed(&detect, DETECT_SOURCE)?;
 
-    let rustc_wrapper = std::env::var("RUSTC_WRAPPER").ok();
+    let rustc_wrapper = env::get("RUSTC_WRAPPER");
     let mut tried = Vec::new();
-    for words in candidates(cxx.as_deref(), &defaults) {
+    for words in programs {
         for words in attempts(words, rustc_wrapper.as_deref()) {
-            let mut compiler = Compiler { words, family: Family::Gnu, env: env.clone() };
-            let shown = compiler.words.join(" ");
-            match compiler.detect(&detect) {
-                Ok(family) if (family == Family::Msvc) == msvc => {
-                    compiler.family = family;
-                    return Ok(compiler);
-                }
-                Ok(_) => {
-                    let (has, wants) = if msvc { ("GNU", "MSVC") } else { ("MSVC", "GNU") };
-                    let target = &build.target;
-                    tried.push(format!("`{shown}`: it builds for the {has} ABI, not the {wants} ABI of {target}"));
-                }
-                Err(why) => tried.push(format!("`{shown}`: {why}")),
+            compiler.words = words;
+            match compiler.detect(&detect, &build.target) {
+                Ok(()) => return Ok(compiler),
+                Err(why) => tried.push(format!("`{}`: {why}", super::join(&compiler.words, " "))),
             }
         }
     }
@@ -146,11 +155,21 @@ pub fn find(build: &Build) -> Result<Compiler, String> {
 }
 
 /// The compilers to try, each as its words: CXX alone when set, else the defaults.
-pub fn candidates(cxx: Option<&str>, defaults: &[String]) -> Vec<Vec<String>> {
+pub fn candidates(cxx: Option<&str>, defaults: &[&str]) -> Vec<Vec<String>> {
+    let mut candidates = Vec::new();
     match cxx {
-        Some(value) => vec![value.split_whitespace().map(str::to_string).collect()],
-        None => defaults.iter().map(|program| vec![program.clone()]).collect(),
+        Some(value) => {
+            let mut words = Vec::new();
+            env::push_words(&mut words, value);
+            candidates.push(words);
+        }
+        None => {
+            for program in defaults {
+                candidates.push(vec![program.to_string()]);
+            }
+        }
     }
+    candidates
 }
 
 /// The command words to try for one candidate, in order. A leading compiler cache or
@@ -158,15 +177,19 @@ pub fn candidates(cxx: Option<&str>, defaults: &[String]) -> Vec<Vec<String>> {
 /// first, and then the plain compiler, so that a missing wrapper tool does not hide a
 /// working compiler.
 pub fn attempts(words: Vec<String>, rustc_wrapper: Option<&str>) -> Vec<Vec<String>> {
+    let mut attempts = Vec::new();
     if words.is_empty() {
-        return Vec::new();
+        return attempts;
     }
     let wrapped = words.len() > 1 && COMPILER_WRAPPERS.contains(&file_stem(&words[0]));
-    let mut attempts = Vec::new();
-    if let Some(wrapper) = rustc_wrapper.filter(|w| !wrapped && RUSTC_WRAPPERS_FOR_CXX.contains(&file_stem(w))) {
-        let mut with = vec![wrapper.to_string()];
-        with.extend_from_slice(&words);
-        attempts.push(with);
+    if let Some(wrapper) = rustc_wrapper {
+        if !wrapped && RUSTC_WRAPPERS_FOR_CXX.contains(&file_stem(wrapper)) {
+            let mut with = vec![wrapper.to_string()];
+            for word in &words {
+                with.push(word.clone());
+            }
+            attempts.push(with);
+        }
     }
     attempts.push(words);
     attempts
@@ -174,18 +197,28 @@ pub fn attempts(words: Vec<String>, rustc_wrapper: Option<&str>) -> Vec<Vec<Stri
 
 /// The family named by the preprocessed DETECT_SOURCE.
 pub fn parse_family(preprocessed: &str) -> Option<Family> {
-    let family = preprocessed.lines().find_map(|line| line.trim().strip_prefix("torvane_family "));
-    match family.map(str::trim) {
-        Some("msvc") => Some(Family::Msvc),
-        Some("clang") => Some(Family::Clang),
-        Some("gnu") => Some(Family::Gnu),
-        _ => None,
+    for line in preprocessed.lines() {
+        if let Some(family) = line.trim().strip_prefix("torvane_family ") {
+            return match family.trim() {
+                "msvc" => Some(Family::Msvc),
+                "clang" => Some(Family::Clang),
+                "gnu" => Some(Family::Gnu),
+                _ => None,
+            };
+        }
     }
+    None
 }
 
+/// The file name without `.exe`, split by hand: a Windows path must give its stem on
+/// every host.
 fn file_stem(path: &str) -> &str {
-    // Split by hand: a Windows path must give its stem on every host.
-    let name = path.rsplit(|c| c == '/' || c == '\\').next().unwrap_or(path);
+    let bytes = path.as_bytes();
+    let mut start = bytes.len();
+    while start > 0 && bytes[start - 1] != b'/' && bytes[start - 1] != b'\\' {
+        start -= 1;
+    }
+    let name = &path[start..];
     name.strip_suffix(".exe").unwrap_or(name)
 }
 
@@ -193,7 +226,7 @@ pub fn no_compiler_message(vars: &[String], from_env: bool, tried: &[String], ms
     let mut msg = String::from(
         "torvane-impl needs a C++20 compiler to build its engine, and none could be used.\n",
     );
-    let vars = vars.join(", ");
+    let vars = super::join(vars, ", ");
     if from_env {
         let _ = writeln!(msg, "  consulted: {vars}");
     } else {
@@ -203,7 +236,7 @@ pub fn no_compiler_message(vars: &[String], from_env: bool, tried: &[String], ms
         let _ = writeln!(msg, "  tried {attempt}");
     }
     if msvc {
-        msg.push_str(&msvc::install_hint());
+        msg.push_str(msvc::INSTALL_HINT);
     } else {
         msg.push_str(
             "  install a C++ compiler, or set CXX to one:\n\

@@ -12,17 +12,15 @@ pub struct Build {
 
 impl Build {
     pub fn from_env() -> Result<Build, String> {
-        let var = |name: &str| env::var(name).map_err(|_| format!("Cargo did not set {name}"));
         Ok(Build {
-            manifest_dir: PathBuf::from(var("CARGO_MANIFEST_DIR")?),
-            out_dir: PathBuf::from(var("OUT_DIR")?),
-            target: var("TARGET")?,
-            host: var("HOST")?,
+            manifest_dir: PathBuf::from(cargo_set("CARGO_MANIFEST_DIR")?),
+            out_dir: PathBuf::from(cargo_set("OUT_DIR")?),
+            target: cargo_set("TARGET")?,
+            host: cargo_set("HOST")?,
         })
     }
 
-    /// The toolchain follows TARGET, read at run time, so that the MSVC path compiles
-    /// (and is unit-tested) everywhere.
+    /// The toolchain follows TARGET, which for a proc macro is the host.
     pub fn msvc(&self) -> bool {
         self.target.ends_with("-msvc")
     }
@@ -33,18 +31,21 @@ impl Build {
 
     /// The first form of the variable that is set and not blank.
     pub fn tool(&self, name: &str) -> Option<String> {
-        self.value(name).filter(|v| !v.trim().is_empty())
+        match self.value(name) {
+            Some(value) if !value.trim().is_empty() => Some(value),
+            _ => None,
+        }
     }
 
     /// The first form of the variable that is set, even to nothing.
     pub fn value(&self, name: &str) -> Option<String> {
-        first_set(&self.var_names(name), |key| env::var(key).ok())
+        first_set(&self.var_names(name), get)
     }
 
     /// The words of every form that is set, least specific first so that the specific
     /// ones come last and win; `None` when no form is set.
     pub fn flags(&self, name: &str) -> Option<Vec<String>> {
-        all_words(&self.var_names(name), |key| env::var(key).ok())
+        all_words(&self.var_names(name), get)
     }
 
     pub fn print_rerun_lines(&self) {
@@ -53,12 +54,12 @@ impl Build {
         // of the build script itself rebuilds and so reruns it.
         println!("cargo:rerun-if-changed=core/src");
         println!("cargo:rerun-if-changed=core/include");
-        for name in ["CXX", "CXXFLAGS", "AR", "ARFLAGS", "CXXSTDLIB"] {
-            for key in self.var_names(name) {
+        for name in &["CXX", "CXXFLAGS", "AR", "ARFLAGS", "CXXSTDLIB"] {
+            for key in &self.var_names(name) {
                 println!("cargo:rerun-if-env-changed={key}");
             }
         }
-        for key in ["CRATE_CC_NO_DEFAULTS", "RUSTC_WRAPPER", "MACOSX_DEPLOYMENT_TARGET"] {
+        for key in &["CRATE_CC_NO_DEFAULTS", "RUSTC_WRAPPER", "MACOSX_DEPLOYMENT_TARGET"] {
             println!("cargo:rerun-if-env-changed={key}");
         }
         if self.msvc() {
@@ -84,23 +85,47 @@ pub fn var_names(name: &str, target: &str, host: &str) -> [String; 4] {
 }
 
 pub fn first_set(names: &[String], get: impl Fn(&str) -> Option<String>) -> Option<String> {
-    names.iter().find_map(|key| get(key))
+    for key in names {
+        let value = get(key);
+        if value.is_some() {
+            return value;
+        }
+    }
+    None
 }
 
 pub fn all_words(names: &[String], get: impl Fn(&str) -> Option<String>) -> Option<Vec<String>> {
     let mut words = None;
     for key in names.iter().rev() {
         if let Some(value) = get(key) {
-            let words = words.get_or_insert_with(Vec::new);
-            for word in value.split_whitespace() {
-                words.push(word.to_string());
-            }
+            push_words(words.get_or_insert(Vec::new()), &value);
         }
     }
     words
 }
 
+/// Appends the whitespace-separated words of `text`.
+pub fn push_words(words: &mut Vec<String>, text: &str) {
+    for word in text.split_whitespace() {
+        words.push(word.to_string());
+    }
+}
+
+/// A variable of this process, `None` when unset or not Unicode.
+pub fn get(name: &str) -> Option<String> {
+    env::var(name).ok()
+}
+
+/// Whether a variable of this process is set, to anything.
+pub fn is_set(name: &str) -> bool {
+    env::var_os(name).is_some()
+}
+
 /// A Cargo-provided variable, empty when unset.
 pub fn cargo_var(name: &str) -> String {
-    env::var(name).unwrap_or_default()
+    get(name).unwrap_or_default()
+}
+
+fn cargo_set(name: &str) -> Result<String, String> {
+    get(name).ok_or_else(|| format!("Cargo did not set {name}"))
 }

@@ -1,11 +1,8 @@
 // The compile flags, in the usual order (defaults, then the engine's own, then the
 // user's CXXFLAGS, so that the user's win), and the C++ runtime to link.
 
-use std::ffi::OsString;
-use std::path::PathBuf;
-
 use super::compiler::Family;
-use super::env::{cargo_var, Build};
+use super::env::{cargo_var, get, is_set, Build};
 
 /// What the flags depend on besides the compiler family.
 pub struct Settings {
@@ -18,124 +15,147 @@ pub struct Settings {
     pub target_os: String,
     pub crt_static: bool,
     pub macos_min: Option<String>,
-    /// (directory, what objects call it): OUT_DIR and the crate, so that objects hold
-    /// no absolute path.
-    pub prefix_maps: Vec<(PathBuf, &'static str)>,
-    pub include_dirs: Vec<PathBuf>,
+    /// The crate's directory and OUT_DIR, which the objects call `.` and `out`, so that
+    /// they hold no absolute path.
+    pub crate_dir: String,
+    pub out_dir: String,
+    pub include_dirs: [String; 2],
     /// CXXFLAGS in all its forms; `None` when no form is set.
     pub user: Option<Vec<String>>,
 }
 
 impl Settings {
     pub fn from_env(build: &Build) -> Settings {
-        let debug = cargo_var("DEBUG");
+        let opt_level = cargo_var("OPT_LEVEL");
         let core = build.manifest_dir.join("core");
         Settings {
-            opt_level: Some(cargo_var("OPT_LEVEL")).filter(|o| !o.is_empty()).unwrap_or_else(|| "0".into()),
-            debug: !matches!(debug.as_str(), "" | "false" | "0" | "none"),
-            debug_assertions: std::env::var_os("CARGO_CFG_DEBUG_ASSERTIONS").is_some(),
-            no_defaults: std::env::var_os("CRATE_CC_NO_DEFAULTS").is_some(),
+            opt_level: if opt_level.is_empty() { "0".to_string() } else { opt_level },
+            debug: !matches!(cargo_var("DEBUG").as_str(), "" | "false" | "0" | "none"),
+            debug_assertions: is_set("CARGO_CFG_DEBUG_ASSERTIONS"),
+            no_defaults: is_set("CRATE_CC_NO_DEFAULTS"),
             target_os: cargo_var("CARGO_CFG_TARGET_OS"),
-            crt_static: cargo_var("CARGO_CFG_TARGET_FEATURE").split(',').any(|f| f == "crt-static"),
-            macos_min: std::env::var("MACOSX_DEPLOYMENT_TARGET").ok(),
-            prefix_maps: vec![(build.manifest_dir.clone(), "."), (build.out_dir.clone(), "out")],
-            include_dirs: vec![core.join("src"), core.join("include")],
+            crt_static: contains_word(&cargo_var("CARGO_CFG_TARGET_FEATURE"), ',', "crt-static"),
+            macos_min: get("MACOSX_DEPLOYMENT_TARGET"),
+            crate_dir: build.manifest_dir.display().to_string(),
+            out_dir: build.out_dir.display().to_string(),
+            include_dirs: [core.join("src").display().to_string(), core.join("include").display().to_string()],
             user: build.flags("CXXFLAGS"),
         }
     }
 }
 
-pub fn compile_flags(build: &Build, family: Family) -> Vec<OsString> {
+pub fn compile_flags(build: &Build, family: Family) -> Vec<String> {
     flags_for(family, &Settings::from_env(build))
 }
 
-pub fn flags_for(family: Family, s: &Settings) -> Vec<OsString> {
+pub fn flags_for(family: Family, s: &Settings) -> Vec<String> {
     let msvc = family == Family::Msvc;
-    let defaults = !s.no_defaults;
-    let mut flags: Vec<OsString> = Vec::new();
-    let mut push = |flag: &str| flags.push(flag.into());
+    let mut flags = Vec::new();
     if msvc {
-        push("/nologo");
-        if defaults {
-            push(if s.crt_static { "/MT" } else { "/MD" });
-            push(match s.opt_level.as_str() {
-                "0" => "/Od",
-                "1" | "s" | "z" => "/O1",
-                _ => "/O2",
-            });
-            if s.debug {
-                push("/Z7");
-            }
-            push("/Brepro");
-            push("/utf-8");
-        }
-        push("/std:c++20");
-        push("/EHsc");
+        msvc_flags(s, &mut flags);
     } else {
-        if defaults {
-            if s.target_os != "windows" {
-                push("-fPIC");
-            }
-            push("-ffunction-sections");
-            push("-fdata-sections");
-            push("-fvisibility=hidden");
-            push("-fvisibility-inlines-hidden");
-            push(match (s.opt_level.as_str(), family) {
-                ("0", _) => "-O0",
-                ("1", _) => "-O1",
-                ("2", _) => "-O2",
-                ("s", _) | ("z", Family::Gnu) => "-Os",
-                ("z", _) => "-Oz",
-                _ => "-O3",
-            });
-            if s.debug {
-                push("-g");
-            }
-            if let (Some(version), "macos") = (&s.macos_min, s.target_os.as_str()) {
-                flags.push(format!("-mmacosx-version-min={version}").into());
-            }
-        }
-        flags.push("-std=c++20".into());
-        if defaults {
-            for (dir, to) in &s.prefix_maps {
-                let mut map = OsString::from("-ffile-prefix-map=");
-                map.push(dir);
-                map.push("=");
-                map.push(to);
-                flags.push(map);
-            }
-        }
+        gnu_flags(family, s, &mut flags);
     }
     // The engine's internal checks name themselves and where they are only in builds with
     // debug assertions, as the crate's own assertions do.
     if !s.debug_assertions {
-        flags.push(if msvc { "/DNDEBUG" } else { "-DNDEBUG" }.into());
+        add(&mut flags, if msvc { "/DNDEBUG" } else { "-DNDEBUG" });
     }
     for dir in &s.include_dirs {
-        let mut flag = OsString::from(if msvc { "/I" } else { "-I" });
-        flag.push(dir);
-        flags.push(flag);
+        flags.push(format!("{}{dir}", if msvc { "/I" } else { "-I" }));
     }
     match &s.user {
-        Some(user) => flags.extend(user.iter().map(OsString::from)),
+        Some(user) => {
+            for flag in user {
+                flags.push(flag.clone());
+            }
+        }
         // Warnings only for builds without flags of their own, as other build scripts do.
-        None if defaults && !msvc => flags.extend(["-Wall".into(), "-Wextra".into()]),
+        None if !s.no_defaults && !msvc => {
+            add(&mut flags, "-Wall");
+            add(&mut flags, "-Wextra");
+        }
         None => {}
     }
     flags
+}
+
+fn msvc_flags(s: &Settings, flags: &mut Vec<String>) {
+    add(flags, "/nologo");
+    if !s.no_defaults {
+        add(flags, if s.crt_static { "/MT" } else { "/MD" });
+        add(flags, match s.opt_level.as_str() {
+            "0" => "/Od",
+            "1" | "s" | "z" => "/O1",
+            _ => "/O2",
+        });
+        if s.debug {
+            add(flags, "/Z7");
+        }
+        add(flags, "/Brepro");
+        add(flags, "/utf-8");
+    }
+    add(flags, "/std:c++20");
+    add(flags, "/EHsc");
+}
+
+fn gnu_flags(family: Family, s: &Settings, flags: &mut Vec<String>) {
+    let defaults = !s.no_defaults;
+    if defaults {
+        if s.target_os != "windows" {
+            add(flags, "-fPIC");
+        }
+        add(flags, "-ffunction-sections");
+        add(flags, "-fdata-sections");
+        add(flags, "-fvisibility=hidden");
+        add(flags, "-fvisibility-inlines-hidden");
+        add(flags, match (s.opt_level.as_str(), family) {
+            ("0", _) => "-O0",
+            ("1", _) => "-O1",
+            ("2", _) => "-O2",
+            ("s", _) | ("z", Family::Gnu) => "-Os",
+            ("z", _) => "-Oz",
+            _ => "-O3",
+        });
+        if s.debug {
+            add(flags, "-g");
+        }
+        if let (Some(version), "macos") = (&s.macos_min, s.target_os.as_str()) {
+            flags.push(format!("-mmacosx-version-min={version}"));
+        }
+    }
+    add(flags, "-std=c++20");
+    if defaults {
+        flags.push(format!("-ffile-prefix-map={}=.", s.crate_dir));
+        flags.push(format!("-ffile-prefix-map={}=out", s.out_dir));
+    }
+}
+
+fn add(flags: &mut Vec<String>, flag: &str) {
+    flags.push(flag.to_string());
 }
 
 /// The C++ runtime to link dynamically, if any: CXXSTDLIB (empty for none), else the
 /// platform's own.
 pub fn cxx_stdlib(var: Option<String>, target: &str) -> Option<String> {
     if let Some(value) = var {
-        return Some(value).filter(|v| !v.trim().is_empty());
+        return if value.trim().is_empty() { None } else { Some(value) };
     }
     if target.ends_with("-msvc") {
         None
-    } else if target.split('-').any(|part| matches!(part, "apple" | "freebsd" | "openbsd")) {
-        Some("c++".into())
+    } else if contains_word(target, '-', "apple") || contains_word(target, '-', "freebsd") || contains_word(target, '-', "openbsd") {
+        Some("c++".to_string())
     } else {
-        Some("stdc++".into())
+        Some("stdc++".to_string())
     }
+}
+
+/// Whether `word` is one of the `separator`-separated parts of `text`.
+fn contains_word(text: &str, separator: char, word: &str) -> bool {
+    for part in text.split(separator) {
+        if part == word {
+            return true;
+        }
+    }
+    false
 }

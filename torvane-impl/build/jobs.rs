@@ -8,18 +8,25 @@ use std::process::{Child, Command, Stdio};
 use std::thread;
 use std::time::Duration;
 
+use super::cannot;
+use super::env::get;
+
 /// Runs each command with its stdout and stderr in its log file. After the first failure
 /// no further command starts. Per command: `None` when it did not run, else `Ok(())` or
 /// why it failed.
 pub fn run_all(mut commands: Vec<(Command, PathBuf)>) -> Vec<Option<Result<(), String>>> {
     let jobserver = Jobserver::from_env();
     let limit = parallelism();
-    let mut outcomes: Vec<Option<Result<(), String>>> = vec![None; commands.len()];
+    let mut outcomes = Vec::new();
+    for _ in 0..commands.len() {
+        outcomes.push(None);
+    }
     let mut running: Vec<(usize, Child)> = Vec::new();
     // One token for each running command beyond the first, which runs in the slot Cargo
     // gave this script.
     let mut tokens = Vec::new();
     let mut next = 0;
+    let mut failed = false;
     loop {
         let mut i = 0;
         while i < running.len() {
@@ -32,21 +39,32 @@ pub fn run_all(mut commands: Vec<(Command, PathBuf)>) -> Vec<Option<Result<(), S
                 Ok(Some(status)) => Err(status.to_string()),
                 Err(e) => Err(format!("lost the process: {e}")),
             };
+            failed |= outcome.is_err();
             outcomes[running.swap_remove(i).0] = Some(outcome);
         }
         tokens.truncate(running.len().saturating_sub(1));
-        let failed = outcomes.iter().any(|o| matches!(o, Some(Err(_))));
         if next < commands.len() && !failed {
-            let free = running.is_empty()
-                || match &jobserver {
-                    Some(server) => server.try_acquire().map(|token| tokens.push(token)).is_some(),
-                    None => running.len() < limit,
-                };
+            let free = if running.is_empty() {
+                true
+            } else if let Some(server) = &jobserver {
+                match server.try_acquire() {
+                    Some(token) => {
+                        tokens.push(token);
+                        true
+                    }
+                    None => false,
+                }
+            } else {
+                running.len() < limit
+            };
             if free {
                 let (cmd, log) = &mut commands[next];
                 match spawn(cmd, log) {
                     Ok(child) => running.push((next, child)),
-                    Err(why) => outcomes[next] = Some(Err(why)),
+                    Err(why) => {
+                        failed = true;
+                        outcomes[next] = Some(Err(why));
+                    }
                 }
                 next += 1;
                 continue;
@@ -60,16 +78,21 @@ pub fn run_all(mut commands: Vec<(Command, PathBuf)>) -> Vec<Option<Result<(), S
 }
 
 fn spawn(cmd: &mut Command, log: &Path) -> Result<Child, String> {
-    let cannot = |e: std::io::Error| format!("cannot write {}: {e}", log.display());
-    let out = File::create(log).map_err(cannot)?;
-    let err = out.try_clone().map_err(cannot)?;
+    let out = File::create(log).map_err(|e| cannot("write", log, e))?;
+    let err = out.try_clone().map_err(|e| cannot("write", log, e))?;
     cmd.stdout(Stdio::from(out)).stderr(Stdio::from(err));
     cmd.spawn().map_err(|e| format!("could not run it: {e}"))
 }
 
 fn parallelism() -> usize {
-    let jobs = std::env::var("NUM_JOBS").ok().and_then(|n| n.parse::<u32>().ok()).map_or(1, |n| n as usize);
-    let cores = thread::available_parallelism().map_or(1, |n| n.get());
+    let jobs = match get("NUM_JOBS") {
+        Some(n) => n.parse::<u32>().unwrap_or(1) as usize,
+        None => 1,
+    };
+    let cores = match thread::available_parallelism() {
+        Ok(n) => n.get(),
+        Err(_) => 1,
+    };
     jobs.min(cores).max(1)
 }
 
@@ -82,10 +105,15 @@ pub enum Auth {
 }
 
 pub fn parse_auth(makeflags: &str) -> Option<Auth> {
-    let auth = makeflags
-        .split_whitespace()
-        .filter_map(|arg| arg.strip_prefix("--jobserver-auth=").or_else(|| arg.strip_prefix("--jobserver-fds=")))
-        .last()?;
+    let mut auth = None;
+    for arg in makeflags.split_whitespace() {
+        if let Some(value) = arg.strip_prefix("--jobserver-auth=") {
+            auth = Some(value);
+        } else if let Some(value) = arg.strip_prefix("--jobserver-fds=") {
+            auth = Some(value);
+        }
+    }
+    let auth = auth?;
     if let Some(path) = auth.strip_prefix("fifo:") {
         return Some(Auth::Fifo(path.to_string()));
     }
@@ -115,8 +143,12 @@ impl Drop for Token<'_> {
 
 impl Jobserver {
     fn from_env() -> Option<Jobserver> {
-        let flags = ["CARGO_MAKEFLAGS", "MAKEFLAGS", "MFLAGS"].iter().find_map(|name| std::env::var(name).ok())?;
-        Jobserver::open(parse_auth(&flags)?)
+        for name in &["CARGO_MAKEFLAGS", "MAKEFLAGS", "MFLAGS"] {
+            if let Some(flags) = get(name) {
+                return Jobserver::open(parse_auth(&flags)?);
+            }
+        }
+        None
     }
 
     /// A token if one is free now.
@@ -131,19 +163,19 @@ impl Jobserver {
 
     #[cfg(unix)]
     fn open(auth: Auth) -> Option<Jobserver> {
-        use std::os::unix::fs::{FileTypeExt, OpenOptionsExt};
+        use std::fs::OpenOptions;
+        use std::os::unix::fs::OpenOptionsExt;
         let (read, write) = match auth {
-            Auth::Fifo(path) => (PathBuf::from(&path), PathBuf::from(path)),
+            Auth::Fifo(path) => (path.clone(), path),
             // Only Linux reopens an inherited pipe as a new open file description.
             Auth::Fds(r, w) if cfg!(any(target_os = "linux", target_os = "android")) => {
-                (format!("/proc/self/fd/{r}").into(), format!("/proc/self/fd/{w}").into())
+                (format!("/proc/self/fd/{r}"), format!("/proc/self/fd/{w}"))
             }
             Auth::Fds(..) => return None,
         };
-        let read = std::fs::OpenOptions::new().read(true).custom_flags(O_NONBLOCK).open(read).ok()?;
-        let write = std::fs::OpenOptions::new().write(true).open(write).ok()?;
-        let fifo = |file: &File| file.metadata().map_or(false, |m| m.file_type().is_fifo());
-        if fifo(&read) && fifo(&write) {
+        let read = OpenOptions::new().read(true).custom_flags(O_NONBLOCK).open(&read).ok()?;
+        let write = OpenOptions::new().write(true).open(&write).ok()?;
+        if is_fifo(&read) && is_fifo(&write) {
             Some(Jobserver { read, write })
         } else {
             None
@@ -153,6 +185,15 @@ impl Jobserver {
     #[cfg(not(unix))]
     fn open(_auth: Auth) -> Option<Jobserver> {
         None
+    }
+}
+
+#[cfg(unix)]
+fn is_fifo(file: &File) -> bool {
+    use std::os::unix::fs::FileTypeExt;
+    match file.metadata() {
+        Ok(meta) => meta.file_type().is_fifo(),
+        Err(_) => false,
     }
 }
 

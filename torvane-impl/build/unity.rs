@@ -1,12 +1,12 @@
 // The unity files: the engine's sources split into a fixed number of contiguous runs of
 // similar size, each compiled as one file.
 
-use std::ffi::OsString;
 use std::fmt::Write as _;
 use std::fs;
 use std::path::{Path, PathBuf};
 use std::process::Command;
 
+use super::cannot;
 use super::compiler::{Compiler, Family};
 use super::env::Build;
 
@@ -25,13 +25,13 @@ pub struct Unit {
 }
 
 impl Unit {
-    pub fn command(&self, compiler: &Compiler, flags: &[OsString]) -> Command {
+    pub fn command(&self, compiler: &Compiler, flags: &[String]) -> Command {
         let mut cmd = compiler.command();
-        cmd.args(flags);
+        for flag in flags {
+            cmd.arg(flag);
+        }
         if compiler.family == Family::Msvc {
-            let mut out = OsString::from("/Fo");
-            out.push(&self.object);
-            cmd.arg("/c").arg(&self.source).arg(out);
+            cmd.arg("/c").arg(&self.source).arg(format!("/Fo{}", self.object.display()));
         } else {
             cmd.arg("-c").arg(&self.source).arg("-o").arg(&self.object);
         }
@@ -42,10 +42,11 @@ impl Unit {
 pub fn write_units(build: &Build, family: Family) -> Result<Vec<Unit>, String> {
     let sources = engine_sources(&build.manifest_dir.join("core").join("src"))?;
     let dir = build.out_dir.join("engine");
-    fs::create_dir_all(&dir).map_err(|e| format!("cannot create {}: {e}", dir.display()))?;
+    fs::create_dir_all(&dir).map_err(|e| cannot("create", &dir, e))?;
     let object = if family == Family::Msvc { "obj" } else { "o" };
     let mut units = Vec::new();
-    for (index, files) in partition(&sources, UNITS).into_iter().enumerate() {
+    for files in partition(&sources, UNITS) {
+        let index = units.len();
         let source = dir.join(format!("unity_{index}.cpp"));
         super::write_if_changed(&source, &unity_text(&files))?;
         units.push(Unit {
@@ -64,12 +65,12 @@ fn engine_sources(src: &Path) -> Result<Vec<(String, u64)>, String> {
     let mut dirs = vec![String::new()];
     while let Some(rel) = dirs.pop() {
         let dir = src.join(&rel);
-        let cannot = |e: std::io::Error| format!("cannot list {}: {e}", dir.display());
-        for entry in fs::read_dir(&dir).map_err(cannot)? {
-            let entry = entry.map_err(cannot)?;
+        let cannot_list = |e| cannot("list", &dir, e);
+        for entry in fs::read_dir(&dir).map_err(cannot_list)? {
+            let entry = entry.map_err(cannot_list)?;
             let name = entry.file_name().to_string_lossy().into_owned();
             let path = if rel.is_empty() { name.clone() } else { format!("{rel}/{name}") };
-            let meta = entry.metadata().map_err(cannot)?;
+            let meta = entry.metadata().map_err(cannot_list)?;
             if meta.is_dir() && path != "lex" {
                 dirs.push(path);
             } else if meta.is_file() && name.ends_with(".cpp") {
@@ -77,26 +78,49 @@ fn engine_sources(src: &Path) -> Result<Vec<(String, u64)>, String> {
             }
         }
     }
-    found.sort();
     if found.is_empty() {
         return Err(format!("no engine sources (*.cpp) found under {}", src.display()));
     }
+    sort_by_name(&mut found);
     Ok(found)
+}
+
+/// An insertion sort: there are a few dozen files, and the standard sort's generic
+/// machinery costs more to compile than this takes to run.
+pub fn sort_by_name(files: &mut [(String, u64)]) {
+    for i in 1..files.len() {
+        let mut j = i;
+        while j > 0 && files[j - 1].0 > files[j].0 {
+            files.swap(j - 1, j);
+            j -= 1;
+        }
+    }
 }
 
 /// Splits sorted (file, size) pairs into at most `count` non-empty contiguous runs of
 /// similar total size: each file goes to the run its middle byte falls in.
 pub fn partition(sources: &[(String, u64)], count: usize) -> Vec<Vec<String>> {
-    let total: u64 = sources.iter().map(|(_, size)| size).sum::<u64>().max(1);
-    let count = count.min(sources.len()).max(1);
-    let mut runs: Vec<Vec<String>> = vec![Vec::new(); count];
-    let mut offset = 0u64;
+    let mut total = 0;
+    for (_, size) in sources {
+        total += size;
+    }
+    let total = total.max(1);
+    let count = count.min(sources.len()).max(1) as u64;
+    let mut runs: Vec<Vec<String>> = Vec::new();
+    // Middle bytes only grow, so a file's run is the last one or a new one after it;
+    // runs no file falls in are never made.
+    let mut last_run = u64::MAX;
+    let mut offset = 0;
     for (file, size) in sources {
-        let run = (((2 * offset + size) * count as u64 / (2 * total)) as usize).min(count - 1);
-        runs[run].push(file.clone());
+        let run = ((2 * offset + size) * count / (2 * total)).min(count - 1);
+        if run != last_run {
+            runs.push(Vec::new());
+            last_run = run;
+        }
+        let current = runs.len() - 1;
+        runs[current].push(file.clone());
         offset += size;
     }
-    runs.retain(|run| !run.is_empty());
     runs
 }
 

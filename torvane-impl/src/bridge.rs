@@ -9,8 +9,13 @@
 //! Proc macros are built without optimisation unless the user asks otherwise, so both
 //! directions are written for unoptimised code, where every helper is a call: flat loops,
 //! records taken apart by slice patterns, integers read by a macro, single bytes pushed
-//! rather than short slices extended, token text written straight into the buffer, and
-//! explicit stacks, so nesting depth costs heap, not stack.
+//! rather than short slices extended, and token text written straight into the buffer.
+//! The engine answers with each group's trees as a run of records that comes after the
+//! runs of the groups inside it, so each group's stream is built in one loop over its
+//! records, with no list of trees in between, and a repeated identifier as the number
+//! of its first, which is copied rather than made again from text. Nesting depth costs
+//! heap, not stack: a stack of group iterators when encoding, of built groups when
+//! decoding.
 
 use proc_macro::{Delimiter, Group, Ident, Literal, Punct, Spacing, Span, TokenStream, TokenTree};
 use std::fmt::{self, Write as _};
@@ -221,10 +226,31 @@ impl Input {
         Some(span.resolved_at(Span::call_site()))
     }
 
-    /// The input's `$crate` that crossed as `crate` with span id `id`, if any.
-    fn dollar_crate(&self, id: usize) -> Option<&Ident> {
-        let found = self.dollar_crates.binary_search_by_key(&id, |entry| entry.0).ok()?;
-        Some(&self.dollar_crates[found].1)
+    /// The span of an identifier with span id `id`, resolving names at `resolved_at` when
+    /// given.
+    #[inline(always)]
+    fn ident_span(&self, id: usize, resolved_at: Option<Span>) -> Option<Span> {
+        let span = some!(self.span(id));
+        match resolved_at {
+            Some(resolution) => Some(span.resolved_at(resolution)),
+            None => Some(span),
+        }
+    }
+
+    /// The input's `$crate` that crossed as `crate` with span id `id`, if any; only looked
+    /// up for an identifier that `may_be` one.
+    #[inline(always)]
+    fn dollar_crate(&self, may_be: bool, id: usize) -> Option<&Ident> {
+        if !may_be {
+            return None;
+        }
+        let found = self
+            .dollar_crates
+            .binary_search_by_key(&id, |entry| entry.0);
+        match found {
+            Ok(at) => Some(&self.dollar_crates[at].1),
+            Err(_) => None,
+        }
     }
 }
 
@@ -271,81 +297,26 @@ impl Drop for EngineOutput {
     }
 }
 
-/// An open group of the output: where its trees start in the list of trees of all open
-/// groups, and what it becomes when it closes.
-struct OpenGroup {
-    start: usize,
-    delimiter: Delimiter,
-    span: Span,
-}
-
-/// Rebuilds the engine's output; `None` for any malformed buffer (unknown tag, bad span
-/// id or literal number, unbalanced groups, text that is not UTF-8 or no literal). The
-/// token constructors check identifier and punctuation text themselves and panic on
-/// text they reject, which `derive_error` turns into the same error.
+/// Rebuilds the engine's output run by run; `None` for any malformed buffer (unknown tag,
+/// bad span id, literal or identifier number, a group placed before it is built or never
+/// placed, text that is not UTF-8 or no literal). The token constructors check identifier
+/// and punctuation text themselves and panic on text they reject, which `derive_error`
+/// turns into the same error.
 fn decode(bytes: &[u8], input: &Input) -> Option<TokenStream> {
-    // Every tree takes six bytes of records or more (a group: its `Open` and `Close`), so
-    // this is room for all of them.
-    let mut trees: Vec<TokenTree> = Vec::with_capacity(bytes.len() / 6);
-    let mut open: Vec<OpenGroup> = Vec::new();
-    // Where the next identifier resolves names, from a `ResolvedAt` record before it.
-    let mut resolved_at: Option<Span> = None;
-    // Each record is taken off the front by a slice pattern: one length check per record
-    // and no index checks, which unoptimised code would make per byte.
-    let mut rest = bytes;
+    let mut decoder = Decoder {
+        rest: bytes,
+        input,
+        built: Vec::new(),
+        // Room for the distinct identifiers of a typical answer, so that it rarely grows.
+        idents: Vec::with_capacity(bytes.len() / 64),
+        failed: false,
+    };
     loop {
-        let tree = match *rest {
-            [] => break,
-            [record @ (tag::PUNCT_ALONE | tag::PUNCT_JOINT), ch, a, b, c, d, ref tail @ ..] => {
-                rest = tail;
-                let spacing = match record {
-                    tag::PUNCT_JOINT => Spacing::Joint,
-                    _ => Spacing::Alone,
-                };
-                // `Punct::new` panics on a character that is no punctuation.
-                let mut punct = Punct::new(ch as char, spacing);
-                punct.set_span(some!(input.span(le32!(a, b, c, d))));
-                TokenTree::Punct(punct)
-            }
-            [record @ (tag::IDENT | tag::RAW_IDENT | tag::LITERAL), a, b, c, d, ref tail @ ..] => {
-                let n = le32!(a, b, c, d);
-                if tail.len() < n {
-                    return None;
-                }
-                let text = &tail[..n];
-                let id = match tail[n..] {
-                    [a, b, c, d, ref tail @ ..] => {
-                        rest = tail;
-                        le32!(a, b, c, d)
-                    }
-                    _ => return None,
-                };
-                if record == tag::LITERAL {
-                    let mut literal: Literal = some!(some!(str::from_utf8(text).ok()).parse().ok());
-                    literal.set_span(some!(input.span(id)));
-                    TokenTree::Literal(literal)
-                } else {
-                    let raw = record == tag::RAW_IDENT;
-                    TokenTree::Ident(some!(ident(text, raw, id, resolved_at.take(), input)))
-                }
-            }
-            [tag::RESOLVED_AT, a, b, c, d, ref tail @ ..] => {
-                rest = tail;
-                resolved_at = Some(some!(input.span(le32!(a, b, c, d))));
-                continue;
-            }
-            [tag::COPY_LITERAL, a, b, c, d, e, f, g, h, ref tail @ ..] => {
-                rest = tail;
-                let number = le32!(a, b, c, d);
-                if number == 0 || number > input.literals.len() {
-                    return None;
-                }
-                let mut literal = input.literals[number - 1].clone();
-                literal.set_span(some!(input.span(le32!(e, f, g, h))));
-                TokenTree::Literal(literal)
-            }
-            [tag::OPEN, delimiter, a, b, c, d, ref tail @ ..] => {
-                rest = tail;
+        // Each record is taken off the front by a slice pattern: one length check per
+        // record and no index checks, which unoptimised code would make per byte.
+        match *decoder.rest {
+            [tag::GROUP, delimiter, a, b, c, d, e, f, g, h, ref tail @ ..] => {
+                decoder.rest = tail;
                 let delimiter = match delimiter {
                     0 => Delimiter::Parenthesis,
                     1 => Delimiter::Brace,
@@ -353,80 +324,219 @@ fn decode(bytes: &[u8], input: &Input) -> Option<TokenStream> {
                     3 => Delimiter::None,
                     _ => return None,
                 };
-                open.push(OpenGroup {
-                    start: trees.len(),
-                    delimiter,
-                    span: some!(input.span(le32!(a, b, c, d))),
-                });
-                continue;
+                let span = some!(input.span(le32!(a, b, c, d)));
+                let mut group = Group::new(delimiter, some!(decoder.run(le32!(e, f, g, h))));
+                group.set_span(span);
+                decoder.built.push(group);
             }
-            [tag::CLOSE, ref tail @ ..] => {
-                rest = tail;
-                let group = some!(open.pop());
-                let stream: TokenStream = Trees(trees.drain(group.start..)).collect();
-                let mut tree = Group::new(group.delimiter, stream);
-                tree.set_span(group.span);
-                TokenTree::Group(tree)
+            [tag::STREAM, a, b, c, d, ref tail @ ..] => {
+                decoder.rest = tail;
+                let stream = some!(decoder.run(le32!(a, b, c, d)));
+                if !decoder.rest.is_empty() || !decoder.built.is_empty() {
+                    return None;
+                }
+                return Some(stream);
             }
             _ => return None,
-        };
-        trees.push(tree);
+        }
     }
-    if !open.is_empty() {
-        return None;
-    }
-    Some(trees.into_iter().collect())
 }
 
-/// A group's trees as `TokenStream::from_iter` takes them. It hands each tree over in a
-/// plain loop: unoptimised code would otherwise go through `fold` and two closures per tree.
-struct Trees<'a>(std::vec::Drain<'a, TokenTree>);
+/// Where decoding an output buffer stands.
+struct Decoder<'a> {
+    /// The records not yet decoded.
+    rest: &'a [u8],
+    input: &'a Input,
+    /// The groups built and not yet placed, the latest last.
+    built: Vec<Group>,
+    /// Identifier number `n` is `idents[n]`, and whether it may stand for a `$crate`.
+    idents: Vec<(Ident, bool)>,
+    /// Set by a malformed record, which ends the run.
+    failed: bool,
+}
 
-impl Iterator for Trees<'_> {
+impl Decoder<'_> {
+    /// The stream of the run's next `count` trees. They go to the stream as they are
+    /// decoded, with no list in between.
+    fn run(&mut self, count: usize) -> Option<TokenStream> {
+        let stream = Run {
+            decoder: self,
+            left: count,
+        }
+        .collect();
+        if self.failed {
+            return None;
+        }
+        Some(stream)
+    }
+
+    /// The next tree; `None` for a malformed record. Inlined even in unoptimised code
+    /// into the two loops that take trees, as a call per tree costs.
+    #[inline(always)]
+    fn tree(&mut self) -> Option<TokenTree> {
+        let input = self.input;
+        // Where the identifier resolves names, from a `ResolvedAt` record before it.
+        let mut resolved_at = None;
+        loop {
+            let rest = self.rest;
+            let tree = match *rest {
+                [kind @ (tag::PUNCT_ALONE | tag::PUNCT_JOINT), ch, a, b, c, d, ref tail @ ..] => {
+                    self.rest = tail;
+                    let spacing = match kind {
+                        tag::PUNCT_JOINT => Spacing::Joint,
+                        _ => Spacing::Alone,
+                    };
+                    // `Punct::new` panics on a character that is no punctuation.
+                    let mut punct = Punct::new(ch as char, spacing);
+                    punct.set_span(some!(input.span(le32!(a, b, c, d))));
+                    TokenTree::Punct(punct)
+                }
+                [tag::SAME_IDENT, a, b, c, d, e, f, g, h, ref tail @ ..] => {
+                    self.rest = tail;
+                    let id = le32!(e, f, g, h);
+                    let (ident, dollar) = some!(self.idents.get(le32!(a, b, c, d)));
+                    if let Some(original) = input.dollar_crate(*dollar, id) {
+                        return Some(TokenTree::Ident(original.clone()));
+                    }
+                    let mut ident = ident.clone();
+                    ident.set_span(some!(input.ident_span(id, resolved_at)));
+                    TokenTree::Ident(ident)
+                }
+                [tag::NESTED, ref tail @ ..] => {
+                    self.rest = tail;
+                    TokenTree::Group(some!(self.built.pop()))
+                }
+                [kind @ (tag::IDENT | tag::RAW_IDENT | tag::LITERAL), a, b, c, d, ref tail @ ..] => {
+                    let n = le32!(a, b, c, d);
+                    if tail.len() < n {
+                        return None;
+                    }
+                    let text = match str::from_utf8(&tail[..n]) {
+                        Ok(text) => text,
+                        Err(_) => return None,
+                    };
+                    let id = match tail[n..] {
+                        [a, b, c, d, ref tail @ ..] => {
+                            self.rest = tail;
+                            le32!(a, b, c, d)
+                        }
+                        _ => return None,
+                    };
+                    if kind == tag::LITERAL {
+                        let mut literal = some!(literal(text));
+                        literal.set_span(some!(input.span(id)));
+                        TokenTree::Literal(literal)
+                    } else {
+                        let raw = kind == tag::RAW_IDENT;
+                        TokenTree::Ident(some!(self.first_ident(text, raw, id, resolved_at)))
+                    }
+                }
+                [tag::RESOLVED_AT, a, b, c, d, ref tail @ ..] => {
+                    // Only an identifier's record may follow.
+                    match *tail {
+                        [tag::IDENT | tag::RAW_IDENT | tag::SAME_IDENT, ..] => {}
+                        _ => return None,
+                    }
+                    self.rest = tail;
+                    resolved_at = Some(some!(input.span(le32!(a, b, c, d))));
+                    continue;
+                }
+                [tag::COPY_LITERAL, a, b, c, d, e, f, g, h, ref tail @ ..] => {
+                    self.rest = tail;
+                    let number = le32!(a, b, c, d);
+                    if number == 0 || number > input.literals.len() {
+                        return None;
+                    }
+                    let mut literal = input.literals[number - 1].clone();
+                    literal.set_span(some!(input.span(le32!(e, f, g, h))));
+                    TokenTree::Literal(literal)
+                }
+                _ => return None,
+            };
+            return Some(tree);
+        }
+    }
+
+    /// The identifier of the next number, made from its text. The constructors check the
+    /// text themselves: on text that is no identifier they panic, which `derive_error`
+    /// turns into its error.
+    fn first_ident(
+        &mut self,
+        text: &str,
+        raw: bool,
+        id: usize,
+        resolved_at: Option<Span>,
+    ) -> Option<Ident> {
+        let span = some!(self.input.ident_span(id, resolved_at));
+        let ident = if raw {
+            Ident::new_raw(text, span)
+        } else {
+            Ident::new(text, span)
+        };
+        let dollar = !raw && !self.input.dollar_crates.is_empty() && text == "crate";
+        self.idents.push((ident.clone(), dollar));
+        if let Some(original) = self.input.dollar_crate(dollar, id) {
+            return Some(original.clone());
+        }
+        Some(ident)
+    }
+}
+
+/// The literal of `text`. A one-digit integer, the commonest literal of an answer (a tuple
+/// field's index), is made directly: parsing goes through the compiler's lexer at
+/// several times the cost, for the same token.
+fn literal(text: &str) -> Option<Literal> {
+    if let [digit @ b'0'..=b'9'] = *text.as_bytes() {
+        return Some(Literal::u8_unsuffixed(digit - b'0'));
+    }
+    text.parse().ok()
+}
+
+/// The trees of one run, decoded as `TokenStream::from_iter` takes them.
+struct Run<'d, 'a> {
+    decoder: &'d mut Decoder<'a>,
+    left: usize,
+}
+
+impl Iterator for Run<'_, '_> {
     type Item = TokenTree;
 
     fn next(&mut self) -> Option<TokenTree> {
-        self.0.next()
+        if self.left == 0 {
+            return None;
+        }
+        self.left -= 1;
+        match self.decoder.tree() {
+            Some(tree) => Some(tree),
+            None => {
+                self.decoder.failed = true;
+                self.left = 0;
+                None
+            }
+        }
     }
 
     fn size_hint(&self) -> (usize, Option<usize>) {
-        self.0.size_hint()
+        // Every tree takes a byte or more, so a malformed count asks for no more room
+        // than the buffer has bytes.
+        let most = self.left.min(self.decoder.rest.len());
+        (most, Some(most))
     }
 
+    /// A plain loop straight over the records: unoptimised code would otherwise go
+    /// through `fold` and two closures per tree, and `next` adds a call.
     fn for_each<F: FnMut(TokenTree)>(mut self, mut f: F) {
-        while let Some(tree) = self.0.next() {
-            f(tree);
+        while self.left != 0 {
+            self.left -= 1;
+            match self.decoder.tree() {
+                Some(tree) => f(tree),
+                None => {
+                    self.decoder.failed = true;
+                    return;
+                }
+            }
         }
     }
-}
-
-/// The identifier with span id `id`, resolving names at `resolved_at` when given. The
-/// constructors check the text themselves: on text that is no identifier they panic,
-/// which `derive_error` turns into its error.
-fn ident(
-    text: &[u8],
-    raw: bool,
-    id: usize,
-    resolved_at: Option<Span>,
-    input: &Input,
-) -> Option<Ident> {
-    let text = match str::from_utf8(text) {
-        Ok(text) => text,
-        Err(_) => return None,
-    };
-    let mut span = some!(input.span(id));
-    if let Some(resolution) = resolved_at {
-        span = span.resolved_at(resolution);
-    }
-    if raw {
-        return Some(Ident::new_raw(text, span));
-    }
-    if !input.dollar_crates.is_empty() && text == "crate" {
-        if let Some(original) = input.dollar_crate(id) {
-            return Some(original.clone());
-        }
-    }
-    Some(Ident::new(text, span))
 }
 
 /// `::core::compile_error! { "…" }` at the call site with the engine's internal error

@@ -1,6 +1,7 @@
 // Source text -> lexer -> expansion. Requires that expanding the same input twice gives
 // byte-identical text, that the lexed stream survives the bridge's input buffer
-// unchanged, and that the bridge accepts every answer to an input rustc could have sent.
+// unchanged, and that the bridge accepts and rebuilds every answer to an input rustc
+// could have sent.
 // Inputs that do not lex only exercise the lexer and its error spans.
 #include <cstddef>      // size_t
 #include <cstdint>      // uint8_t
@@ -46,8 +47,9 @@ void CheckExpansion(const torvane::token::TokenStream& tokens) {
   Require(first == second);
   if (torvane::fuzz::IsAcceptedInput(tokens)) {
     auto buffer = torvane::wire::Encode(answer);
-    Require(torvane::fuzz::IsAcceptedOutput(buffer.data(), buffer.size(),
-                                            torvane::fuzz::TablesOf(tokens)));
+    auto back =
+        torvane::fuzz::DecodeOutput(buffer.data(), buffer.size(), torvane::fuzz::TablesOf(tokens));
+    Require(back.has_value() && torvane::fuzz::SameAnswer(answer, *back));
   }
 }
 

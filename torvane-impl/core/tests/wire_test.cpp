@@ -1,6 +1,8 @@
 // The bridge buffer: groups nested far deeper than rustc compiles survive both
-// directions, malformed input buffers are errors, and the fuzz targets' copy of the
-// bridge's decoding rules accepts exactly what the bridge does.
+// directions, an answer's groups cross as runs innermost and rightmost first and its
+// repeated identifiers by number, malformed input buffers are errors, and the fuzz
+// targets' copy of the bridge's decoding rules accepts exactly what the bridge does and
+// rebuilds every golden answer.
 #include <gtest/gtest.h>
 
 #include <cstdint>      // uint8_t, uint32_t
@@ -9,7 +11,9 @@
 #include <vector>       // std::vector
 
 #include "base/arena.h"
+#include "derive/expand.h"
 #include "fuzz/bridge_rules.h"
+#include "harness.h"
 #include "std_interop.h"
 #include "wire/wire.h"
 
@@ -66,7 +70,116 @@ TEST(WireTest, DeepGroupsCrossBothWays) {
 
   EXPECT_EQ(testing::ToStd(EncodeInput(ts)), input);
   base::Vector<uint8_t> output = Encode(ts);
-  EXPECT_TRUE(fuzz::IsAcceptedOutput(output.data(), output.size(), fuzz::TablesOf(ts)));
+  auto back = fuzz::DecodeOutput(output.data(), output.size(), fuzz::TablesOf(ts));
+  ASSERT_TRUE(back.has_value());
+  EXPECT_TRUE(fuzz::SameAnswer(ts, *back));
+}
+
+// Decodes an input buffer made record by record; the tokens' text points into it.
+TokenStream DecodeInput(const Bytes& in) {
+  error::Result<TokenStream> decoded = Decode(in.b.data(), in.b.size());
+  EXPECT_TRUE(decoded.ok());
+  return decoded.ok() ? decoded.value() : TokenStream();
+}
+
+// `x (a [b]) {c}`: span ids count up in record order, three per group.
+TEST(WireTest, GroupsCrossAsRunsInnermostAndRightmostFirst) {
+  base::Arena arena;
+  base::ArenaScope scope(arena);
+  Bytes in = Bytes()
+                 .Tag(Tag::Ident).Text("x")
+                 .Tag(Tag::Open).Byte(0)
+                 .Tag(Tag::Ident).Text("a")
+                 .Tag(Tag::Open).Byte(2)
+                 .Tag(Tag::Ident).Text("b")
+                 .Tag(Tag::Close)
+                 .Tag(Tag::Close)
+                 .Tag(Tag::Open).Byte(1)
+                 .Tag(Tag::Ident).Text("c")
+                 .Tag(Tag::Close);
+  TokenStream ts = DecodeInput(in);
+  EXPECT_EQ(testing::ToStd(Encode(ts)), Bytes()
+                                            .Tag(Tag::Group).Byte(1).U32(10).U32(1)
+                                            .Tag(Tag::Ident).Text("c").U32(13)
+                                            .Tag(Tag::Group).Byte(2).U32(6).U32(1)
+                                            .Tag(Tag::Ident).Text("b").U32(9)
+                                            .Tag(Tag::Group).Byte(0).U32(2).U32(2)
+                                            .Tag(Tag::Ident).Text("a").U32(5)
+                                            .Tag(Tag::Nested)
+                                            .Tag(Tag::Stream).U32(3)
+                                            .Tag(Tag::Ident).Text("x").U32(1)
+                                            .Tag(Tag::Nested)
+                                            .Tag(Tag::Nested).b);
+}
+
+// A repeated identifier crosses as the number of its first record; raw and plain
+// identifiers of one text are two, and a resolution record may precede a number.
+TEST(WireTest, RepeatedIdentifiersCrossByNumber) {
+  base::Arena arena;
+  base::ArenaScope scope(arena);
+  Bytes in = Bytes()
+                 .Tag(Tag::Ident).Text("a")
+                 .Tag(Tag::RawIdent).Text("a")
+                 .Tag(Tag::Ident).Text("a")
+                 .Tag(Tag::RawIdent).Text("a")
+                 .Tag(Tag::Ident).Text("b")
+                 .Tag(Tag::Ident).Text("a");
+  TokenStream ts = DecodeInput(in);
+  ts[5].resolved_at = 2;
+  std::vector<uint8_t> out = testing::ToStd(Encode(ts));
+  EXPECT_EQ(out, Bytes()
+                     .Tag(Tag::Stream).U32(6)
+                     .Tag(Tag::Ident).Text("a").U32(1)
+                     .Tag(Tag::RawIdent).Text("a").U32(2)
+                     .Tag(Tag::SameIdent).U32(0).U32(3)
+                     .Tag(Tag::SameIdent).U32(1).U32(4)
+                     .Tag(Tag::Ident).Text("b").U32(5)
+                     .Tag(Tag::ResolvedAt).U32(2)
+                     .Tag(Tag::SameIdent).U32(0).U32(6).b);
+  auto back = fuzz::DecodeOutput(out.data(), out.size(), fuzz::TablesOf(ts));
+  ASSERT_TRUE(back.has_value());
+  EXPECT_TRUE(fuzz::SameAnswer(ts, *back));
+}
+
+// Far more identifiers than slots are tried for, all of one length and first, middle
+// and last byte, each twice: those left unnumbered cross as text again, the others by
+// number, and the answer is the same.
+TEST(WireTest, IdentifiersOfOneHashCrossWhole) {
+  base::Arena arena;
+  base::ArenaScope scope(arena);
+  std::vector<std::string> names;
+  for (char a = 'a'; a <= 'j'; ++a) {
+    for (char b = 'a'; b <= 'j'; ++b) names.push_back(std::string("x") + a + "m" + b + "z");
+  }
+  Bytes in;
+  for (int round = 0; round < 2; ++round) {
+    for (const std::string& name : names) in.Tag(Tag::Ident).Text(name);
+  }
+  TokenStream ts = DecodeInput(in);
+  base::Vector<uint8_t> out = Encode(ts);
+  auto back = fuzz::DecodeOutput(out.data(), out.size(), fuzz::TablesOf(ts));
+  ASSERT_TRUE(back.has_value());
+  EXPECT_TRUE(fuzz::SameAnswer(ts, *back));
+}
+
+// What the bridge rebuilds from the answer to every golden case is that answer.
+TEST(WireTest, EveryGoldenAnswerCrossesWhole) {
+  const std::vector<const char*> sources = {
+#define TORVANE_CASE(name, source) source,
+#include "expand_cases.inc"
+#include "fallback_cases.inc"
+#undef TORVANE_CASE
+  };
+  for (const char* source : sources) {
+    SCOPED_TRACE(source);
+    testing::Item item(source);
+    ASSERT_FALSE(item.lexed.error);
+    TokenStream answer = derive::DeriveError(item.tokens);
+    base::Vector<uint8_t> out = Encode(answer);
+    auto back = fuzz::DecodeOutput(out.data(), out.size(), fuzz::TablesOf(item.tokens));
+    ASSERT_TRUE(back.has_value());
+    EXPECT_TRUE(fuzz::SameAnswer(answer, *back));
+  }
 }
 
 // An identifier that resolves names at another token crosses as a `ResolvedAt` record
@@ -82,6 +195,7 @@ TEST(WireTest, ResolutionPrecedesItsIdentifier) {
   ts[1].text = "b";
   ts[1].span = 2;
   EXPECT_EQ(testing::ToStd(Encode(ts)), Bytes()
+                                            .Tag(Tag::Stream).U32(2)
                                             .Tag(Tag::ResolvedAt).U32(2)
                                             .Tag(Tag::Ident).Text("a").U32(1)
                                             .Tag(Tag::Ident).Text("b").U32(2).b);
@@ -96,18 +210,20 @@ TEST(WireTest, LongTextsAnywhereEncodeWhole) {
   base::ArenaScope scope(arena);
   const std::string long_ident(5000, 'a');
   const std::string long_literal = "\"" + std::string(70000, 'z') + "\"";
+  const char* const kShort[] = {"b", "c", "d", "e"};
   for (size_t at : {0u, 1u, 3u}) {
     SCOPED_TRACE(at);
     TokenStream ts;
     ts.resize(4);
     for (uint32_t i = 0; i < 4; ++i) {
-      ts[i].text = "b";
+      ts[i].text = kShort[i];
       ts[i].span = i + 1;
     }
     ts[at].text = long_ident;
     ts[(at + 1) % 4].kind = Kind::Literal;
     ts[(at + 1) % 4].text = long_literal;
     Bytes out, in;
+    out.Tag(Tag::Stream).U32(4);
     for (uint32_t i = 0; i < 4; ++i) {
       Tag tag = ts[i].kind == Kind::Literal ? Tag::Literal : Tag::Ident;
       out.Tag(tag).Text(ts[i].text).U32(i + 1);
@@ -132,8 +248,10 @@ TEST(WireTest, MalformedInputBuffersAreErrors) {
       Bytes().Tag(Tag::Open).Byte(4).Tag(Tag::Close).b,         // no such delimiter
       Bytes().Tag(Tag::Open).Byte(0).b,                         // never closed
       Bytes().Tag(Tag::Open).Byte(0).Tag(Tag::Close).Tag(Tag::Close).b,  // closed twice
-      Bytes().Tag(Tag::CopyLiteral).U32(1).b,                   // output-only record
-      Bytes().Tag(Tag::ResolvedAt).U32(1).Tag(Tag::Ident).Text("a").b,  // and another
+      Bytes().Tag(Tag::CopyLiteral).U32(1).b,                   // output-only records
+      Bytes().Tag(Tag::ResolvedAt).U32(1).Tag(Tag::Ident).Text("a").b,
+      Bytes().Tag(Tag::Ident).Text("a").Tag(Tag::SameIdent).U32(0).b,
+      Bytes().Tag(Tag::Group).Byte(0).U32(1).U32(0).Tag(Tag::Stream).U32(1).Tag(Tag::Nested).b,
       Bytes().Byte(0).b,                                        // no such tag
   };
   base::Arena arena;
@@ -153,39 +271,92 @@ struct OutputCase {
   bool accepted;
 };
 
-// Output records against tables of three spans (ids 0 to 2) and one input literal.
+// Output buffers against tables of three spans (ids 0 to 2) and one input literal; most
+// are the top-level run of one tree.
 TEST(WireTest, BridgeRulesMirrorTheDecoder) {
+  auto one = [] { return Bytes().Tag(Tag::Stream).U32(1); };
   const std::vector<OutputCase> cases = {
-      {Bytes().Tag(Tag::Ident).Text("größe").U32(2).b, true},
-      {Bytes().Tag(Tag::Ident).Text("_").U32(0).b, true},
-      {Bytes().Tag(Tag::RawIdent).Text("match").U32(0).b, true},
-      {Bytes().Tag(Tag::RawIdent).Text("self").U32(0).b, false},
-      {Bytes().Tag(Tag::Ident).Text("a\u00b7").U32(0).b, true},   // XID_Continue
-      {Bytes().Tag(Tag::Ident).Text("\u00b7a").U32(0).b, false},  // not XID_Start
-      {Bytes().Tag(Tag::Ident).Text("a\xff").U32(0).b, false},    // not UTF-8
-      {Bytes().Tag(Tag::Ident).Text("x").U32(3).b, false},        // no such span
-      {Bytes().Tag(Tag::PunctJoint).Byte('\'').U32(1).Tag(Tag::Ident).Text("a").U32(1).b, true},
-      {Bytes().Tag(Tag::PunctAlone).Byte('(').U32(0).b, false},
-      {Bytes().Tag(Tag::Literal).Text("\"a {b}\"").U32(0).b, true},
-      {Bytes().Tag(Tag::Literal).Text("r#\"q\"\"#").U32(0).b, true},
-      {Bytes().Tag(Tag::Literal).Text("-1.5").U32(0).b, true},
-      {Bytes().Tag(Tag::Literal).Text("-'a'").U32(0).b, false},
-      {Bytes().Tag(Tag::Literal).Text("\"a\" ").U32(0).b, false},
-      {Bytes().Tag(Tag::Literal).Text("1 2").U32(0).b, false},
-      {Bytes().Tag(Tag::Literal).Text("\"\\q\"").U32(0).b, false},  // unknown escape
-      {Bytes().Tag(Tag::CopyLiteral).U32(1).U32(2).b, true},
-      {Bytes().Tag(Tag::CopyLiteral).U32(2).U32(0).b, false},
-      {Bytes().Tag(Tag::CopyLiteral).U32(0).U32(0).b, false},
-      {Bytes().Tag(Tag::Open).Byte(3).U32(1).Tag(Tag::Close).b, true},
-      {Bytes().Tag(Tag::Open).Byte(3).U32(1).b, false},
-      {Bytes().Tag(Tag::Close).b, false},
-      {Bytes().Tag(Tag::Ident).Text("x").b, false},  // no span id
-      {Bytes().Tag(Tag::ResolvedAt).U32(2).Tag(Tag::Ident).Text("x").U32(1).b, true},
-      {Bytes().Tag(Tag::ResolvedAt).U32(1).Tag(Tag::RawIdent).Text("x").U32(0).b, true},
-      {Bytes().Tag(Tag::ResolvedAt).U32(3).Tag(Tag::Ident).Text("x").U32(1).b, false},
-      {Bytes().Tag(Tag::ResolvedAt).U32(1).Tag(Tag::PunctAlone).Byte('.').U32(1).b, false},
-      {Bytes().Tag(Tag::ResolvedAt).U32(1).b, false},  // resolves nothing
-      {Bytes().Tag(Tag::ResolvedAt).Byte(1).b, false},  // span id cut short
+      {one().Tag(Tag::Ident).Text("größe").U32(2).b, true},
+      {one().Tag(Tag::Ident).Text("_").U32(0).b, true},
+      {one().Tag(Tag::RawIdent).Text("match").U32(0).b, true},
+      {one().Tag(Tag::RawIdent).Text("self").U32(0).b, false},
+      {one().Tag(Tag::Ident).Text("a\u00b7").U32(0).b, true},   // XID_Continue
+      {one().Tag(Tag::Ident).Text("\u00b7a").U32(0).b, false},  // not XID_Start
+      {one().Tag(Tag::Ident).Text("a\xff").U32(0).b, false},    // not UTF-8
+      {one().Tag(Tag::Ident).Text("x").U32(3).b, false},        // no such span
+      {Bytes().Tag(Tag::Stream).U32(2)
+           .Tag(Tag::PunctJoint).Byte('\'').U32(1).Tag(Tag::Ident).Text("a").U32(1).b, true},
+      {one().Tag(Tag::PunctAlone).Byte('(').U32(0).b, false},
+      {one().Tag(Tag::Literal).Text("\"a {b}\"").U32(0).b, true},
+      {one().Tag(Tag::Literal).Text("r#\"q\"\"#").U32(0).b, true},
+      {one().Tag(Tag::Literal).Text("-1.5").U32(0).b, true},
+      {one().Tag(Tag::Literal).Text("7").U32(0).b, true},
+      {one().Tag(Tag::Literal).Text("-'a'").U32(0).b, false},
+      {one().Tag(Tag::Literal).Text("\"a\" ").U32(0).b, false},
+      {one().Tag(Tag::Literal).Text("1 2").U32(0).b, false},
+      {one().Tag(Tag::Literal).Text("\"\\q\"").U32(0).b, false},  // unknown escape
+      {one().Tag(Tag::CopyLiteral).U32(1).U32(2).b, true},
+      {one().Tag(Tag::CopyLiteral).U32(2).U32(0).b, false},
+      {one().Tag(Tag::CopyLiteral).U32(0).U32(0).b, false},
+      {one().Tag(Tag::Ident).Text("x").b, false},  // no span id
+      {one().b, false},                            // no tree
+      {Bytes().Tag(Tag::Stream).U32(0).b, true},
+      {Bytes().Tag(Tag::Stream).U32(0).Byte(0).b, false},  // bytes after the last run
+      {Bytes().Tag(Tag::Ident).Text("x").U32(0).b, false},  // no run
+      {Bytes().b, false},
+      // Groups: built by their runs, placed once each, the latest first.
+      {Bytes().Tag(Tag::Group).Byte(3).U32(1).U32(0).Tag(Tag::Stream).U32(1).Tag(Tag::Nested).b,
+       true},
+      {Bytes()
+           .Tag(Tag::Group).Byte(0).U32(1).U32(0)
+           .Tag(Tag::Group).Byte(1).U32(2).U32(1).Tag(Tag::Nested)
+           .Tag(Tag::Stream).U32(1).Tag(Tag::Nested).b,
+       true},
+      {Bytes().Tag(Tag::Group).Byte(4).U32(1).U32(0).Tag(Tag::Stream).U32(1).Tag(Tag::Nested).b,
+       false},  // no such delimiter
+      {Bytes().Tag(Tag::Group).Byte(0).U32(3).U32(0).Tag(Tag::Stream).U32(1).Tag(Tag::Nested).b,
+       false},  // no such span
+      {Bytes().Tag(Tag::Group).Byte(0).U32(1).U32(0).Tag(Tag::Stream).U32(0).b,
+       false},  // never placed
+      {Bytes().Tag(Tag::Group).Byte(0).U32(1).U32(0).b, false},  // no top-level run
+      {one().Tag(Tag::Nested).b, false},                           // placed, never built
+      {Bytes()
+           .Tag(Tag::Group).Byte(0).U32(1).U32(0)
+           .Tag(Tag::Stream).U32(2).Tag(Tag::Nested).Tag(Tag::Nested).b,
+       false},  // placed twice
+      {Bytes().Tag(Tag::Group).Byte(0).U32(1).U32(2).Tag(Tag::Ident).Text("x").U32(0)
+           .Tag(Tag::Stream).U32(1).Tag(Tag::Nested).b,
+       false},  // a run short of its count
+      // Identifiers by number: the k-th Ident or RawIdent record is number k.
+      {Bytes().Tag(Tag::Stream).U32(3)
+           .Tag(Tag::Ident).Text("x").U32(1)
+           .Tag(Tag::RawIdent).Text("y").U32(1)
+           .Tag(Tag::SameIdent).U32(1).U32(2).b,
+       true},
+      {Bytes().Tag(Tag::Stream).U32(2)
+           .Tag(Tag::Ident).Text("x").U32(1).Tag(Tag::SameIdent).U32(1).U32(2).b,
+       false},  // no such number
+      {Bytes().Tag(Tag::Stream).U32(2)
+           .Tag(Tag::Ident).Text("x").U32(1).Tag(Tag::SameIdent).U32(0).U32(3).b,
+       false},  // no such span
+      {one().Tag(Tag::SameIdent).U32(0).b, false},  // cut short
+      // Resolution records: right before an identifier's record only.
+      {one().Tag(Tag::ResolvedAt).U32(2).Tag(Tag::Ident).Text("x").U32(1).b, true},
+      {one().Tag(Tag::ResolvedAt).U32(1).Tag(Tag::RawIdent).Text("x").U32(0).b, true},
+      {Bytes().Tag(Tag::Stream).U32(2)
+           .Tag(Tag::Ident).Text("x").U32(1)
+           .Tag(Tag::ResolvedAt).U32(2).Tag(Tag::SameIdent).U32(0).U32(1).b,
+       true},
+      {one().Tag(Tag::ResolvedAt).U32(3).Tag(Tag::Ident).Text("x").U32(1).b, false},
+      {one().Tag(Tag::ResolvedAt).U32(1).Tag(Tag::PunctAlone).Byte('.').U32(1).b, false},
+      {Bytes().Tag(Tag::Group).Byte(0).U32(1).U32(0)
+           .Tag(Tag::Stream).U32(1).Tag(Tag::ResolvedAt).U32(1).Tag(Tag::Nested).b,
+       false},
+      {one().Tag(Tag::ResolvedAt).U32(1).Tag(Tag::ResolvedAt).U32(1)
+           .Tag(Tag::Ident).Text("x").U32(1).b,
+       false},
+      {one().Tag(Tag::ResolvedAt).U32(1).b, false},  // resolves nothing
+      {one().Tag(Tag::ResolvedAt).Byte(1).b, false},  // span id cut short
   };
   base::Arena arena;
   base::ArenaScope scope(arena);

@@ -6,6 +6,7 @@
 #include "base/string_view.h"
 #include "error/messages.h"
 #include "torvane/torvane.h"
+#include "wire/ident_numbers.h"
 
 // The engine is often built without optimisation, so both directions are flat loops over
 // the buffer and the token array: no call per byte or per field, one allocation per
@@ -45,7 +46,7 @@ constexpr IdentBytes kIdentBytes;
 
 // Text the bridge could only have sent for an identifier: no empty text, no ASCII
 // character outside [A-Za-z0-9_], no leading digit.
-bool IsIdentText(base::StringView s) {
+TORVANE_INLINE bool IsIdentText(base::StringView s) {
   const auto* p = reinterpret_cast<const uint8_t*>(s.data());
   const uint8_t* const end = p + s.size();
   if (p == end || (*p >= '0' && *p <= '9')) return false;
@@ -66,18 +67,24 @@ TORVANE_INLINE uint32_t GetU32(const uint8_t* p) {
 #endif
 }
 
-// Decodes the whole buffer into `out`; false for a malformed one.
+// Decodes the whole buffer into `out`, which must be empty; false for a malformed one.
+// Tokens are written in place, every field set, in room reserved for the most a buffer
+// of this length holds.
 bool DecodeInto(const uint8_t* data, size_t len, TokenStream& out) {
   // No record is shorter than two bytes but a Close, which follows an Open: at most
   // two tokens for every three bytes.
-  out.reserve(len - len / 3);
-  base::Vector<uint32_t> open;  // indices of the Open entries not yet closed
+  Token* const first = out.grow_by(len - len / 3);
+  Token* t = first;
+  // The innermost Open not yet closed, or kNone; an open group's `partner` holds the
+  // one around it until it closes, so the open groups need no stack of their own.
+  uint32_t open = token::kNone;
   token::SpanId next_span = 1;
   uint32_t literals = 0;
   size_t at = 0;
-  while (at < len) {
+  for (; at < len; ++t) {
     auto tag = static_cast<Tag>(data[at++]);
-    Token t;
+    t->partner = 0;
+    t->open_span = token::kCallSite;
     switch (tag) {
       case Tag::Ident:
       case Tag::RawIdent:
@@ -86,19 +93,19 @@ bool DecodeInto(const uint8_t* data, size_t len, TokenStream& out) {
         uint32_t n = GetU32(data + at);
         at += 4;
         if (len - at < n) return false;
-        t.text = base::StringView(reinterpret_cast<const char*>(data + at), n);
+        t->text = base::StringView(reinterpret_cast<const char*>(data + at), n);
         at += n;
         if (tag == Tag::Literal) {
           if (n == 0) return false;
-          t.kind = Kind::Literal;
-          t.flag = static_cast<uint8_t>(token::ClassifyLiteral(t.text));
-          t.origin = ++literals;
+          t->kind = Kind::Literal;
+          t->flag = static_cast<uint8_t>(token::ClassifyLiteral(t->text));
+          t->origin = ++literals;
         } else {
-          if (!IsIdentText(t.text)) return false;
-          t.kind = Kind::Ident;
-          t.flag = tag == Tag::RawIdent ? 1 : 0;
+          if (!IsIdentText(t->text)) return false;
+          t->kind = Kind::Ident;
+          t->flag = tag == Tag::RawIdent ? 1 : 0;
         }
-        t.span = next_span++;
+        t->span = next_span++;
         break;
       }
       case Tag::PunctAlone:
@@ -106,39 +113,42 @@ bool DecodeInto(const uint8_t* data, size_t len, TokenStream& out) {
         if (at == len || data[at] == 0) return false;
         const void* hit = std::memchr(kPunctChars, data[at++], kPunctCount);
         if (hit == nullptr) return false;
-        t.kind = Kind::Punct;
-        t.text = base::StringView(static_cast<const char*>(hit), 1);
-        t.flag = tag == Tag::PunctJoint ? 1 : 0;
-        t.span = next_span++;
+        t->kind = Kind::Punct;
+        t->text = base::StringView(static_cast<const char*>(hit), 1);
+        t->flag = tag == Tag::PunctJoint ? 1 : 0;
+        t->span = next_span++;
         break;
       }
       case Tag::Open: {
         if (at == len || data[at] > static_cast<uint8_t>(Delim::None)) return false;
-        t.kind = Kind::Open;
-        t.flag = data[at++];
-        t.span = next_span;
-        t.open_span = next_span + 1;
+        t->text = base::StringView();
+        t->kind = Kind::Open;
+        t->flag = data[at++];
+        t->span = next_span;
+        t->open_span = next_span + 1;
         next_span += 3;
-        open.push_back(static_cast<uint32_t>(out.size()));
+        t->partner = open;
+        open = static_cast<uint32_t>(t - first);
         break;
       }
       case Tag::Close: {
-        if (open.empty()) return false;
-        Token& opener = out[open.back()];
-        open.pop_back();
-        t.kind = Kind::Close;
-        t.flag = opener.flag;
-        t.span = opener.span + 2;
-        t.partner = static_cast<uint32_t>(out.size()) - static_cast<uint32_t>(&opener - out.data());
-        opener.partner = t.partner;
+        if (open == token::kNone) return false;
+        Token& opener = first[open];
+        open = opener.partner;
+        t->text = base::StringView();
+        t->kind = Kind::Close;
+        t->flag = opener.flag;
+        t->span = opener.span + 2;
+        t->partner = static_cast<uint32_t>(t - &opener);
+        opener.partner = t->partner;
         break;
       }
       default:
         return false;
     }
-    out.push_back(t);
   }
-  return open.empty();
+  out.resize(static_cast<size_t>(t - first));
+  return open == token::kNone;
 }
 
 // Writes `value` little-endian at `p`; returns the position after it. On a little-endian
@@ -169,44 +179,76 @@ constexpr size_t kMaxRecordBytes = 14;
 // Room for the text of an average output token, beyond its record.
 constexpr size_t kTextBytesPerToken = 8;
 
-// The buffer being written: `p` the next byte, `limit` the end of the room reserved.
+// The buffer being written and `limit`, the end of the room reserved. It starts with
+// room for `records` records and an average text each, and grows before a text that
+// would not leave room for the records still to come.
 struct Writer {
   base::Vector<uint8_t> buffer;
-  uint8_t* p = nullptr;
   uint8_t* limit = nullptr;
 
-  // Makes room for at least `n` more bytes.
-  void Reserve(size_t n) {
-    size_t at = static_cast<size_t>(p - buffer.data());
+  explicit Writer(size_t records) {
+    Grow(nullptr, records * (kMaxRecordBytes + kTextBytesPerToken));
+  }
+
+  // The first byte to write.
+  TORVANE_INLINE uint8_t* start() { return buffer.data(); }
+
+  // Makes room at `p` for `text` bytes and then `records` records; returns where `p` is
+  // now.
+  TORVANE_INLINE uint8_t* Room(uint8_t* p, size_t text, size_t records) {
+    size_t room = text + records * kMaxRecordBytes;
+    if (static_cast<size_t>(limit - p) >= room) return p;
+    return Grow(p, room + records * kTextBytesPerToken);
+  }
+
+  uint8_t* Grow(uint8_t* p, size_t n) {
+    size_t at = p == nullptr ? 0 : static_cast<size_t>(p - buffer.data());
     buffer.grow_by(n);
-    p = buffer.data() + at;
     limit = buffer.data() + buffer.size();
+    return buffer.data() + at;
+  }
+
+  // The buffer, written up to `end`.
+  base::Vector<uint8_t> Take(const uint8_t* end) {
+    buffer.resize(static_cast<size_t>(end - buffer.data()));
+    return base::Move(buffer);
   }
 };
 
-// Writes `tokens` as records: the output format when `kOutput`, else the input format.
-// One pass: the buffer starts with room for every record and an average text, and grows
-// before a text that would not leave room for the records after it.
-template <bool kOutput>
-base::Vector<uint8_t> Serialize(const TokenStream& tokens) {
-  const Token* const end = tokens.data() + tokens.size();
+// What writing the output format keeps: the buffer, the identifier numbers and the
+// records still to be written, for which the buffer keeps room. Each token takes one
+// record (a group's two: its run's header and its Nested), and the top-level run's
+// header one more.
+struct Output {
   Writer w;
-  w.Reserve(tokens.size() * (kMaxRecordBytes + kTextBytesPerToken));
-  uint8_t* p = w.p;
-  for (const Token* next = tokens.data(); next != end; ++next) {
+  IdentNumbers idents;
+  size_t left;
+
+  explicit Output(size_t tokens) : w(tokens + 1), idents(tokens), left(tokens + 1) {}
+};
+
+// Writes the tree count and the trees of one run, tokens [first, last), with `p` just
+// past the run's other header fields; a group among the trees is Nested. Returns the
+// position after the run.
+uint8_t* PutRun(Output& out, uint8_t* p, const Token* first, const Token* last) {
+  --out.left;  // the header
+  // An offset, as the buffer may move before the count is known.
+  size_t count_at = static_cast<size_t>(p - out.w.start());
+  p += 4;
+  uint32_t count = 0;
+  for (const Token* next = first; next != last; ++count) {
     const Token& t = *next;
+    --out.left;
     switch (t.kind) {
+      case Kind::Open:
+        *p++ = static_cast<uint8_t>(Tag::Nested);
+        next += t.partner + 1;
+        continue;
       case Kind::Ident:
-      case Kind::Literal: {
-        size_t left = static_cast<size_t>(end - next);  // this token and those after it
-        size_t room = t.text.size() + left * kMaxRecordBytes;
-        if (static_cast<size_t>(w.limit - p) < room) {
-          w.p = p;
-          w.Reserve(room + left * kTextBytesPerToken);
-          p = w.p;
-        }
+      case Kind::Literal:
+        p = out.w.Room(p, t.text.size(), out.left + 1);
         if (t.kind == Kind::Literal) {
-          if (kOutput && t.origin != 0) {
+          if (t.origin != 0) {
             *p++ = static_cast<uint8_t>(Tag::CopyLiteral);
             p = PutU32(p, t.origin);
           } else {
@@ -215,14 +257,48 @@ base::Vector<uint8_t> Serialize(const TokenStream& tokens) {
           }
           break;
         }
-        if (kOutput && t.resolved_at != token::kCallSite) {
+        if (t.resolved_at != token::kCallSite) {
           *p++ = static_cast<uint8_t>(Tag::ResolvedAt);
           p = PutU32(p, t.resolved_at);
         }
-        *p++ = static_cast<uint8_t>(t.flag != 0 ? Tag::RawIdent : Tag::Ident);
+        if (uint32_t number = out.idents.Seen(t); number != token::kNone) {
+          *p++ = static_cast<uint8_t>(Tag::SameIdent);
+          p = PutU32(p, number);
+        } else {
+          *p++ = static_cast<uint8_t>(t.flag != 0 ? Tag::RawIdent : Tag::Ident);
+          p = PutText(p, t.text);
+        }
+        break;
+      case Kind::Punct:
+        *p++ = static_cast<uint8_t>(t.flag != 0 ? Tag::PunctJoint : Tag::PunctAlone);
+        *p++ = static_cast<uint8_t>(t.text.data()[0]);
+        break;
+      case Kind::Close:
+        break;  // never one of a run's trees: a group's run ends before its Close
+    }
+    p = PutU32(p, t.span);
+    ++next;
+  }
+  PutU32(out.w.start() + count_at, count);
+  return p;
+}
+
+// Writes `tokens` as records of the input format, in one pass.
+base::Vector<uint8_t> SerializeInput(const TokenStream& tokens) {
+  const Token* const end = tokens.data() + tokens.size();
+  Writer w(tokens.size());
+  uint8_t* p = w.start();
+  for (const Token* next = tokens.data(); next != end; ++next) {
+    const Token& t = *next;
+    switch (t.kind) {
+      case Kind::Ident:
+      case Kind::Literal:
+        p = w.Room(p, t.text.size(), static_cast<size_t>(end - next));
+        *p++ = static_cast<uint8_t>(t.kind == Kind::Literal ? Tag::Literal
+                                    : t.flag != 0           ? Tag::RawIdent
+                                                            : Tag::Ident);
         p = PutText(p, t.text);
         break;
-      }
       case Kind::Punct:
         *p++ = static_cast<uint8_t>(t.flag != 0 ? Tag::PunctJoint : Tag::PunctAlone);
         *p++ = static_cast<uint8_t>(t.text.data()[0]);
@@ -233,12 +309,10 @@ base::Vector<uint8_t> Serialize(const TokenStream& tokens) {
         break;
       case Kind::Close:
         *p++ = static_cast<uint8_t>(Tag::Close);
-        continue;
+        break;
     }
-    if constexpr (kOutput) p = PutU32(p, t.span);
   }
-  w.buffer.resize(static_cast<size_t>(p - w.buffer.data()));
-  return base::Move(w.buffer);
+  return w.Take(p);
 }
 
 }  // namespace
@@ -252,8 +326,24 @@ error::Result<TokenStream> Decode(const uint8_t* data, size_t len) {
   return base::Move(out);
 }
 
-base::Vector<uint8_t> Encode(const TokenStream& tokens) { return Serialize<true>(tokens); }
+base::Vector<uint8_t> Encode(const TokenStream& tokens) {
+  Output out(tokens.size());
+  uint8_t* p = out.w.start();
+  // Walking back, a group's Open comes after those of every group inside it and of the
+  // groups right of it: the order its runs must take.
+  const Token* const begin = tokens.data();
+  for (const Token* open = begin + tokens.size(); open-- != begin;) {
+    if (open->kind != Kind::Open) continue;
+    *p++ = static_cast<uint8_t>(Tag::Group);
+    *p++ = open->flag;
+    p = PutU32(p, open->span);
+    p = PutRun(out, p, open + 1, open + open->partner);
+  }
+  *p++ = static_cast<uint8_t>(Tag::Stream);
+  p = PutRun(out, p, begin, begin + tokens.size());
+  return out.w.Take(p);
+}
 
-base::Vector<uint8_t> EncodeInput(const TokenStream& tokens) { return Serialize<false>(tokens); }
+base::Vector<uint8_t> EncodeInput(const TokenStream& tokens) { return SerializeInput(tokens); }
 
 }  // namespace torvane::wire

@@ -21,7 +21,8 @@ enum class Tag : uint8_t {
 // depth: the open groups are kept on an explicit stack.
 error::Result<token::TokenStream> Decode(const uint8_t* data, size_t len);
 
-// Encodes an output stream; literals copied unchanged from the input go back by number.
+// Encodes an output stream: each group's trees as a run after the runs of the groups
+// inside it, repeated identifiers and literals copied unchanged from the input by number.
 base::Vector<uint8_t> Encode(const token::TokenStream& tokens);
 
 // Encodes a stream in the input format, as the bridge would send it (for tests, fuzzing
