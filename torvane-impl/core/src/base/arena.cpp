@@ -18,11 +18,32 @@ struct alignas(alignof(std::max_align_t)) Arena::Chunk {
 };
 
 namespace {
-// Enough for a typical expansion's vectors and text; blocks above a quarter of it get
-// chunks of their own.
+// Enough for a typical expansion's vectors and text; blocks above half of it get chunks
+// of their own.
 constexpr size_t kChunkSize = 64 * 1024;
 constexpr size_t kAlign = alignof(std::max_align_t);
+// How many chunks a thread keeps for its next arenas.
+constexpr size_t kKeptChunks = 4;
 thread_local Arena* current_arena = nullptr;
+}  // namespace
+
+// The chunks of arenas gone on this thread, for the next: expansions follow one another
+// and need about the same room, so they then make no heap call for it and touch no new
+// pages (a heap would return a freed chunk at its top to the system, to map it again).
+struct Arena::SpareChunks {
+  Chunk* first = nullptr;
+  size_t count = 0;
+  // Full from now on, so that an arena still going after the thread's own objects (a
+  // static one) frees its chunks itself.
+  ~SpareChunks() {
+    FreeChunks(first);
+    first = nullptr;
+    count = kKeptChunks;
+  }
+};
+
+namespace {
+thread_local Arena::SpareChunks spare_chunks;
 }  // namespace
 
 void Arena::FreeChunks(Chunk* chunk) {
@@ -34,8 +55,16 @@ void Arena::FreeChunks(Chunk* chunk) {
 }
 
 Arena::~Arena() {
-  FreeChunks(head_);
   FreeChunks(large_);
+  SpareChunks& spare = spare_chunks;
+  while (head_ != nullptr && spare.count < kKeptChunks) {
+    Chunk* next = head_->next;
+    head_->next = spare.first;
+    spare.first = head_;
+    ++spare.count;
+    head_ = next;
+  }
+  FreeChunks(head_);
 }
 
 char* Arena::Allocate(size_t size) {
@@ -49,10 +78,17 @@ char* Arena::Allocate(size_t size) {
 }
 
 char* Arena::AllocateInNewChunk(size_t size) {
-  bool large = size > kChunkSize / 4;
+  bool large = size > kChunkSize / 2;
   size_t chunk_size = large ? size : kChunkSize;
-  auto* chunk = static_cast<Chunk*>(std::malloc(sizeof(Chunk) + chunk_size));
-  if (chunk == nullptr) throw std::bad_alloc();
+  SpareChunks& spare = spare_chunks;
+  Chunk* chunk = spare.first;
+  if (large || chunk == nullptr) {
+    chunk = static_cast<Chunk*>(std::malloc(sizeof(Chunk) + chunk_size));
+    if (chunk == nullptr) throw std::bad_alloc();
+  } else {
+    spare.first = chunk->next;
+    --spare.count;
+  }
   char* data = chunk->Data();
   if (large) {
     chunk->next = large_;

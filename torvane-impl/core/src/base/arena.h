@@ -25,8 +25,10 @@ class Arena {
   // The arena of the expansion running on this thread. Set by `ArenaScope`.
   static Arena& Current();
 
- private:
   struct Chunk;
+  struct SpareChunks;
+
+ private:
   friend void* AllocateStorage(size_t bytes, bool* from_arena);
 
   // `size` bytes aligned for any element, for text or a vector's elements (none for
