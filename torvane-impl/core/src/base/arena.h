@@ -25,6 +25,7 @@ class Arena {
   // The arena of the expansion running on this thread. Set by `ArenaScope`.
   static Arena& Current();
 
+  // The blocks of storage, and those a thread keeps for its next arenas (in arena.cpp).
   struct Chunk;
   struct SpareChunks;
 

@@ -112,6 +112,7 @@ class FixedCode : public CodeRun {
 };
 
 constexpr void CodeRun::Make(const char* code, Token* out, uint8_t* out_loose) {
+  if (count > 255) throw "FixedCode of more tokens than its loose ends can number";
   // As `Builder::Code` does it, the open groups chained through `partner`.
   uint32_t open = kNone;
   uint32_t i = 0;
@@ -147,7 +148,9 @@ constexpr void CodeRun::Make(const char* code, Token* out, uint8_t* out_loose) {
   if (i != count) throw "FixedCode<N> of another number of tokens";
   // The groups left open, outermost first: they close in later calls.
   const uint32_t first_open = loose_count;
-  for (; open != kNone; open = out[open].partner) out_loose[loose_count++] = static_cast<uint8_t>(open);
+  for (; open != kNone; open = out[open].partner) {
+    out_loose[loose_count++] = static_cast<uint8_t>(open);
+  }
   for (uint32_t a = first_open, b = loose_count; a + 1 < b; ++a, --b) {
     const uint8_t x = out_loose[a];
     out_loose[a] = out_loose[b - 1];
