@@ -112,14 +112,17 @@ TEST_F(TokenTest, SequenceIndexNumbersDistinctSequences) {
   }
 }
 
+// Fixed code lives in static storage, as the engine's own does: its tokens point into
+// it (clang rejects such an object as a local constant).
+constexpr FixedCode<13> kBalanced{"fn f(&self) -> [u8; 2]"};
+constexpr FixedCode<4> kOpens{"{ match x {"};
+constexpr FixedCode<3> kCloses{"} ) ,"};
+constexpr FixedCode<3> kCloseOpen{") , ("};
+
 // Code made into tokens by the compiler appends exactly what the same text does when
 // the builder scans it: groups complete inside, or opening and closing across calls,
 // and the builder's span when it has one.
 TEST_F(TokenTest, FixedCodeIsCode) {
-  static constexpr FixedCode<13> kBalanced{"fn f(&self) -> [u8; 2]"};
-  static constexpr FixedCode<4> kOpens{"{ match x {"};
-  static constexpr FixedCode<3> kCloses{"} ) ,"};
-  static constexpr FixedCode<3> kCloseOpen{") , ("};
   struct Case {
     const CodeRun& fixed;
     CodeText text;
