@@ -17,6 +17,15 @@ pub enum SameFromType {
     B(#[from] std::io::Error),
 }
 
+// `Option<E>` converts from `E` too.
+#[derive(Debug, Error)]
+pub enum SameFromTypeOptional {
+    #[error("a")]
+    A(#[from] std::io::Error),
+    #[error("b")]
+    B(#[from] Option<std::io::Error>),
+}
+
 #[derive(Debug, Error)]
 #[error(transparent)]
 pub enum TransparentTwoFields {

@@ -219,6 +219,11 @@ TEST(Errors, Validation) {
       // last `>` is joint with a comma after it do not count.
       {"enum E { A { #[from] s: Vec<u8>, }, B { #[from] s: Vec < $(u8) > } }",
        "cannot derive From because another variant has the same source type @ 1:41-1:65"},
+      // What each `From` converts from counts, with an `Option` layer removed.
+      {"enum E { A(#[from] io::Error), B(#[from] Option<io::Error>) }",
+       "cannot derive From because another variant has the same source type @ 1:34-1:59"},
+      {"enum E { A(#[from] Option<X>), B { #[from] x: std::option::Option<X> } }",
+       "cannot derive From because another variant has the same source type @ 1:36-1:69"},
   };
   ExpectErrors(kCases, std::size(kCases));
 }
@@ -230,6 +235,7 @@ TEST(Errors, ValidItemsPass) {
       "struct S { #[from] a: A, #[backtrace] b: Option<Backtrace> }",
       "struct S { #[source] #[from] a: A }",
       "enum E { A(#[from] io::Error), B(#[from] std::io::Error) }",
+      "enum E { A(#[from] Option<io::Error>), B(#[from] Option<Option<io::Error>>) }",
       "enum E { A(u8), B }",
       "struct S<'a> { #[source] e: &'static str }",
       "struct S<'a> { #[source] e: Box<dyn Error + 'a> }",

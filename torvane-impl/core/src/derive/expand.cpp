@@ -8,6 +8,7 @@
 #include "derive/valid.h"
 #include "syntax/parse.h"
 #include "token/builder.h"
+#include "token/sequence.h"
 
 namespace torvane::derive {
 
@@ -24,8 +25,50 @@ error::Result<TokenStream> try_expand(const syntax::Tree& tree,
   return impl_enum(base::Move(model.enum_));
 }
 
-// The placeholder `std::error::Error` and `Display` implementations after the errors, so
-// that code using the type as an error reports nothing further.
+// The type the first field marked with a bare `#[from]` converts from, or kNone.
+syntax::TypeId converted_type(const syntax::Tree& tree, const syntax::Fields& fields) {
+  for (uint32_t i = 0; i < fields.count; ++i) {
+    const syntax::Field& field = tree.field(fields, i);
+    for (uint32_t a = 0; a < field.attrs.count; ++a) {
+      const syntax::Attribute& attr = tree.attr(field.attrs, a);
+      if (attr.path_is_ident && attr.style == syntax::Attribute::Style::Path &&
+          tree.tokens[attr.path.begin].IsIdent("from")) {
+        return unoptional_type_id(tree, field.ty);
+      }
+    }
+  }
+  return syntax::kNone;
+}
+
+// A placeholder `From` for each type a `#[from]` field converts from, once per type, so
+// that `?` and `.into()` on the rejected type report nothing further. The bodies are
+// never reached: a crate with the error does not build.
+void placeholder_from_impls(const syntax::Tree& tree, const syntax::DeriveInput& input,
+                            const SplitGenerics& g, Builder& b) {
+  token::SequenceIndex converted;
+  auto emit = [&](const syntax::Fields& fields) {
+    syntax::TypeId ty = converted_type(tree, fields);
+    if (ty == syntax::kNone) return;
+    token::Range type_tokens = tree.type(ty).tokens;
+    bool first = false;
+    converted.Insert(token::SequenceOf(tree.tokens, type_tokens), &first);
+    if (!first) return;
+    impl_attributes(b);
+    b.Ident("impl").Append(g.impl_generics).Code("::core::convert::From<");
+    b.Append(tree.tokens, type_tokens).Code("> for").Append(tree.tokens[input.ident]);
+    b.Append(g.type_generics).Append(g.where_clause);
+    b.Code("{ fn from(_:").Append(tree.tokens, type_tokens);
+    b.Code(") -> Self { ::core::unreachable!() } }");
+  };
+  if (input.data == syntax::DeriveInput::Data::Struct) emit(input.fields);
+  if (input.data != syntax::DeriveInput::Data::Enum) return;
+  for (uint32_t i = 0; i < input.variant_count; ++i) {
+    emit(tree.variants[input.first_variant + i].fields);
+  }
+}
+
+// The placeholder `std::error::Error`, `Display` and `From` implementations after the
+// errors, so that code using the type as an error reports nothing further.
 TokenStream fallback(const syntax::Tree& tree, const syntax::DeriveInput& input,
                      const error::Error& error) {
   Builder b;
@@ -50,6 +93,7 @@ TokenStream fallback(const syntax::Tree& tree, const syntax::DeriveInput& input,
   b.Open(token::Delim::Brace);
   fmt_signature(b);
   b.Code("{ ::core::unreachable!() } }");
+  placeholder_from_impls(tree, input, g, b);
   return b.Take();
 }
 

@@ -49,9 +49,13 @@ token::TokenStream type_tokens(const syntax::Tree& tree, syntax::TypeId ty) {
   return token::TokenStream(tree.tokens.begin() + r.begin, tree.tokens.begin() + r.end);
 }
 
-token::TokenStream unoptional_type(const syntax::Tree& tree, syntax::TypeId ty) {
+syntax::TypeId unoptional_type_id(const syntax::Tree& tree, syntax::TypeId ty) {
   syntax::TypeId inner = type_parameter_of_option(tree, ty);
-  return type_tokens(tree, inner != syntax::kNone ? inner : ty);
+  return inner != syntax::kNone ? inner : ty;
+}
+
+token::TokenStream unoptional_type(const syntax::Tree& tree, syntax::TypeId ty) {
+  return type_tokens(tree, unoptional_type_id(tree, ty));
 }
 
 void positional_binding(const Member& member, Builder& out) {

@@ -12,6 +12,9 @@ namespace torvane::derive {
 // The `T` of `Option<T>` (any path prefix), or kNone.
 syntax::TypeId type_parameter_of_option(const syntax::Tree& tree, syntax::TypeId ty);
 bool type_is_option(const syntax::Tree& tree, syntax::TypeId ty);
+// The `Option` argument when there is one, else the type itself: what a `From` converts
+// from.
+syntax::TypeId unoptional_type_id(const syntax::Tree& tree, syntax::TypeId ty);
 // The `Option` argument's tokens when there is one, else the type's own.
 token::TokenStream unoptional_type(const syntax::Tree& tree, syntax::TypeId ty);
 token::TokenStream type_tokens(const syntax::Tree& tree, syntax::TypeId ty);

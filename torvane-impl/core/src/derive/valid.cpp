@@ -1,5 +1,6 @@
 #include "derive/valid.h"
 
+#include "derive/helpers.h"
 #include "derive/prop.h"
 #include "error/messages.h"
 #include "token/sequence.h"
@@ -125,12 +126,14 @@ Status validate_enum(const Enum& e) {
       return Error(error::msg::MissingDisplay, tree.tokens, v.node->tokens);
     }
   }
+  // Compared is the type each `From` converts from: `E` and `Option<E>` both give `E`.
   token::SequenceIndex from_types;
   for (const Variant& v : e.variants) {
     const Field* from = from_field(v.fields);
     if (from == nullptr) continue;
     bool first = false;
-    from_types.Insert(token::SequenceOf(tree.tokens, tree.type(from->ty).tokens), &first);
+    token::Range converted = tree.type(unoptional_type_id(tree, from->ty)).tokens;
+    from_types.Insert(token::SequenceOf(tree.tokens, converted), &first);
     if (!first) return Error(error::msg::DuplicateFromType, tree.tokens, from->node->tokens);
   }
   return base::nullopt;
