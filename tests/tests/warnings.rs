@@ -62,6 +62,16 @@ pub enum Enum {
 #[derive(Debug, Error)]
 pub enum Empty {}
 
+#[derive(Debug, Error)]
+pub enum Tree<T> {
+    #[error("leaf {0:?}")]
+    Leaf(T),
+    #[error("node {0}")]
+    Node(#[source] Box<Tree<T>>),
+    #[error(transparent)]
+    Forward(Box<Self>),
+}
+
 #[test]
 fn compiles_without_warnings() {
     assert_eq!(Unit.to_string(), "unit");

@@ -246,6 +246,26 @@
 //! let _: &dyn std::error::Error = &err;
 //! ```
 //!
+//! A field whose type holds the error type itself with its own parameters (`Box<Self>`,
+//! `Box<Tree<T>>` in `enum Tree<T>`) gets no `Error` or `Display` bound, which would hold
+//! only if the impl being written applied: the impl itself covers it. A recursive source
+//! keeps only `'static`.
+//!
+//! ```
+//! #[derive(Debug, torvane::Error)]
+//! pub enum Tree<T> {
+//!     #[error("leaf {0:?}")]
+//!     Leaf(T),
+//!     #[error("node")]
+//!     Node(#[source] Box<Tree<T>>),
+//! }
+//! // impl<T> Error for Tree<T> where Box<Tree<T>>: 'static, Self: Debug + Display { ... }
+//! // impl<T> Display for Tree<T> where T: Debug { ... }
+//!
+//! let tree = Tree::Node(Box::new(Tree::Leaf(1)));
+//! assert_eq!(std::error::Error::source(&tree).unwrap().to_string(), "leaf 1");
+//! ```
+//!
 //! # Stable and nightly: `provide`
 //!
 //! `Error::provide`, through which an error hands out its backtrace, is still unstable

@@ -27,6 +27,7 @@ error::Status Field::from_syntax(const syntax::Tree& tree, uint32_t position,
   }
   field.ty = node.ty;
   field.mentions_type_param = scope.intersects(node.ty);
+  field.names_item = field.mentions_type_param && scope.names_item(node.ty);
   return base::nullopt;
 }
 
@@ -54,7 +55,7 @@ error::Status Variant::from_syntax(const syntax::Tree& tree, const syntax::Varia
 error::Status Struct::from_syntax(const syntax::Tree& tree, const syntax::DeriveInput& input,
                                   Struct& s) {
   TORVANE_RETURN_IF_ERROR(attr::get(tree, input.attrs, s.attrs));
-  ParamsInScope scope(tree, input.generics);
+  ParamsInScope scope(tree, input);
   token::SpanId span = s.attrs.span().value_or(token::kCallSite);
   TORVANE_RETURN_IF_ERROR(Field::multiple_from_syntax(tree, input.fields, scope, span, s.fields));
   s.tree = &tree;
@@ -67,7 +68,7 @@ error::Status Struct::from_syntax(const syntax::Tree& tree, const syntax::Derive
 error::Status Enum::from_syntax(const syntax::Tree& tree, const syntax::DeriveInput& input,
                                 Enum& e) {
   TORVANE_RETURN_IF_ERROR(attr::get(tree, input.attrs, e.attrs));
-  ParamsInScope scope(tree, input.generics);
+  ParamsInScope scope(tree, input);
   token::SpanId span = e.attrs.span().value_or(token::kCallSite);
   e.tree = &tree;
   e.variants.resize(input.variant_count);

@@ -29,6 +29,10 @@ struct Field {
   Member member;
   syntax::TypeId ty = syntax::kNone;
   bool mentions_type_param = false;
+  // The type holds the item itself with its own arguments (`Box<Self>`, `Vec<Tree<T>>`):
+  // it gets no bound by the trait of the implementation being derived, which would hold
+  // only if that implementation applies.
+  bool names_item = false;
 
   // Fill a default-constructed `out` in place (`multiple_from_syntax` with every field).
   static error::Status from_syntax(const syntax::Tree& tree, uint32_t position,

@@ -8,23 +8,22 @@ using syntax::TypeKind;
 using token::Builder;
 using token::TokenStream;
 
-ParamsInScope::ParamsInScope(const syntax::Tree& tree, const syntax::Generics& generics)
-    : tree_(tree) {
-  for (uint32_t i = 0; i < generics.param_count; ++i) {
-    const GenericParam& p = tree.param(generics, i);
+ParamsInScope::ParamsInScope(const syntax::Tree& tree, const syntax::DeriveInput& input)
+    : tree_(tree), input_(input) {
+  for (uint32_t i = 0; i < input.generics.param_count; ++i) {
+    const GenericParam& p = tree.param(input.generics, i);
     if (p.kind == GenericParam::Kind::Type) names_.push_back(tree.tokens[p.name.begin].text);
   }
 }
 
-// Only path types are looked into, and in them the type arguments of every segment;
-// the walk keeps its own stack, as types nest as deep as the input does.
-bool ParamsInScope::intersects(syntax::TypeId id) const {
-  if (names_.empty()) return false;  // most items declare no type parameter
+// The walk keeps its own stack, as types nest as deep as the input does.
+template <typename Pred>
+bool ParamsInScope::any_path_type(syntax::TypeId id, Pred pred) const {
   base::Vector<syntax::TypeId> pending;  // stays empty for a type without arguments
   for (;; id = pending.back(), pending.pop_back()) {
     const Type& ty = tree_.peeled(id);
     if (ty.kind == TypeKind::Path) {
-      if (is_param(ty)) return true;
+      if (pred(ty)) return true;
       for (uint32_t s = 0; s < ty.count; ++s) {
         const syntax::Segment& seg = tree_.segment(ty, s);
         if (seg.args != syntax::Segment::Args::Angle) continue;
@@ -38,6 +37,15 @@ bool ParamsInScope::intersects(syntax::TypeId id) const {
   }
 }
 
+bool ParamsInScope::intersects(syntax::TypeId id) const {
+  if (names_.empty()) return false;  // most items declare no type parameter
+  return any_path_type(id, [this](const Type& ty) { return is_param(ty); });
+}
+
+bool ParamsInScope::names_item(syntax::TypeId id) const {
+  return any_path_type(id, [this](const Type& ty) { return is_item(ty); });
+}
+
 // A single identifier that names a type parameter, such as `T`, not `T::X` or `r#T`.
 bool ParamsInScope::is_param(const Type& ty) const {
   if (ty.qself != syntax::kNone || ty.leading_colon || ty.count != 1) return false;
@@ -48,6 +56,27 @@ bool ParamsInScope::is_param(const Type& ty) const {
     if (name == ident.text) return true;
   }
   return false;
+}
+
+// `Self`, or one segment with the item's name and its parameters as the arguments, in
+// order: `Tree<'a, T, N>` for `Tree<'a, T: Clone, const N: usize>`.
+bool ParamsInScope::is_item(const Type& ty) const {
+  if (ty.qself != syntax::kNone || ty.leading_colon || ty.count != 1) return false;
+  const syntax::Segment& only = tree_.segment(ty, 0);
+  const token::Token& ident = tree_.tokens[only.ident];
+  if (ident.IsIdent("Self")) return only.args == syntax::Segment::Args::None;
+  const token::Token& item = tree_.tokens[input_.ident];
+  if (ident.kind != token::Kind::Ident || ident.text != item.text) return false;
+  const syntax::Generics& g = input_.generics;
+  if (g.param_count == 0) return only.args == syntax::Segment::Args::None;
+  if (only.args != syntax::Segment::Args::Angle || only.arg_count != g.param_count) return false;
+  for (uint32_t i = 0; i < g.param_count; ++i) {
+    token::Sequence arg = token::SequenceOf(tree_.tokens, tree_.arg(only, i).tokens);
+    if (!token::SameTokens(arg, token::SequenceOf(tree_.tokens, tree_.param(g, i).name))) {
+      return false;
+    }
+  }
+  return true;
 }
 
 void InferredBounds::insert(TokenStream ty, TokenStream bound) {

@@ -14,12 +14,21 @@ namespace torvane::derive {
 
 class ParamsInScope {
  public:
-  ParamsInScope(const syntax::Tree& tree, const syntax::Generics& generics);
+  ParamsInScope(const syntax::Tree& tree, const syntax::DeriveInput& input);
   bool intersects(syntax::TypeId ty) const;
+  // Whether the type holds the item itself with its own generic arguments (`Self`,
+  // `Tree<T>` in `enum Tree<T>`), looked into as `intersects` does: a bound by a trait
+  // the derive implements on such a type holds only if that implementation applies.
+  bool names_item(syntax::TypeId ty) const;
 
  private:
+  // Whether `pred` holds for a path type in `id`, looking into path type arguments only.
+  template <typename Pred>
+  bool any_path_type(syntax::TypeId id, Pred pred) const;
   bool is_param(const syntax::Type& ty) const;
+  bool is_item(const syntax::Type& ty) const;
   const syntax::Tree& tree_;
+  const syntax::DeriveInput& input_;
   base::Vector<base::StringView> names_;
 };
 

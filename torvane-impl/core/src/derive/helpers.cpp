@@ -170,14 +170,15 @@ void insert_display_bounds(const syntax::Tree& tree, const base::Vector<Field>& 
                            InferredBounds& bounds) {
   for (const auto& [position, trait] : traits) {
     const Field& f = fields[position];
-    if (f.mentions_type_param) bounds.insert(type_tokens(tree, f.ty), trait);
+    bool recursive = f.names_item && trait == Trait::Display;
+    if (f.mentions_type_param && !recursive) bounds.insert(type_tokens(tree, f.ty), trait);
   }
 }
 
 void transparent_source(const syntax::Tree& tree, const Field& field,
                         token::SpanId keyword_span, const token::TokenStream& value,
                         InferredBounds& bounds, Builder& out) {
-  if (field.mentions_type_param) {
+  if (field.mentions_type_param && !field.names_item) {
     bounds.insert(type_tokens(tree, field.ty), Builder().Code("std::error::Error").Take());
   }
   token::SpanScope keep(out, keyword_span);
@@ -188,8 +189,14 @@ void some_source(const syntax::Tree& tree, const Field& src, const token::TokenS
                  InferredBounds& bounds, Builder& out) {
   bool optional = type_is_option(tree, src.ty);
   if (src.mentions_type_param) {
-    bounds.insert(unoptional_type(tree, src.ty),
-                  Builder().Code("std::error::Error + 'static").Take());
+    // `as_dyn_error` still needs the type to be `'static`.
+    Builder bound;
+    if (src.names_item) {
+      bound.Code("'static");
+    } else {
+      bound.Code("std::error::Error + 'static");
+    }
+    bounds.insert(unoptional_type(tree, src.ty), bound.Take());
   }
   token::SpanScope keep(out, kCallSite);
   out.Code(kSomeOpen).Append(value);

@@ -70,7 +70,8 @@ void emit_from_impl(token::Builder& out, const syntax::Tree& tree, const SplitGe
 void insert_self_bounds(const syntax::Tree& tree, const syntax::Generics& generics,
                         InferredBounds& bounds);
 // Inserts, for each (position, trait) a display formats fields with, the trait as a bound
-// of the field's type when that type mentions a type parameter.
+// of the field's type when that type mentions a type parameter (`Display` not on a type
+// that names the item itself).
 void insert_display_bounds(const syntax::Tree& tree, const base::Vector<Field>& fields,
                            const base::Vector<base::Pair<uint32_t, Trait>>& traits,
                            InferredBounds& bounds);
@@ -78,7 +79,8 @@ void insert_display_bounds(const syntax::Tree& tree, const base::Vector<Field>& 
 // The source of a transparent item, its one field's own source:
 // `std::error::Error::source(«field».as_dyn_error())`, where `field` is the field's value;
 // the tokens it creates carry the `transparent` keyword's span. A field type that
-// mentions a type parameter gets the bound `std::error::Error`.
+// mentions a type parameter gets the bound `std::error::Error`, unless it names the item
+// itself.
 void transparent_source(const syntax::Tree& tree, const Field& field,
                         token::SpanId keyword_span, const token::TokenStream& value,
                         InferredBounds& bounds, token::Builder& out);
@@ -86,7 +88,8 @@ void transparent_source(const syntax::Tree& tree, const Field& field,
 // with `.as_ref()?` before `.as_dyn_error()` for an optional field. `.as_ref()?` carries
 // the member's span and `.as_dyn_error()` the source span, so that a type error points at
 // the field or attribute; the wrapper keeps the call site. A field type that mentions a
-// type parameter gets the bound `std::error::Error + 'static` on its unoptional type.
+// type parameter gets the bound `std::error::Error + 'static` on its unoptional type,
+// only `'static` when it names the item itself.
 void some_source(const syntax::Tree& tree, const Field& src, const token::TokenStream& value,
                  InferredBounds& bounds, token::Builder& out);
 
