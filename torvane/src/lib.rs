@@ -307,8 +307,9 @@
 //!
 //! A misused attribute is one compile error at the attribute, field or variant that is
 //! wrong, with nothing else: the derive still emits stand-in `Error` and `Display`
-//! implementations, so the rest of the crate sees a normal error type and reports nothing
-//! further. A source whose type is not an error, or a placeholder whose field lacks the
+//! implementations, and a `From` for each type a `#[from]` field converts from, so the
+//! rest of the crate (`?` and `.into()` included) sees a normal error type and reports
+//! nothing further. A source whose type is not an error, or a placeholder whose field lacks the
 //! formatting trait, is a type error that rustc reports at the `#[source]` attribute (or
 //! the field) and at the format string.
 //!
