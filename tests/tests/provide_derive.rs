@@ -63,6 +63,24 @@ mod nightly {
         E(#[from] #[backtrace] Optional),
     }
 
+    /// Backtraces held behind a pointer: `provide` offers the backtrace itself.
+    #[derive(Debug, Error)]
+    #[error("shared")]
+    struct Shared {
+        #[from]
+        source: io::Error,
+        #[backtrace]
+        trace: std::sync::Arc<Backtrace>,
+    }
+
+    #[derive(Debug, Error)]
+    enum Pointers {
+        #[error("boxed")]
+        Boxed(#[backtrace] Box<Backtrace>),
+        #[error("counted")]
+        Counted { #[source] inner: Inner, #[backtrace] trace: std::rc::Rc<Backtrace> },
+    }
+
     /// Types whose fields, attributes included, a macro's caller writes.
     macro_rules! traced_struct {
         ($name:ident { $($fields:tt)* }) => {
@@ -102,6 +120,19 @@ mod nightly {
         let e = Optional { trace: Some(Backtrace::force_capture()) };
         assert!(request_ref::<Backtrace>(&e).is_some());
         assert!(request_ref::<Backtrace>(&Optional { trace: None }).is_none());
+    }
+
+    #[test]
+    fn backtraces_behind_pointers_are_provided() {
+        let e = Shared::from(io::Error::other("x"));
+        assert!(std::ptr::eq(request_ref::<Backtrace>(&e).unwrap(), &*e.trace));
+        let e = Pointers::Boxed(Box::new(Backtrace::force_capture()));
+        let Pointers::Boxed(trace) = &e else { unreachable!() };
+        assert!(std::ptr::eq(request_ref::<Backtrace>(&e).unwrap(), &**trace));
+        // A variant's own `#[backtrace]` field beside a source is what it provides.
+        let e = Pointers::Counted { inner: inner(), trace: std::rc::Rc::new(Backtrace::force_capture()) };
+        let Pointers::Counted { trace, .. } = &e else { unreachable!() };
+        assert!(std::ptr::eq(request_ref::<Backtrace>(&e).unwrap(), &**trace));
     }
 
     #[test]

@@ -93,6 +93,24 @@ struct WithTrace {
     backtrace: std::backtrace::Backtrace,
 }
 
+/// `#[backtrace]` fields that hold a backtrace behind a pointer, filled by `From`.
+#[derive(Debug, Error)]
+#[error("shared trace")]
+struct SharedTrace {
+    #[from]
+    source: io::Error,
+    #[backtrace]
+    trace: std::sync::Arc<std::backtrace::Backtrace>,
+}
+
+#[derive(Debug, Error)]
+enum PointerTraces {
+    #[error("boxed")]
+    Boxed(#[from] std::fmt::Error, #[backtrace] Box<std::backtrace::Backtrace>),
+    #[error("counted")]
+    Counted(#[from] std::num::ParseIntError, #[backtrace] std::rc::Rc<std::backtrace::Backtrace>),
+}
+
 fn not_found() -> io::Error {
     io::Error::new(io::ErrorKind::NotFound, "no such file")
 }
@@ -150,6 +168,13 @@ fn from_with_question_mark() {
     let e = WithTrace::from(not_found());
     assert_eq!(chain(&e), ["with trace", "no such file"]);
     let _ = e.backtrace.status();
+
+    let e = SharedTrace::from(not_found());
+    assert_eq!(chain(&e), ["shared trace", "no such file"]);
+    let _ = e.trace.status();
+    assert!(matches!(PointerTraces::from(std::fmt::Error), PointerTraces::Boxed(..)));
+    let parse = "x".parse::<u8>().unwrap_err();
+    assert!(matches!(PointerTraces::from(parse), PointerTraces::Counted(..)));
 }
 
 #[test]

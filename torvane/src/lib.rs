@@ -174,6 +174,12 @@
 //! `Option<Backtrace>` field counts only with `#[backtrace]`. On nightly the derive also
 //! offers it through `provide` (see [Stable and nightly](#stable-and-nightly-provide)).
 //!
+//! `#[backtrace]` goes on a field of type `Backtrace`, `Option<Backtrace>`,
+//! `Box<Backtrace>`, `Arc<Backtrace>` or `Rc<Backtrace>` (named by their last path
+//! segment, as written), or on the source field, whose own backtrace `provide` then
+//! forwards. On any other field it is a compile error at the field's type, on stable as on
+//! nightly.
+//!
 //! ```
 //! use std::backtrace::Backtrace;
 //! use torvane::Error;

@@ -219,6 +219,16 @@ TEST(Errors, Validation) {
       // last `>` is joint with a comma after it do not count.
       {"enum E { A { #[from] s: Vec<u8>, }, B { #[from] s: Vec < $(u8) > } }",
        "cannot derive From because another variant has the same source type @ 1:41-1:65"},
+      // A `#[backtrace]` field that is not the source must hold a backtrace.
+      {"struct S { #[backtrace] retries: u64 }",
+       "#[backtrace] is only supported on the source field or a field of type Backtrace, "
+       "Option<Backtrace>, Box<Backtrace>, Arc<Backtrace> or Rc<Backtrace> @ 1:34-1:37"},
+      {"enum E { A { #[source] s: Inner, #[backtrace] code: Option<u8> } }",
+       "#[backtrace] is only supported on the source field or a field of type Backtrace, "
+       "Option<Backtrace>, Box<Backtrace>, Arc<Backtrace> or Rc<Backtrace> @ 1:53-1:63"},
+      {"struct S { #[backtrace] t: Vec<Backtrace>, source: Inner }",
+       "#[backtrace] is only supported on the source field or a field of type Backtrace, "
+       "Option<Backtrace>, Box<Backtrace>, Arc<Backtrace> or Rc<Backtrace> @ 1:28-1:42"},
       // What each `From` converts from counts, with an `Option` layer removed.
       {"enum E { A(#[from] io::Error), B(#[from] Option<io::Error>) }",
        "cannot derive From because another variant has the same source type @ 1:34-1:59"},
@@ -236,6 +246,12 @@ TEST(Errors, ValidItemsPass) {
       "struct S { #[source] #[from] a: A }",
       "enum E { A(#[from] io::Error), B(#[from] std::io::Error) }",
       "enum E { A(#[from] Option<io::Error>), B(#[from] Option<Option<io::Error>>) }",
+      "struct S { #[from] e: E, #[backtrace] t: std::sync::Arc<Backtrace> }",
+      "struct S { #[backtrace] source: Inner }",
+      "#[error(transparent)] struct S(#[backtrace] Inner);",
+      "enum E { A(#[source] #[backtrace] Inner), B(#[backtrace] Box<Backtrace>), "
+      "C(#[backtrace] Rc<Backtrace>), D(#[backtrace] Option<bt::Backtrace>), "
+      "#[error(transparent)] F(#[backtrace] Inner) }",
       "enum E { A(u8), B }",
       "struct S<'a> { #[source] e: &'static str }",
       "struct S<'a> { #[source] e: Box<dyn Error + 'a> }",

@@ -30,14 +30,19 @@ constexpr token::FixedCode<9> kFromTrait{"::core::convert::From"};
 
 }  // namespace
 
-syntax::TypeId type_parameter_of_option(const syntax::Tree& tree, syntax::TypeId id) {
+syntax::TypeId single_type_argument(const syntax::Tree& tree, syntax::TypeId id,
+                                    base::StringView name) {
   const syntax::Type& ty = tree.peeled(id);
   if (ty.kind != syntax::TypeKind::Path || ty.count == 0) return syntax::kNone;
   const syntax::Segment& last = tree.segment(ty, ty.count - 1);
-  if (!tree.tokens[last.ident].IsIdent("Option")) return syntax::kNone;
+  if (!tree.tokens[last.ident].IsIdent(name)) return syntax::kNone;
   if (last.args != syntax::Segment::Args::Angle || last.arg_count != 1) return syntax::kNone;
   const syntax::GenericArg& arg = tree.arg(last, 0);
   return arg.kind == syntax::GenericArg::Kind::Type ? arg.type : syntax::kNone;
+}
+
+syntax::TypeId type_parameter_of_option(const syntax::Tree& tree, syntax::TypeId id) {
+  return single_type_argument(tree, id, "Option");
 }
 
 bool type_is_option(const syntax::Tree& tree, syntax::TypeId ty) {

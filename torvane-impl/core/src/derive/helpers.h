@@ -9,6 +9,9 @@
 
 namespace torvane::derive {
 
+// The `T` of `«name»<T>` (any path prefix), or kNone.
+syntax::TypeId single_type_argument(const syntax::Tree& tree, syntax::TypeId ty,
+                                    base::StringView name);
 // The `T` of `Option<T>` (any path prefix), or kNone.
 syntax::TypeId type_parameter_of_option(const syntax::Tree& tree, syntax::TypeId ty);
 bool type_is_option(const syntax::Tree& tree, syntax::TypeId ty);

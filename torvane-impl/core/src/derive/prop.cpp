@@ -1,5 +1,6 @@
 #include "derive/prop.h"
 
+#include "derive/helpers.h"
 #include "derive/span.h"
 
 namespace torvane::derive {
@@ -50,6 +51,15 @@ bool type_is_backtrace(const syntax::Tree& tree, syntax::TypeId id) {
 
 bool is_backtrace(const syntax::Tree& tree, const Field& field) {
   return type_is_backtrace(tree, field.ty);
+}
+
+bool holds_backtrace(const syntax::Tree& tree, syntax::TypeId ty) {
+  if (type_is_backtrace(tree, ty)) return true;
+  for (base::StringView wrapper : {"Option", "Box", "Arc", "Rc"}) {
+    syntax::TypeId inner = single_type_argument(tree, ty, wrapper);
+    if (inner != syntax::kNone) return type_is_backtrace(tree, inner);
+  }
+  return false;
 }
 
 token::SpanId source_span(const syntax::Tree& tree, const Field& field) {

@@ -17,6 +17,10 @@ const Field* distinct_backtrace_field(const syntax::Tree& tree, const base::Vect
 // A path type whose last segment is `Backtrace` without generic arguments.
 bool type_is_backtrace(const syntax::Tree& tree, syntax::TypeId ty);
 bool is_backtrace(const syntax::Tree& tree, const Field& field);
+// What a `#[backtrace]` field that is not the source may hold: `Backtrace`, or an
+// `Option`, `Box`, `Arc` or `Rc` of one. `provide` offers a reference to the backtrace
+// (through the pointer) and `From` fills the field from a captured one.
+bool holds_backtrace(const syntax::Tree& tree, syntax::TypeId ty);
 // The `source` of `#[source]`, else the `from` of `#[from]`, else the member's span.
 token::SpanId source_span(const syntax::Tree& tree, const Field& field);
 

@@ -72,14 +72,28 @@ Status check_field_attrs(const Tree& tree, const base::Vector<Field>& fields) {
   return base::nullopt;
 }
 
-Status validate_fields(const Tree& tree, const base::Vector<Field>& fields) {
+// A `#[backtrace]` field is the source, whose own backtrace `provide` forwards, or holds
+// a backtrace: `provide` would offer anything else as one, which fails to compile only
+// where `provide` exists (nightly).
+Status check_backtrace_attr(const Tree& tree, const base::Vector<Field>& fields,
+                            bool transparent) {
+  const Field* source = provide_source_field(fields, transparent);
+  for (const Field& f : fields) {
+    if (f.attrs.backtrace && &f != source && !holds_backtrace(tree, f.ty)) {
+      return Error(error::msg::BacktraceNotBacktrace, tree.tokens, tree.type(f.ty).tokens);
+    }
+  }
+  return base::nullopt;
+}
+
+Status validate_fields(const Tree& tree, const base::Vector<Field>& fields, bool transparent) {
   TORVANE_RETURN_IF_ERROR(check_field_attrs(tree, fields));
   for (const Field& f : fields) {
     if (f.attrs.display) {
       return at_attribute(error::msg::MisplacedDisplay, tree, f.attrs.display->attribute);
     }
   }
-  return base::nullopt;
+  return check_backtrace_attr(tree, fields, transparent);
 }
 
 const Field* first_with_source(const base::Vector<Field>& fields) {
@@ -100,7 +114,7 @@ Status validate_struct(const Struct& s) {
       return at_attribute(error::msg::TransparentStructSource, tree, f->attrs.source);
     }
   }
-  return validate_fields(tree, s.fields);
+  return validate_fields(tree, s.fields, s.attrs.transparent.has_value());
 }
 
 Status validate_variant(const Tree& tree, const Variant& v) {
@@ -113,7 +127,7 @@ Status validate_variant(const Tree& tree, const Variant& v) {
       return at_attribute(error::msg::TransparentVariantSource, tree, f->attrs.source);
     }
   }
-  return validate_fields(tree, v.fields);
+  return validate_fields(tree, v.fields, v.attrs.transparent.has_value());
 }
 
 Status validate_enum(const Enum& e) {
