@@ -457,6 +457,59 @@ TEST(Types, Queries) {
   }
 }
 
+// Whether the one field of `struct S<'a, T, const N: usize> { f: «type» }` holds the item
+// itself with its own arguments, looked for where type parameters are.
+TEST(Types, NamesItem) {
+  struct Case {
+    const char* type;
+    bool names_item;
+  };
+  static const Case kCases[] = {
+      {"Box<S<'a, T, N>>", true},
+      {"Vec<Option<S<'a, T, N>>>", true},
+      {"Pair<T, Box<Self>>", true},
+      {"Box<$(S<'a, T, N>)>", true},
+      {"Pair<T, S<'a, $(T), N>>", true},
+      {"Pair<T, S<'a, u8, N>>", false},  // another instance
+      {"Pair<T, S<'a, N, T>>", false},
+      {"Pair<T, S<'a, T>>", false},
+      {"Pair<T, S>", false},
+      {"Pair<T, other::S<'a, T, N>>", false},  // perhaps another type
+      {"Pair<T, &S<'a, T, N>>", false},  // not looked into, as for type parameters
+      {"Box<Self>", false},  // mentions no type parameter: gets no bound anyway
+  };
+  for (const Case& c : kCases) {
+    std::string source = std::string("struct S<'a, T, const N: usize> { f: ") + c.type + " }";
+    Model m(source);
+    EXPECT_EQ(m.s.fields[0].names_item, c.names_item) << c.type;
+  }
+}
+
+// What a `#[backtrace]` field that is not the source may hold.
+TEST(Types, HoldsBacktrace) {
+  static const base::Pair<const char*, bool> kCases[] = {
+      {"Backtrace", true},
+      {"std::backtrace::Backtrace", true},
+      {"Option<Backtrace>", true},
+      {"Box<Backtrace>", true},
+      {"std::sync::Arc<std::backtrace::Backtrace>", true},
+      {"Rc<Backtrace>", true},
+      {"$(Option<$(Backtrace)>)", true},
+      {"u64", false},
+      {"Option<u8>", false},
+      {"Option<Box<Backtrace>>", false},  // `From` fills an option with the backtrace itself
+      {"Vec<Backtrace>", false},
+      {"Cell<Backtrace>", false},
+      {"&Backtrace", false},
+      {"Backtrace<T>", false},
+  };
+  for (const auto& [type, holds] : kCases) {
+    std::string source = std::string("struct S { f: ") + type + " }";
+    Model m(source);
+    EXPECT_EQ(derive::holds_backtrace(m.tree, m.s.fields[0].ty), holds) << type;
+  }
+}
+
 // The leading-dot field shorthand in display arguments.
 TEST(DisplayArgs, Rewrites) {
   static const TextCase kCases[] = {

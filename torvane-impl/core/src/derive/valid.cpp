@@ -80,7 +80,7 @@ Status check_backtrace_attr(const Tree& tree, const base::Vector<Field>& fields,
   const Field* source = provide_source_field(fields, transparent);
   for (const Field& f : fields) {
     if (f.attrs.backtrace && &f != source && !holds_backtrace(tree, f.ty)) {
-      return Error(error::msg::BacktraceNotBacktrace, tree.tokens, tree.type(f.ty).tokens);
+      return Error(error::msg::BacktraceFieldType, tree.tokens, tree.type(f.ty).tokens);
     }
   }
   return base::nullopt;
