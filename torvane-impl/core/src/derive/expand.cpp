@@ -49,15 +49,15 @@ void placeholder_from_impls(const syntax::Tree& tree, const syntax::DeriveInput&
   auto emit = [&](const syntax::Fields& fields) {
     syntax::TypeId ty = converted_type(tree, fields);
     if (ty == syntax::kNone) return;
-    token::Range type_tokens = tree.type(ty).tokens;
+    token::Range written = tree.type(ty).tokens;
     bool first = false;
-    converted.Insert(token::SequenceOf(tree.tokens, type_tokens), &first);
+    converted.Insert(token::SequenceOf(tree.tokens, written), &first);
     if (!first) return;
     impl_attributes(b);
     b.Ident("impl").Append(g.impl_generics).Code("::core::convert::From<");
-    b.Append(tree.tokens, type_tokens).Code("> for").Append(tree.tokens[input.ident]);
+    b.Append(tree.tokens, written).Code("> for").Append(tree.tokens[input.ident]);
     b.Append(g.type_generics).Append(g.where_clause);
-    b.Code("{ fn from(_:").Append(tree.tokens, type_tokens);
+    b.Code("{ fn from(_:").Append(tree.tokens, written);
     b.Code(") -> Self { ::core::unreachable!() } }");
   };
   if (input.data == syntax::DeriveInput::Data::Struct) emit(input.fields);
