@@ -111,6 +111,23 @@ Truth CfgSet::Holds(std::string_view name, const std::string_view* value) const 
   return named || target_known_ || !IsRustcName(name) ? Truth::False : Truth::Unknown;
 }
 
+std::string PredicateText(const TokenStream& ts, Range predicate) {
+  std::string text;
+  for (uint32_t i = predicate.begin; i < predicate.end; ++i) {
+    const token::Token& t = ts[i];
+    bool open = t.kind == Kind::Open;
+    bool tight = text.empty() || t.kind == Kind::Close || t.IsPunct(',') ||
+                 ts[i - 1].kind == Kind::Open || (open && ts[i - 1].kind == Kind::Ident);
+    if (!tight) text += ' ';
+    if (open || t.kind == Kind::Close) {
+      text += t.kind == Kind::Open ? "(" : ")";
+    } else {
+      text.append(t.text.data(), t.text.size());
+    }
+  }
+  return text;
+}
+
 Evaluation Evaluate(const CfgSet& cfg, const TokenStream& ts, Range p) {
   const char* kMalformed = "not a cfg predicate";
   if (p.empty() || ts[p.begin].kind != Kind::Ident) return Unknown(p, kMalformed);

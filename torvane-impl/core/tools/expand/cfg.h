@@ -51,6 +51,9 @@ struct Evaluation {
 // The comma-separated parts of `ts[r]` at its top level, without an empty last one.
 std::vector<token::Range> CommaParts(const token::TokenStream& ts, token::Range r);
 
+// The predicate `ts[predicate]` as written: `all(unix, feature = "std")`.
+std::string PredicateText(const token::TokenStream& ts, token::Range predicate);
+
 // The predicate `ts[predicate]`, the inside of `cfg(...)`.
 Evaluation Evaluate(const CfgSet& cfg, const token::TokenStream& ts, token::Range predicate);
 

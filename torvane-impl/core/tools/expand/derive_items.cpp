@@ -4,7 +4,6 @@
 
 #include "expand/strip.h"
 #include "token/builder.h"
-#include "token/print.h"
 
 namespace torvane::expand {
 namespace {
@@ -75,11 +74,6 @@ std::string_view ItemName(const TokenStream& ts, uint32_t i, uint32_t end,
                  : std::string_view();
 }
 
-std::string Text(const TokenStream& ts, Range r) {
-  base::String text = token::Print(ts, r);
-  return std::string(text.data(), text.size());
-}
-
 class Finder {
  public:
   Finder(const TokenStream& ts, const CfgSet& cfg, std::vector<Note>* notes)
@@ -94,11 +88,12 @@ class Finder {
         i = token::Next(ts_, i + 2);
         continue;
       }
+      uint32_t start = i;
       Attributes attrs = ConfigureAttributes(cfg_, ts_, i);
       i = attrs.end;
       if (i >= r.end) break;
       uint32_t end = ItemEnd(ts_, i, r.end);
-      Item(attrs, Range{i, end}, path);
+      Item(attrs, start, Range{i, end}, path);
       i = end > i ? end : i + 1;
     }
   }
@@ -106,12 +101,13 @@ class Finder {
   std::vector<DeriveItem> Take() { return std::move(items_); }
 
  private:
-  void Item(const Attributes& attrs, Range item, const std::string& path) {
+  // The item `ts[item]`, whose outer attributes start at `start`.
+  void Item(const Attributes& attrs, uint32_t start, Range item, const std::string& path) {
     std::string_view name = ItemName(ts_, item.begin, item.end);
     std::string_view module = ItemName(ts_, item.begin, item.end, "mod");
     if (attrs.present == Truth::False) return;
     if (attrs.present == Truth::Unknown) {
-      if (!name.empty() || !module.empty() || HasDerive(item)) {
+      if (HasDerive(Range{start, item.end})) {
         std::string what = !name.empty() ? "`" + path + std::string(name) + "`"
                            : !module.empty() ? "module `" + path + std::string(module) + "`"
                                              : "this item";
@@ -179,7 +175,7 @@ class Finder {
   void Undecided(const expand::Undecided& u, const std::string& what) {
     if (notes_ == nullptr) return;
     notes_->push_back({true,
-                       "cannot evaluate the cfg predicate `" + Text(ts_, u.predicate) + "`: " +
+                       "cannot evaluate the cfg predicate `" + PredicateText(ts_, u.predicate) + "`: " +
                            u.why + " (give its value with --cfg, or rustc's with --target-cfg); " +
                            what + " is not expanded",
                        token::FirstSpan(ts_, u.predicate), token::LastSpan(ts_, u.predicate)});

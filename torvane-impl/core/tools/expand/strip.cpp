@@ -131,7 +131,8 @@ class Configurer {
       uint32_t close = ClosingAngle(ts_, j, item.end);
       w_.Copy(ts_, Range{j, j + 1});
       List(Range{j + 1, close}, Part::Param);
-      j = close;
+      j = close < item.end ? close + 1 : close;
+      w_.Copy(ts_, Range{close, j});
     }
     uint32_t body = is_struct && j < item.end && ts_[j].IsOpen(Delim::Paren)
                         ? j
