@@ -61,7 +61,8 @@ TEST(Cfg, Predicates) {
       {{}, "unix", U, "unix: rustc sets `unix` for the target or the build"},
       {{}, "not(debug_assertions)", U,
        "debug_assertions: rustc sets `debug_assertions` for the target or the build"},
-      {{}, "target_os = \"linux\"", U, "target_os = \"linux\": rustc sets `target_os` for the target"},
+      {{}, "target_os = \"linux\"", U,
+       "target_os = \"linux\": rustc sets `target_os` for the target"},
       {{}, "all(feature = \"x\", target_os = \"linux\")", F, ""},
       {{}, "any(all(), test)", T, ""},
       {{}, "any(any(), test, windows)", U, "test: rustc sets `test` for the target or the build"},
@@ -129,7 +130,8 @@ TEST(Cfg, ItemsAsRustcHandsThemToTheDerive) {
       // a part that goes stays, as rustc leaves it.
       {{"feature:a"},
        "#[derive(Error)] struct S<T: Into<u8>, #[cfg(any())] const N: usize = 1>("
-       "HashMap<T, fn(u8, u8) -> Vec<u8>>, #[cfg(feature = \"b\")] u8, #[cfg(feature = \"a\")] u16) "
+       "HashMap<T, fn(u8, u8) -> Vec<u8>>, #[cfg(feature = \"b\")] u8, "
+       "#[cfg(feature = \"a\")] u16) "
        "where T: Fn(u8) -> u8;",
        "// S\nstruct S<T: Into<u8>,>(HashMap<T, fn (u8, u8) -> Vec<u8>>, #[cfg(feature = \"a\")] "
        "u16) where T: Fn(u8) -> u8;\n"},

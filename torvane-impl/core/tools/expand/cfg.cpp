@@ -96,7 +96,9 @@ void CfgSet::AddFeatures(std::string_view list) {
   while (begin <= list.size()) {
     size_t end = list.find_first_of(", ", begin);
     if (end == std::string_view::npos) end = list.size();
-    if (end > begin) values_.push_back({"feature", std::string(list.substr(begin, end - begin)), true});
+    if (end > begin) {
+      values_.push_back({"feature", std::string(list.substr(begin, end - begin)), true});
+    }
     begin = end + 1;
   }
 }

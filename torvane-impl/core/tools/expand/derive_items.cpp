@@ -84,7 +84,7 @@ class Finder {
     uint32_t i = r.begin;
     while (i < r.end) {
       if (ts_[i].IsPunct('#') && i + 2 < r.end && ts_[i + 1].IsPunct('!')) {
-        if (!InnerAttribute(i + 2, path)) return;
+        if (!InnerAttribute(i + 2, Range{i, r.end}, path)) return;
         i = token::Next(ts_, i + 2);
         continue;
       }
@@ -111,7 +111,7 @@ class Finder {
         std::string what = !name.empty() ? "`" + path + std::string(name) + "`"
                            : !module.empty() ? "module `" + path + std::string(module) + "`"
                                              : "this item";
-        Undecided(attrs.undecided, what);
+        ReportUndecided(attrs.undecided, what);
       }
       return;
     }
@@ -140,9 +140,9 @@ class Finder {
     }
     if (!derive) return;
     TokenStream body;
-    expand::Undecided undecided;
+    Undecided undecided;
     if (!ConfigureItem(cfg_, ts_, item, &body, &undecided)) {
-      Undecided(undecided, "`" + path + std::string(name) + "`");
+      ReportUndecided(undecided, "`" + path + std::string(name) + "`");
       return;
     }
     b.Append(body);
@@ -155,9 +155,9 @@ class Finder {
     items_.push_back(std::move(found));
   }
 
-  // Whether the inner attribute whose brackets are at `bracket` leaves the items after it
-  // in: false for a `cfg` that does not hold, or that cannot be evaluated.
-  bool InnerAttribute(uint32_t bracket, const std::string& path) {
+  // Whether the inner attribute whose brackets are at `bracket` leaves the items after it,
+  // up to `rest.end`, in: false for a `cfg` that does not hold, or that cannot be evaluated.
+  bool InnerAttribute(uint32_t bracket, Range rest, const std::string& path) {
     uint32_t c = bracket + 1;
     uint32_t close = bracket + ts_[bracket].partner;
     if (c + 1 >= close || !ts_[c].IsIdent("cfg") || !ts_[c + 1].IsOpen(token::Delim::Paren) ||
@@ -165,20 +165,22 @@ class Finder {
       return true;
     }
     Evaluation e = Evaluate(cfg_, ts_, Range{c + 2, close - 1});
-    if (e.truth == Truth::Unknown) {
-      Undecided({e.unknown, e.why}, path.empty() ? "the file's items" : "the items of `" +
-                                    path.substr(0, path.size() - 2) + "`");
+    if (e.truth == Truth::Unknown && HasDerive(rest)) {
+      ReportUndecided({e.unknown, e.why}, path.empty() ? "the file's items"
+                                                       : "the items of `" +
+                                                             path.substr(0, path.size() - 2) + "`");
     }
     return e.truth == Truth::True;
   }
 
-  void Undecided(const expand::Undecided& u, const std::string& what) {
+  void ReportUndecided(const Undecided& u, const std::string& what) {
     if (notes_ == nullptr) return;
-    notes_->push_back({true,
-                       "cannot evaluate the cfg predicate `" + PredicateText(ts_, u.predicate) + "`: " +
-                           u.why + " (give its value with --cfg, or rustc's with --target-cfg); " +
-                           what + " is not expanded",
-                       token::FirstSpan(ts_, u.predicate), token::LastSpan(ts_, u.predicate)});
+    std::string text = "cannot evaluate the cfg predicate `" + PredicateText(ts_, u.predicate) +
+                       "`: " + u.why +
+                       " (give its value with --cfg, or rustc's with --target-cfg); " + what +
+                       " is not expanded";
+    notes_->push_back({true, std::move(text), token::FirstSpan(ts_, u.predicate),
+                       token::LastSpan(ts_, u.predicate)});
   }
 
   // Whether any attribute inside `ts[r]`, at any depth, derives Error.
@@ -186,7 +188,8 @@ class Finder {
 
   uint32_t NextDerive(uint32_t from, uint32_t end) {
     for (uint32_t k = from; k + 1 < end; ++k) {
-      if (ts_[k].IsIdent("derive") && ts_[k + 1].IsOpen(token::Delim::Paren) && ListsError(ts_, k + 1)) {
+      if (ts_[k].IsIdent("derive") && ts_[k + 1].IsOpen(token::Delim::Paren) &&
+          ListsError(ts_, k + 1)) {
         return k;
       }
     }
