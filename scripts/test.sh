@@ -14,11 +14,19 @@ cmake -S torvane-impl/core -B build/core -G Ninja -DCMAKE_BUILD_TYPE=Debug >/dev
 ninja -C build/core -j"$jobs"
 (cd build/core && ctest --output-on-failure -j"$jobs")
 
-echo "== C++ engine: every product source in one translation unit (the build script's unity files)"
+echo "== C++ engine: every product source in one translation unit (the build script's unity files),"
+echo "   warning-free under the strict warnings users put in CXXFLAGS, with g++ and clang++"
 unity=build/core/unity_check.cpp
 (cd torvane-impl/core/src && find . -name '*.cpp' -not -path './lex/*' | sort |
   sed 's|^\./|#include "|; s|$|"|') > "$unity"
-${CXX:-c++} -std=c++20 -fsyntax-only -Itorvane-impl/core/src -Itorvane-impl/core/include "$unity"
+for cxx in g++ clang++; do
+  if ! command -v "$cxx" >/dev/null; then
+    echo "   $cxx: skipped, not installed"
+    continue
+  fi
+  "$cxx" -std=c++20 -fsyntax-only -Werror -Wall -Wextra -Wshadow -Wconversion \
+    -Itorvane-impl/core/src -Itorvane-impl/core/include "$unity"
+done
 
 echo "== C++ engine: the product sources include no heavy standard header"
 heavy='vector|string|string_view|optional|algorithm|iterator|utility|memory|map|unordered_map|functional|iostream|sstream|regex'

@@ -123,43 +123,51 @@ fn settings() -> flags::Settings {
 #[test]
 fn compile_flags() {
     let gnu_defaults = "-fPIC -ffunction-sections -fdata-sections -fvisibility=hidden -fvisibility-inlines-hidden";
-    let gnu_tail = "-std=c++20 -ffile-prefix-map=/crate=. -ffile-prefix-map=/out=out -I/crate/core/src -I/crate/core/include";
+    let gnu_tail = "-ffile-prefix-map=/crate=. -ffile-prefix-map=/out=out -I/crate/core/src -I/crate/core/include";
+    // What the engine cannot build without comes after everything else.
+    let gnu_required = "-std=c++20 -fexceptions -fno-lto";
     let msvc_includes = "/I/crate/core/src /I/crate/core/include";
+    let msvc_required = "/std:c++20 /EHsc";
     let cases: Vec<(Family, fn(&mut flags::Settings), String)> = vec![
-        (Family::Gnu, |_| {}, format!("{gnu_defaults} -O0 {gnu_tail} -Wall -Wextra")),
+        (Family::Gnu, |_| {}, format!("{gnu_defaults} -O0 {gnu_tail} -Wall -Wextra {gnu_required}")),
         (Family::Clang, |s| {
             s.opt_level = "z".into();
             s.debug = true;
-        }, format!("{gnu_defaults} -Oz -g {gnu_tail} -Wall -Wextra")),
-        (Family::Gnu, |s| s.opt_level = "z".into(), format!("{gnu_defaults} -Os {gnu_tail} -Wall -Wextra")),
-        (Family::Gnu, |s| s.opt_level = "3".into(), format!("{gnu_defaults} -O3 {gnu_tail} -Wall -Wextra")),
-        // The user's flags come last, so they win, and replace the warnings.
-        (Family::Gnu, |s| s.user = Some(strings(&["-O2", "-w"])), format!("{gnu_defaults} -O0 {gnu_tail} -O2 -w")),
-        (Family::Gnu, |s| s.user = Some(Vec::new()), format!("{gnu_defaults} -O0 {gnu_tail}")),
-        (Family::Gnu, |s| s.target_os = "windows".into(), format!("{} -O0 {gnu_tail} -Wall -Wextra", &gnu_defaults[6..])),
-        (Family::Clang, |s| s.target_os = "macos".into(), format!("{gnu_defaults} -O0 -mmacosx-version-min=11.0 {gnu_tail} -Wall -Wextra")),
+        }, format!("{gnu_defaults} -Oz -g {gnu_tail} -Wall -Wextra {gnu_required}")),
+        (Family::Gnu, |s| s.opt_level = "z".into(), format!("{gnu_defaults} -Os {gnu_tail} -Wall -Wextra {gnu_required}")),
+        (Family::Gnu, |s| s.opt_level = "3".into(), format!("{gnu_defaults} -O3 {gnu_tail} -Wall -Wextra {gnu_required}")),
+        // The user's flags come after the defaults, so they win, and replace the warnings;
+        // they cannot undo the language standard, exceptions or object code.
+        (Family::Gnu, |s| s.user = Some(strings(&["-O2", "-w"])), format!("{gnu_defaults} -O0 {gnu_tail} -O2 -w {gnu_required}")),
+        (Family::Gnu, |s| s.user = Some(Vec::new()), format!("{gnu_defaults} -O0 {gnu_tail} {gnu_required}")),
+        (Family::Gnu, |s| s.target_os = "windows".into(), format!("{} -O0 {gnu_tail} -Wall -Wextra {gnu_required}", &gnu_defaults[6..])),
+        (Family::Clang, |s| s.target_os = "macos".into(), format!("{gnu_defaults} -O0 -mmacosx-version-min=11.0 {gnu_tail} -Wall -Wextra {gnu_required}")),
         // CRATE_CC_NO_DEFAULTS keeps only what the engine needs.
         (Family::Gnu, |s| {
             s.no_defaults = true;
             s.user = Some(strings(&["-O1"]));
-        }, "-std=c++20 -I/crate/core/src -I/crate/core/include -O1".into()),
-        (Family::Gnu, |s| s.no_defaults = true, "-std=c++20 -I/crate/core/src -I/crate/core/include".into()),
-        (Family::Msvc, |s| s.debug = true, format!("/nologo /MD /Od /Z7 /Brepro /utf-8 /std:c++20 /EHsc {msvc_includes}")),
+        }, format!("-I/crate/core/src -I/crate/core/include -O1 {gnu_required}")),
+        (Family::Gnu, |s| s.no_defaults = true, format!("-I/crate/core/src -I/crate/core/include {gnu_required}")),
+        (Family::Msvc, |s| s.debug = true, format!("/nologo /MD /Od /Z7 /Brepro /utf-8 {msvc_includes} {msvc_required}")),
         (Family::Msvc, |s| {
             s.crt_static = true;
             s.opt_level = "s".into();
-        }, format!("/nologo /MT /O1 /Brepro /utf-8 /std:c++20 /EHsc {msvc_includes}")),
+        }, format!("/nologo /MT /O1 /Brepro /utf-8 {msvc_includes} {msvc_required}")),
         (Family::Msvc, |s| {
             s.opt_level = "2".into();
             s.user = Some(strings(&["/W4"]));
-        }, format!("/nologo /MD /O2 /Brepro /utf-8 /std:c++20 /EHsc {msvc_includes} /W4")),
-        (Family::Msvc, |s| s.no_defaults = true, format!("/nologo /std:c++20 /EHsc {msvc_includes}")),
+        }, format!("/nologo /MD /O2 /Brepro /utf-8 {msvc_includes} /W4 {msvc_required}")),
+        (Family::Clang, |s| s.user = Some(strings(&["-std=gnu++17", "-flto=thin", "-fno-exceptions"])),
+            format!("{gnu_defaults} -O0 {gnu_tail} -std=gnu++17 -flto=thin -fno-exceptions {gnu_required}")),
+        (Family::Msvc, |s| s.user = Some(strings(&["/std:c++17"])),
+            format!("/nologo /MD /Od /Brepro /utf-8 {msvc_includes} /std:c++17 {msvc_required}")),
+        (Family::Msvc, |s| s.no_defaults = true, format!("/nologo {msvc_includes} {msvc_required}")),
         // Without debug assertions, the engine's checks do not say where they are.
-        (Family::Clang, |s| s.debug_assertions = false, format!("{gnu_defaults} -O0 -std=c++20 -ffile-prefix-map=/crate=. -ffile-prefix-map=/out=out -DNDEBUG -I/crate/core/src -I/crate/core/include -Wall -Wextra")),
+        (Family::Clang, |s| s.debug_assertions = false, format!("{gnu_defaults} -O0 -ffile-prefix-map=/crate=. -ffile-prefix-map=/out=out -DNDEBUG -I/crate/core/src -I/crate/core/include -Wall -Wextra {gnu_required}")),
         (Family::Msvc, |s| {
             s.debug_assertions = false;
             s.no_defaults = true;
-        }, format!("/nologo /std:c++20 /EHsc /DNDEBUG {msvc_includes}")),
+        }, format!("/nologo /DNDEBUG {msvc_includes} {msvc_required}")),
     ];
     for (family, change, expected) in cases {
         let mut s = settings();
@@ -509,12 +517,13 @@ fn script_failures_name_the_problem() {
     let linux = "x86_64-unknown-linux-gnu";
     let msvc = "x86_64-pc-windows-msvc";
     let gnu = ["g++", "clang++"].into_iter().find(|c| installed(c));
-    let mut cases: Vec<(&str, &str, Vec<(&str, &str)>, Vec<String>)> = vec![
+    // (name, target, variables, parts of the message, parts it must not have)
+    let mut cases: Vec<(&str, &str, Vec<(&str, &str)>, Vec<String>, Vec<&str>)> = vec![
         ("missing", linux, vec![("CXX", "/nonexistent/g++")], vec![
             "consulted: CXX_x86_64-unknown-linux-gnu, CXX_x86_64_unknown_linux_gnu, HOST_CXX, CXX\n".into(),
             "tried `/nonexistent/g++`: not found".into(),
             "apt install g++".into(),
-        ]),
+        ], vec![]),
         // Visual Studio is looked for on Windows hosts alone, where MSVC targets build.
         ("no_msvc", msvc, vec![], vec![
             if cfg!(windows) {
@@ -525,27 +534,80 @@ fn script_failures_name_the_problem() {
             },
             "\"Desktop development with C++\"".into(),
             "Developer\n  Command Prompt".into(),
-        ]),
+        ], vec![]),
     ];
+    let old_cxx = old_compiler();
     if let Some(gnu) = gnu {
-        cases.push(("flags", linux, vec![("CXX", gnu), ("CXXFLAGS", "-std=c++98 -Werror=c++11-extensions -DTORVANE_NO")], vec![
+        // A compiler with C++20 that the user's flags break: the flags and where they came
+        // from, and no talk of C++20 compilers.
+        cases.push(("flags", linux, vec![("CXX", gnu), ("HOST_CXXFLAGS", "-Werror"), ("CXXFLAGS", "-Wpadded -DTORVANE_NO")], vec![
             "the C++ compiler failed on the torvane engine".into(),
             "command: ".into(),
-            "needs a C++20 compiler".into(),
-        ]));
+            "-I".into(),
+            " -Wpadded -DTORVANE_NO -Werror -std=c++20 -fexceptions -fno-lto\n".into(),
+            "CXXFLAGS came from the environment (CXXFLAGS=\"-Wpadded -DTORVANE_NO\", HOST_CXXFLAGS=\"-Werror\"); \
+             the engine's defaults come before them, `-std=c++20 -fexceptions -fno-lto` after them.\n".into(),
+            format!("`{gnu}` compiles C++20 with `-std=c++20 -fexceptions -fno-lto` alone, so the failure likely comes from CXXFLAGS."),
+        ], vec!["needs a C++20 compiler"]));
+        // A compiler without C++20 (g++ made to compile C++17 whatever it is asked for).
+        cases.push(("no_cxx20", linux, vec![("CXX", old_cxx.to_str().unwrap())], vec![
+            "the C++ compiler failed on the torvane engine".into(),
+            "CXXFLAGS: not set in the environment.\n".into(),
+            format!("`{}` does not compile C++20 with `-std=c++20 -fexceptions -fno-lto` alone: torvane-impl needs \
+                     a C++20 compiler (g++ 10, clang++ 12, Visual Studio 2019 16.11 or newer); set CXX", old_cxx.display()),
+        ], vec!["likely comes from CXXFLAGS"]));
         // Never a GNU compiler for an MSVC target.
         cases.push(("mixed_abi", msvc, vec![("CXX", gnu)], vec![
             format!("tried `{gnu}`: it builds for the GNU ABI, not the MSVC ABI of x86_64-pc-windows-msvc\n"),
             "Developer\n  Command Prompt".into(),
-        ]));
+        ], vec![]));
     }
-    for (name, target, vars, parts) in cases {
+    for (name, target, vars, parts, absent) in cases {
         let (run, _) = run_script(name, target, &vars);
         assert!(!run.ok, "{name}: succeeded");
         assert!(run.stdout.is_empty(), "{name}: printed directives:\n{}", run.stdout);
         assert!(run.stderr.starts_with("error: "), "{name}:\n{}", run.stderr);
         for part in parts {
             assert!(run.stderr.contains(&part), "{name}: {part:?} missing from:\n{}", run.stderr);
+        }
+        for part in absent {
+            assert!(!run.stderr.contains(part), "{name}: {part:?} in:\n{}", run.stderr);
+        }
+    }
+}
+
+/// A compiler without C++20: g++, whatever standard it is asked for, compiles C++17.
+fn old_compiler() -> PathBuf {
+    let path = Path::new(env!("CARGO_TARGET_TMPDIR")).join("build_script").join("g++-cxx17");
+    std::fs::create_dir_all(path.parent().unwrap()).unwrap();
+    let script = "#!/bin/sh\nfor arg; do\n  shift\n  case \"$arg\" in -std=*) arg=-std=c++17 ;; esac\n  \
+                  set -- \"$@\" \"$arg\"\ndone\nexec g++ \"$@\"\n";
+    std::fs::write(&path, script).unwrap();
+    Command::new("chmod").arg("+x").arg(&path).status().unwrap();
+    path
+}
+
+#[test]
+fn script_puts_what_the_engine_needs_after_user_cxxflags() {
+    // Global LTO, an older standard, strict warnings as errors: each builds machine code
+    // (ELF, no GCC LTO sections) without a warning.
+    let user_flags = ["-O2 -flto", "-std=c++17", "-std=gnu++17", "-Werror -Wall -Wextra -Wshadow -Wconversion"];
+    let compilers: Vec<&str> = ["g++", "clang++"].into_iter().filter(|c| installed(c)).collect();
+    if compilers.is_empty() {
+        eprintln!("skipped: neither g++ nor clang++ is installed");
+    }
+    for cxx in compilers {
+        for cxxflags in user_flags {
+            let (run, out) = run_script(&format!("cxxflags_{cxx}"), "x86_64-unknown-linux-gnu", &[("CXX", cxx), ("CXXFLAGS", cxxflags)]);
+            let case = format!("CXX={cxx} CXXFLAGS={cxxflags:?}");
+            assert!(run.ok, "{case}:\n{}", run.stderr);
+            assert!(!run.stdout.contains("cargo:warning"), "{case}:\n{}", run.stdout);
+            for unit in 0..unity::UNITS {
+                let object = std::fs::read(out.join(format!("engine/unity_{unit}.o"))).unwrap();
+                let lto = b".gnu.lto_";
+                assert!(object.starts_with(b"\x7fELF"), "{case}: unity_{unit}.o is not an ELF object");
+                assert!(!object.windows(lto.len()).any(|w| w == lto), "{case}: unity_{unit}.o holds LTO bytecode");
+            }
         }
     }
 }

@@ -35,6 +35,17 @@ torvane_family gnu
 #endif
 ";
 
+/// Compiled, after a failed compile of the engine, with the engine's required flags
+/// alone, to tell a compiler without C++20 from flags that break the build.
+const CXX20_PROBE_SOURCE: &str = "\
+#include <new>
+template <typename T> concept Small = sizeof(T) <= 8;
+consteval int next(int i) { return i + 1; }
+struct Pair { int first; int second; };
+constexpr Pair pair{.first = 1, .second = next(1)};
+static_assert(Small<Pair> && pair.second == 2);
+";
+
 #[derive(Clone, Copy, PartialEq, Debug)]
 pub enum Family {
     Gnu,
@@ -87,6 +98,22 @@ impl Compiler {
             }
         }
         lines
+    }
+
+    /// Whether a probe shows that the compiler lacks C++20: CXX20_PROBE_SOURCE, written
+    /// into `dir`, fails to compile with the `required` flags alone. False when the probe
+    /// cannot be written or run.
+    pub fn lacks_cxx20(&self, dir: &Path, required: &[&str]) -> bool {
+        let source = dir.join("torvane_cxx20_probe.cpp");
+        if super::write_if_changed(&source, CXX20_PROBE_SOURCE).is_err() {
+            return false;
+        }
+        let mut cmd = self.command();
+        cmd.args(required).arg(if self.family == Family::Msvc { "/Zs" } else { "-fsyntax-only" });
+        match cmd.arg(&source).stdout(Stdio::null()).stderr(Stdio::null()).status() {
+            Ok(status) => !status.success(),
+            Err(_) => false,
+        }
     }
 
     /// Learns the family by preprocessing DETECT_SOURCE, or says why this compiler cannot

@@ -48,6 +48,18 @@ impl Build {
         all_words(&self.var_names(name), get)
     }
 
+    /// Each form of the variable that is set, as `NAME="value"`, least specific first
+    /// (the order in which `flags` takes their words).
+    pub fn settings(&self, name: &str) -> Vec<String> {
+        let mut set = Vec::new();
+        for key in self.var_names(name).iter().rev() {
+            if let Some(value) = get(key) {
+                set.push(format!("{key}={value:?}"));
+            }
+        }
+        set
+    }
+
     pub fn print_rerun_lines(&self) {
         // The engine's sources and headers; core/ also holds tests, benchmarks, fuzz
         // corpora and local build trees, none of which the library depends on. A change

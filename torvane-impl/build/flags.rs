@@ -1,5 +1,6 @@
 // The compile flags, in the usual order (defaults, then the engine's own, then the
-// user's CXXFLAGS, so that the user's win), and the C++ runtime to link.
+// user's CXXFLAGS, so that the user's win), except for what the engine cannot build
+// without, which comes last; and the C++ runtime to link.
 
 use super::compiler::Family;
 use super::env::{cargo_var, get, is_set, Build};
@@ -77,7 +78,21 @@ pub fn flags_for(family: Family, s: &Settings) -> Vec<String> {
         }
         None => {}
     }
+    for flag in required(family) {
+        add(&mut flags, flag);
+    }
     flags
+}
+
+/// What the engine cannot build without, after the user's flags so that none of theirs
+/// undoes it: its language standard, exceptions (its entry points catch them) and, for
+/// GNU-style compilers, object code (a global `-flto` leaves only bytecode in the
+/// archive, which the proc macro's link, with no LTO step, cannot use).
+pub fn required(family: Family) -> &'static [&'static str] {
+    match family {
+        Family::Msvc => &["/std:c++20", "/EHsc"],
+        Family::Gnu | Family::Clang => &["-std=c++20", "-fexceptions", "-fno-lto"],
+    }
 }
 
 fn msvc_flags(s: &Settings, flags: &mut Vec<String>) {
@@ -95,13 +110,10 @@ fn msvc_flags(s: &Settings, flags: &mut Vec<String>) {
         add(flags, "/Brepro");
         add(flags, "/utf-8");
     }
-    add(flags, "/std:c++20");
-    add(flags, "/EHsc");
 }
 
 fn gnu_flags(family: Family, s: &Settings, flags: &mut Vec<String>) {
-    let defaults = !s.no_defaults;
-    if defaults {
+    if !s.no_defaults {
         if s.target_os != "windows" {
             add(flags, "-fPIC");
         }
@@ -123,9 +135,6 @@ fn gnu_flags(family: Family, s: &Settings, flags: &mut Vec<String>) {
         if let (Some(version), "macos") = (&s.macos_min, s.target_os.as_str()) {
             flags.push(format!("-mmacosx-version-min={version}"));
         }
-    }
-    add(flags, "-std=c++20");
-    if defaults {
         flags.push(format!("-ffile-prefix-map={}=.", s.crate_dir));
         flags.push(format!("-ffile-prefix-map={}=out", s.out_dir));
     }

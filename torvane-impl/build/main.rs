@@ -50,7 +50,7 @@ fn run() -> Result<(), String> {
     let compiler = compiler::find(&build)?;
     let units = unity::write_units(&build, compiler.family)?;
     let flags = flags::compile_flags(&build, compiler.family);
-    let warnings = compile(&compiler, &flags, &units)?;
+    let warnings = compile(&build, &compiler, &flags, &units)?;
     archive::archive(&build, &compiler, LIBRARY, &units)?;
 
     // Directives go out only on success, so that a failure shows just its message (a
@@ -78,8 +78,8 @@ fn generate(build: &env::Build, header: &str, generator: fn(&str) -> Result<Stri
 }
 
 /// Compiles every unit and returns the compiler's warnings, a line each, or the first
-/// failure with the command and its output.
-fn compile(compiler: &Compiler, flags: &[String], units: &[Unit]) -> Result<String, String> {
+/// failure with the command, its output and what to try.
+fn compile(build: &env::Build, compiler: &Compiler, flags: &[String], units: &[Unit]) -> Result<String, String> {
     let mut commands = Vec::new();
     for unit in units {
         commands.push((unit.command(compiler, flags), unit.log.clone()));
@@ -94,18 +94,54 @@ fn compile(compiler: &Compiler, flags: &[String], units: &[Unit]) -> Result<Stri
             Some(Err(why)) => {
                 return Err(format!(
                     "the C++ compiler failed on the torvane engine ({why}) in {}, which \
-                     includes {}.\ncommand: {:?}\n{lines}torvane-impl needs a C++20 compiler \
-                     (g++ 10, clang++ 12, Visual Studio 2019 16.11 or newer); set CXX to \
-                     choose one.",
+                     includes {}.\ncommand: {:?}\n{lines}{}",
                     unit.source.display(),
                     join(&unit.files, ", "),
                     unit.command(compiler, flags),
+                    failure_hint(build, compiler, flags),
                 ))
             }
             None => {}
         }
     }
     Ok(warnings)
+}
+
+/// The flags a failed compile used, where the user's came from, and the C++20
+/// requirement only when a probe shows that the compiler lacks C++20.
+fn failure_hint(build: &env::Build, compiler: &Compiler, flags: &[String]) -> String {
+    let mut required = String::new();
+    for flag in flags::required(compiler.family) {
+        required.push_str(if required.is_empty() { "" } else { " " });
+        required.push_str(flag);
+    }
+    let cxx = join(&compiler.words, " ");
+    let user = build.settings("CXXFLAGS");
+    let mut hint = format!("flags: {}\n", join(flags, " "));
+    if user.is_empty() {
+        hint.push_str("CXXFLAGS: not set in the environment.\n");
+    } else {
+        hint.push_str(&format!(
+            "CXXFLAGS came from the environment ({}); the engine's defaults come before them, \
+             `{required}` after them.\n",
+            join(&user, ", "),
+        ));
+    }
+    if compiler.lacks_cxx20(&build.out_dir, flags::required(compiler.family)) {
+        hint.push_str(&format!(
+            "`{cxx}` does not compile C++20 with `{required}` alone: torvane-impl needs a C++20 \
+             compiler (g++ 10, clang++ 12, Visual Studio 2019 16.11 or newer); set CXX to \
+             choose one."
+        ));
+    } else if !user.is_empty() {
+        hint.push_str(&format!(
+            "`{cxx}` compiles C++20 with `{required}` alone, so the failure likely comes from \
+             CXXFLAGS."
+        ));
+    } else {
+        hint.push_str(&format!("`{cxx}` compiles C++20 with `{required}` alone."));
+    }
+    hint
 }
 
 fn read(path: &Path) -> Result<String, String> {

@@ -25,11 +25,21 @@ using torvane::token::Token;
 
 constexpr const char* kHelp = R"(usage: torvane-expand [OPTIONS] [FILE.rs | -]
 
-Prints what #[derive(Error)] generates for every top-level struct, enum and union of
-FILE.rs (standard input when FILE is `-` or absent) whose derive list names `Error`:
-a `// Name` line, then the item's implementations as Rust source. Each item goes to
-the derive as rustc hands it over: with its other attributes, without the derive
-attribute itself.
+Prints what #[derive(Error)] generates for every struct, enum and union of FILE.rs
+(standard input when FILE is `-` or absent), at its top level or in its inline
+modules, whose derive list names `Error`: a `// Name` line (`// module::Name` in a
+module), then the item's implementations as Rust source. Each item goes to the derive
+as rustc hands it over: with its other attributes, without the derive attribute
+itself, and configured for a build with the --cfg and --features values given (none by
+default): a `#[cfg_attr(PREDICATE, ATTRS)]` whose predicate holds becomes ATTRS, one
+whose predicate does not goes, and so does an item, module, variant, field or generic
+parameter under a `#[cfg(PREDICATE)]` that does not hold. A name no value is given for
+is not set, as for rustc, except a name rustc sets itself for the target or the build
+(`unix`, `windows`, `target_*`, `debug_assertions`, `test`, `panic`, `doc`, ...): a
+predicate that needs one of those, given neither with --cfg nor with --target-cfg, is
+reported as not evaluated, and the item it decides is not expanded. Derives inside
+functions, macros and other bodies are not expanded; a note on standard error says
+where each is.
 
 The implementations are formatted by rustfmt (`rustfmt --edition 2021`; the program
 named by the RUSTFMT environment variable, else `rustfmt` on PATH) and, without
@@ -39,6 +49,14 @@ Compile errors are printed to standard error as rustc prints them: `FILE:LINE:CO
 error: MESSAGE`, the source line and carets under the span.
 
 Options:
+  --cfg SPEC         set a cfg value, `NAME` or `NAME="VALUE"`, as rustc's --cfg;
+                     repeatable. A name given here is known: `--cfg 'target_os="linux"'`
+                     makes `target_os = "macos"` false
+  --features LIST    set `feature="F"` for each F of the comma- or space-separated LIST,
+                     as Cargo does; repeatable
+  --target-cfg FILE  the values rustc sets for the build, one a line, as
+                     `rustc --print cfg [--target TRIPLE]` prints them; its names that
+                     are not set are then false
   --no-rustfmt       use the built-in layout even when rustfmt is available
   --tokens           print the lexed tokens of the file and their spans instead, one
                      line each, as tools/lex_vs_rustc.py compares them with rustc's
@@ -49,8 +67,9 @@ Options:
 
 Exit status:
   0  every item expanded (a note on standard error when no item derives Error)
-  1  a compile error in some item (the others are still printed), or the file could
-     not be read or lexed
+  1  a compile error in some item, or a cfg predicate that decides an item and could
+     not be evaluated (the other items are still printed), or the file could not be
+     read or lexed
   2  wrong usage
   3  an internal error of the engine
 )";
@@ -58,6 +77,7 @@ Exit status:
 struct Options {
   const char* file = nullptr;  // nullptr for standard input
   const char* wire_out = nullptr;
+  torvane::expand::CfgSet cfg;
   bool dump_tokens = false;
   bool rustfmt = true;
 };
@@ -113,9 +133,33 @@ bool WriteFile(const char* path, const Bytes& bytes) {
 
 int Usage(const char* problem) {
   std::cerr << "torvane-expand: " << problem
-            << "\nusage: torvane-expand [--no-rustfmt] [--tokens] [--emit-wire OUT] "
-               "[FILE.rs | -]\n(--help explains)\n";
+            << "\nusage: torvane-expand [--cfg SPEC] [--features LIST] [--target-cfg FILE] "
+               "[--no-rustfmt] [--tokens] [--emit-wire OUT] [FILE.rs | -]\n(--help explains)\n";
   return 2;
+}
+
+// Adds the values of a `rustc --print cfg` listing; -1, or the exit status when the
+// file cannot be read or holds something else.
+int ReadTargetCfg(const char* path, torvane::expand::CfgSet* cfg) {
+  std::string text;
+  if (!ReadSource(path, &text)) {
+    std::cerr << "torvane-expand: cannot read " << path << "\n";
+    return 1;
+  }
+  size_t begin = 0;
+  for (size_t line = 1; begin < text.size(); ++line) {
+    size_t end = text.find('\n', begin);
+    if (end == std::string::npos) end = text.size();
+    std::string_view spec(text.data() + begin, end - begin);
+    if (!spec.empty() && spec.back() == '\r') spec.remove_suffix(1);
+    if (!spec.empty() && !cfg->Add(spec)) {
+      return Usage((std::string(path) + ":" + std::to_string(line) + ": not a cfg value: " +
+                    std::string(spec)).c_str());
+    }
+    begin = end + 1;
+  }
+  cfg->KnowTarget();
+  return -1;
 }
 
 // The options, or the exit status for a wrong or a help request.
@@ -133,6 +177,18 @@ int ParseArgs(int argc, char** argv, Options* options) {
     } else if (arg == "--emit-wire") {
       if (i + 1 == argc) return Usage("--emit-wire needs a file name");
       options->wire_out = argv[++i];
+    } else if (arg == "--cfg") {
+      if (i + 1 == argc || !options->cfg.Add(argv[i + 1])) {
+        return Usage("--cfg needs NAME or NAME=\"VALUE\"");
+      }
+      ++i;
+    } else if (arg == "--features") {
+      if (i + 1 == argc) return Usage("--features needs a list of features");
+      options->cfg.AddFeatures(argv[++i]);
+    } else if (arg == "--target-cfg") {
+      if (i + 1 == argc) return Usage("--target-cfg needs a file name");
+      int status = ReadTargetCfg(argv[++i], &options->cfg);
+      if (status >= 0) return status;
     } else if ((arg == "-" || arg[0] != '-') && !file_given) {
       file_given = true;
       options->file = arg == "-" ? nullptr : argv[i];
@@ -175,7 +231,17 @@ int Run(int argc, char** argv) {
     DumpTokens(lexed);
     return 0;
   }
-  std::vector<torvane::expand::DeriveItem> items = torvane::expand::FindDeriveItems(lexed.tokens);
+  std::vector<torvane::expand::Note> notes;
+  std::vector<torvane::expand::DeriveItem> items =
+      torvane::expand::FindDeriveItems(lexed.tokens, options.cfg, &notes);
+  bool failed = false;
+  for (const torvane::expand::Note& note : notes) {
+    torvane::error::Error e(torvane::base::StringView(note.text.data(), note.text.size()),
+                            note.first, note.last);
+    std::cerr << torvane::expand::RenderErrors(name, source, lexed, e,
+                                               note.error ? "error" : "note");
+    failed = failed || note.error;
+  }
   if (options.wire_out != nullptr &&
       !WriteFile(options.wire_out, torvane::wire::EncodeInput(
                                        items.empty() ? lexed.tokens : items.front().input))) {
@@ -186,7 +252,6 @@ int Run(int argc, char** argv) {
     std::cerr << "torvane-expand: no struct, enum or union in " << name << " derives Error\n";
   }
   std::string laid_out;
-  bool failed = false;
   for (const torvane::expand::DeriveItem& item : items) {
     auto result = torvane::derive::TryDeriveError(item.input);
     if (!result.ok()) {
@@ -195,7 +260,7 @@ int Run(int argc, char** argv) {
       continue;
     }
     if (!laid_out.empty()) laid_out += '\n';
-    laid_out += "// " + std::string(item.name) + "\n" + torvane::layout::LayoutItems(result.value());
+    laid_out += "// " + item.name + "\n" + torvane::layout::LayoutItems(result.value());
   }
   std::cout << Format(laid_out, options.rustfmt);
   return failed ? 1 : 0;

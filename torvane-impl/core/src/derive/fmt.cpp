@@ -317,7 +317,7 @@ class Rewrite {
     if (!r.Eat('}')) return position == NameIndex::kAbsent;
     if (position == NameIndex::kAbsent) return true;
     if (traits_.empty()) traits_.resize(fields_.size());
-    traits_[position] |= 1u << static_cast<uint32_t>(trait_of(last));
+    traits_[position] |= static_cast<uint16_t>(1u << static_cast<uint32_t>(trait_of(last)));
     return true;
   }
 

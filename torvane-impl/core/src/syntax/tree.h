@@ -158,7 +158,7 @@ struct DeriveInput {
 
 // Owns every node of one parsed input and refers to its token stream.
 struct Tree {
-  explicit Tree(const token::TokenStream& tokens) : tokens(tokens) {}
+  explicit Tree(const token::TokenStream& stream) : tokens(stream) {}
   const token::TokenStream& tokens;
   base::Vector<Attribute> attributes;
   base::Vector<Type> types;

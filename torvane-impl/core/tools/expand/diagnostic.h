@@ -17,8 +17,10 @@
 
 namespace torvane::expand {
 
-// Every message of `error`, whose spans index `lexed.spans` of `source`.
+// Every message of `error`, whose spans index `lexed.spans` of `source`, as an `error`
+// or with another `label` (`note`).
 std::string RenderErrors(std::string_view file, std::string_view source,
-                         const lex::Lexed& lexed, const error::Error& error);
+                         const lex::Lexed& lexed, const error::Error& error,
+                         std::string_view label = "error");
 
 }  // namespace torvane::expand
