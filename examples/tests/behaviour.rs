@@ -74,6 +74,13 @@ where
 }
 
 #[derive(Debug, Error)]
+#[error("{type} {r#type} {r_type}")]
+struct RawNames {
+    r#type: u8,
+    r_type: u8,
+}
+
+#[derive(Debug, Error)]
 enum Variants {
     #[error("named {code:#x}")]
     Named { code: u32 },
@@ -141,6 +148,7 @@ fn structs_display_and_chain() {
         (Box::new(Transparent(not_found())), &["not found"]),
         (Box::new(generic), &["7 failed", "unit"]),
         (Box::new(Borrowed { name: "n", counts: [1, 2] }), &["n: [1, 2]"]),
+        (Box::new(RawNames { r#type: 1, r_type: 2 }), &["1 1 2"]),
     ];
     for (error, expected) in cases {
         assert_eq!(chain(&*error), expected.to_vec());

@@ -513,8 +513,27 @@ TEST(Shorthand, Rewrites) {
       {R"x(#[error("{x")] struct S;)x", R"x("{x")x", ", x = x", "", false, true},
       {R"x(#[error("{limit}")] struct S { a: u8 })x", R"x("{limit}")x", ", limit = limit", "", false,
        true},
-      {R"x(#[error("{r#type}")] struct S { r#type: u8 })x", R"x("{r_type}")x",
-       ", r_type = r#type . as_display ()", "0:1", true, true},
+      // A name is its text, raw or not; format strings write it without `r#`, and each
+      // placeholder gets its own field whatever the other fields and arguments are named.
+      {R"x(#[error("{r#type}")] struct S { r#type: u8 })x", R"x("{type}")x",
+       ", r#type = r#type . as_display ()", "0:1", true, true},
+      {R"x(#[error("{r#type} {r_type}")] struct S { r#type: u8, r_type: u8 })x",
+       R"x("{type} {r_type}")x", ", r#type = r#type . as_display () , r_type = r_type . as_display ()",
+       "0:1 1:1", true, true},
+      {R"x(#[error("{type:?} {r#type}")] struct S { r#type: u8 })x", R"x("{type:?} {type}")x",
+       ", r#type = r#type", "0:0 0:1", false, true},
+      {R"x(#[error("{r#type}", r_type = 5)] struct S { r#type: u8 })x", R"x("{type}")x",
+       ", r_type = 5 , r#type = r#type . as_display ()", "0:1", true, true},
+      {R"x(#[error("{type}", r#type = 5)] struct S { r#type: u8 })x", R"x("{type}")x",
+       ", r#type = 5", "0:1", false, true},
+      {R"x(#[error("{r#a} {a:w$} {a:type$}")] struct S { a: f64, r#w: usize, r#type: usize })x",
+       R"x("{a} {a:w$} {a:type$}")x", ", a = a . as_display () , r#w = r#w , r#type = r#type",
+       "0:1", true, true},
+      {R"x(#[error("{type} {r#dyn} {self}")] struct S;)x", R"x("{type} {dyn} {self}")x",
+       ", r#type = r#type , r#dyn = r#dyn", "", false, true},
+      {R"x(#[error("{0} {1:0$} {0:?}", _0 = 5, __0 = 6)] struct S(usize, u8);)x",
+       R"x("{___0} {_1:___0$} {___0:?}")x",
+       ", _0 = 5 , __0 = 6 , ___0 = _0 . as_display () , _1 = _1", "0:0 0:1 1:1", true, true},
       {R"x(#[error("{x:?} {x}")] struct S { x: u8 })x", R"x("{x:?} {x}")x", ", x = x", "0:0 0:1",
        false, true},
       {R"x(#[error("{x} {x:?}")] struct S { x: u8 })x", R"x("{x} {x:?}")x",
@@ -545,8 +564,8 @@ TEST(Shorthand, Rewrites) {
       {R"x(#[error("\u{202E}{0}\u{202C} \x41\
           {r#type}")] struct S(u8);)x",
        R"x("\u{202E}{_0}\u{202C} \x41\
-          {r_type}")x",
-       ", _0 = _0 . as_display () , r_type = r#type", "0:1", true, true},
+          {type}")x",
+       ", _0 = _0 . as_display () , r#type = r#type", "0:1", true, true},
       // Braces written as escapes are braces of the format string.
       {R"x(#[error("\x7b0\u{7D} \x7B\x7b")] struct S(u8);)x", R"x("\x7b_0\u{7D} \x7B\x7b")x",
        ", _0 = _0 . as_display ()", "0:1", true, true},
@@ -594,7 +613,7 @@ TEST(Shorthand, FieldReferencesResolveAsTheirBindings) {
       {R"x(#[error("{a} {b:w$}", .a, .c, a.b)] struct S { a: u8, b: u8, w: usize })x",
        "a@1:48-1:49 c a b a a@1:48-1:49 as_display b b@1:55-1:56 w w@1:62-1:63"},
       {R"x(#[error("{r#type}", .r#type)] struct S { r#type: u8 })x",
-       "r#type@1:42-1:48 r_type r#type@1:42-1:48 as_display"},
+       "r#type@1:42-1:48 r#type r#type@1:42-1:48 as_display"},
       // A positional binding carries the literal's span: only a written index moves.
       {R"x(#[error("{0} {}", .1, .0.0)] struct S(u8, (u8,));)x",
        "_1@1:9-1:17 _0@1:9-1:17 _0 _0 as_display"},
@@ -665,7 +684,7 @@ TEST(Shorthand, ExplicitNamedArgs) {
       {", x = 1, y = f(2),", "x y"},
       {", a == b", ""},
       {", self.limit, max = self.max", "max"},
-      {", r#type = 1", "r#type"},
+      {", r#type = 1", "type"},
       {", (a, b = c)", ""},
       {"x = 1, y = 2", "y"},
       // Only a name that begins an argument counts; the scanner finds where each ends.
