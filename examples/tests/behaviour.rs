@@ -110,6 +110,16 @@ impl fmt::Display for OwnDisplay {
     }
 }
 
+#[derive(Debug, Error)]
+enum Located {
+    #[error("bad number at {at}")]
+    Number {
+        #[from]
+        source: ParseIntError,
+        at: &'static std::panic::Location<'static>,
+    },
+}
+
 fn parse_error() -> ParseIntError {
     "x".parse::<u8>().unwrap_err()
 }
@@ -185,4 +195,15 @@ fn from_converts_with_question_mark() {
     assert_eq!(chain(&converted().unwrap_err()), ["converted", "invalid digit found in string"]);
     assert!(matches!(variant(), Err(Variants::Tuple(_))));
     assert_eq!(transparent().unwrap_err().to_string(), "not found");
+}
+
+#[test]
+fn from_records_the_location_of_question_mark() {
+    fn number() -> Result<u8, Located> {
+        Ok("x".parse::<u8>()?)
+    }
+    let Located::Number { at, .. } = number().unwrap_err();
+    assert_eq!((at.file(), at.line()), (file!(), line!() - 3));
+    let Located::Number { at, .. } = Located::from(parse_error());
+    assert_eq!((at.file(), at.line()), (file!(), line!() - 1));
 }

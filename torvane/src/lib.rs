@@ -306,7 +306,7 @@
 //! ```
 //!
 //! ```text
-//! error: deriving From requires no fields other than source and backtrace
+//! error: deriving From requires no fields other than source, backtrace and location
 //!  --> src/lib.rs:7:5
 //!   |
 //! 7 |     #[from]

@@ -192,9 +192,24 @@ TEST(Errors, Validation) {
       {"struct S { #[source] a: A, #[from] b: B }",
        "#[from] is only supported on the source field, not any other field @ 1:28-1:35"},
       {"struct S { #[from] a: A, b: B }",
-       "deriving From requires no fields other than source and backtrace @ 1:12-1:19"},
+       "deriving From requires no fields other than source, backtrace and location @ 1:12-1:19"},
       {"struct S { #[from] #[backtrace] a: A, b: Backtrace }",
-       "deriving From requires no fields other than source and backtrace @ 1:12-1:19"},
+       "deriving From requires no fields other than source, backtrace and location @ 1:12-1:19"},
+      // A conversion's Location field takes `Location::caller()`: of its type, and one.
+      {"struct S<'a> { #[from] a: A, at: &'a Location<'a> }",
+       "a Location field must be &'static Location<'static>, the type of Location::caller() "
+       "@ 1:34-1:50"},
+      {"enum E { V(#[from] A, std::panic::Location<'static>) }",
+       "a Location field must be &'static Location<'static>, the type of Location::caller() "
+       "@ 1:23-1:52"},
+      {"struct S { #[from] a: A, at: &'static mut Location<'static> }",
+       "a Location field must be &'static Location<'static>, the type of Location::caller() "
+       "@ 1:30-1:60"},
+      {"struct S { #[from] a: A, at: &'static Location<'static>, b: Backtrace, "
+       "again: &'static Location<'static> }",
+       "only one Location field is allowed beside #[from] @ 1:72-1:105"},
+      {"struct S { #[from] a: A, at: &'static Location<'static>, b: u8 }",
+       "deriving From requires no fields other than source, backtrace and location @ 1:12-1:19"},
       {"struct S<'a> { #[source] e: &'a dyn Error }",
        "non-static lifetimes are not allowed in the source of an error, because "
        "std::error::Error requires the source is dyn Error + 'static @ 1:29-1:42"},
@@ -237,6 +252,10 @@ TEST(Errors, ValidItemsPass) {
       "struct S { #[source] e: Inner<$('static)> }",
       "struct S { #[source] e: Box<Inner<$($('static))>> }",
       "struct S { #[source] e: &$('static) dyn Error }",
+      "struct S { #[from] a: A, b: Backtrace, at: &'static Location<'static> }",
+      "struct S(#[from] A, &$('static) ::core::panic::Location<$('static)>);",
+      // Without `#[from]` a Location field is data like any other.
+      "struct S<'a> { at: &'a Location<'a>, also: Location<'static> }",
   };
   for (const char* source : kSources) EXPECT_EQ(Expand(source).errors, "") << source;
 }
@@ -432,6 +451,47 @@ TEST(Types, Queries) {
     EXPECT_EQ(derive::type_is_backtrace(m.tree, f.ty), c.is_backtrace) << c.type;
     EXPECT_EQ(f.mentions_type_param, c.mentions_param) << c.type;
     EXPECT_EQ(token::Print(derive::unoptional_type(m.tree, f.ty)), c.unoptional) << c.type;
+  }
+}
+
+// What counts as a conversion's Location field, and which of them is the one
+// `Location::caller()` fills.
+TEST(Types, Location) {
+  struct Case {
+    const char* type;
+    bool names_location;
+    bool is_location;
+  };
+  static const Case kCases[] = {
+      {"&'static Location<'static>", true, true},
+      {"&'static core::panic::Location<'static>", true, true},
+      {"&'static Location", true, true},
+      {"&$('static) $(Location<$('static)>)", true, true},
+      {"(&'static Location<'static>)", false, false},
+      {"&'a Location<'a>", true, false},
+      {"&'static Location<'a>", true, false},
+      {"&Location<'static>", true, false},
+      {"&'static mut Location<'static>", true, false},
+      {"&'static Location<'static, T>", true, false},
+      {"Location<'static>", true, false},
+      {"Option<&'static Location<'static>>", false, false},
+      {"&'static Locations", false, false},
+  };
+  for (const Case& c : kCases) {
+    Model m(std::string("struct S<'a, T> { f: ") + c.type + " }");
+    syntax::TypeId ty = m.s.fields[0].ty;
+    EXPECT_EQ(derive::type_names_location(m.tree, ty), c.names_location) << c.type;
+    EXPECT_EQ(derive::type_is_location(m.tree, ty), c.is_location) << c.type;
+  }
+  static const TextCase kFields[] = {
+      {"struct S { a: &'static Location<'static>, b: &'static Location<'static> }", "a"},
+      {"struct S { #[from] a: &'static Location<'static>, b: Location<'static> }", "b"},
+      {"struct S { #[backtrace] a: &'static Location<'static>, #[source] b: Location, c: u8 }",
+       "-"},
+  };
+  for (const TextCase& c : kFields) {
+    Model m(c.input);
+    EXPECT_EQ(Model::Name(derive::location_field(m.tree, m.s.fields)), c.expected) << c.input;
   }
 }
 
