@@ -249,7 +249,7 @@ class Rewrite {
   Rewrite(const Display& display, const FieldIndex& fields)
       : text_(display.format.text),
         span_(display.format.span),
-        explicit_(explicit_named_args(display.args)),
+        names_(explicit_named_args(display.args).named),
         fields_(fields),
         args_(display.format.span),
         comma_(!display.args.empty() && display.args.back().IsPunct(',')) {
@@ -399,9 +399,8 @@ class Rewrite {
   // Whether `arg` can name the field at `target`: no user argument has the name, and no
   // generated one but for `target`.
   bool IsFree(base::StringView arg, uint32_t target) const {
-    if (explicit_.named.Find(Name{arg}) != NameIndex::kAbsent) return false;
-    uint32_t generated = generated_.Find(Name{arg});
-    return generated == NameIndex::kAbsent || generated == target;
+    uint32_t value = names_.Find(Name{arg});
+    return value == NameIndex::kAbsent || value == target + 1;
   }
 
   // Writes `with` in place of the spelling between two reader positions.
@@ -422,8 +421,7 @@ class Rewrite {
   // a name the compiler finds where the literal is. Format strings name arguments by
   // their text, so the user's `r#type = …` binds `{type}`.
   void AddArgument(Name arg, Name binding, uint32_t position, bool bare) {
-    if (explicit_.named.Find(Name{arg.text}) != NameIndex::kAbsent) return;
-    if (!generated_.Insert(Name{arg.text}, position)) return;
+    if (!names_.Insert(Name{arg.text}, position + 1)) return;
     if (!comma_) args_.Punct(',');
     args_.Ident(arg.text, arg.raw).Punct('=');
     if (position != kNoField) {
@@ -439,12 +437,13 @@ class Rewrite {
   }
 
   // The target of an argument generated for a name that is no field.
-  static constexpr uint32_t kNoField = NameIndex::kAbsent - 1;
+  static constexpr uint32_t kNoField = NameIndex::kAbsent - 2;
 
   base::StringView text_;
   token::SpanId span_;
-  FmtArguments explicit_;
-  NameIndex generated_;  // argument name → the field position it prints, or kNoField
+  // The argument names in use: the user's, with the value 0, and the generated ones, with
+  // 1 + the field position each prints (or 1 + kNoField).
+  NameIndex names_;
   const FieldIndex& fields_;
   Builder args_;
   bool comma_;
