@@ -85,9 +85,9 @@ bool type_names_location(const syntax::Tree& tree, syntax::TypeId id) {
 
 bool type_is_location(const syntax::Tree& tree, syntax::TypeId id) {
   const syntax::Type& ty = tree.peeled(id);
-  if (ty.kind != syntax::TypeKind::Reference || ty.is_mut || !lifetime_is_static(tree, ty.lifetime)) {
-    return false;
-  }
+  bool static_shared = ty.kind == syntax::TypeKind::Reference && !ty.is_mut &&
+                       lifetime_is_static(tree, ty.lifetime);
+  if (!static_shared) return false;
   const syntax::Segment* location = location_segment(tree, referent(tree, ty));
   if (location == nullptr) return false;
   if (location->args == syntax::Segment::Args::None) return true;

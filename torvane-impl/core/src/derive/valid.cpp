@@ -81,7 +81,8 @@ Status check_field_attrs(const Tree& tree, const base::Vector<Field>& fields) {
   }
   const Field* location = from ? location_field(tree, fields) : nullptr;
   if (location) TORVANE_RETURN_IF_ERROR(check_location(tree, fields, *location));
-  if (from && fields.size() > max_from_fields(from, backtrace, has_backtrace, location != nullptr)) {
+  bool has_location = location != nullptr;
+  if (from && fields.size() > max_from_fields(from, backtrace, has_backtrace, has_location)) {
     return at_attribute(error::msg::FromExtraFields, tree, from->attrs.from);
   }
   const Field* checked = source ? source : from;
