@@ -590,7 +590,7 @@ TEST(Shorthand, Rewrites) {
        R"x("{a} {a:w$} {a:type$}")x", ", a = a . as_display () , r#w = r#w , r#type = r#type",
        "0:1", true, true},
       {R"x(#[error("{type} {r#dyn} {self}")] struct S;)x", R"x("{type} {dyn} {self}")x",
-       ", r#type = r#type , r#dyn = r#dyn", "", false, true},
+       ", r#type = r#type , r#dyn = r#dyn , self = self", "", false, true},
       {R"x(#[error("{0} {1:0$} {0:?}", _0 = 5, __0 = 6)] struct S(usize, u8);)x",
        R"x("{___0} {_1:___0$} {___0:?}")x",
        ", _0 = 5 , __0 = 6 , ___0 = _0 . as_display () , _1 = _1", "0:0 0:1 1:1", true, true},

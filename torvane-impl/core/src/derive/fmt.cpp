@@ -142,8 +142,11 @@ bool cannot_be_raw(base::StringView name) {
 }
 
 // A word that is a keyword in some edition, so that an argument named by it is written
-// raw (`r#type = …`); format strings write the name without `r#` (`{type}`).
-bool arg_needs_raw(base::StringView name) { return token::IsKeyword(name) || name == "gen"; }
+// raw (`r#type = …`); format strings write the name without `r#` (`{type}`). `self`
+// and the words like it cannot be raw and stay as they are (`self = self` is valid).
+bool arg_needs_raw(base::StringView name) {
+  return (token::IsKeyword(name) || name == "gen") && !cannot_be_raw(name);
+}
 
 // An identifier as format strings take one (`r#`? XID_Start or `_`, then XID_Continue);
 // none when the characters make no identifier (`r#` alone, `_` alone, a word that cannot
@@ -309,8 +312,7 @@ class Rewrite {
       position = fields_.Named(name->text);
       if (position != NameIndex::kAbsent) {
         AddArgument(fields_.NameOf(position), position, r.cp() == '}');
-      } else if (!cannot_be_raw(name->text)) {
-        // `self` and the like cannot name an argument; rustc captures them itself.
+      } else {
         AddArgument(Name{name->text, arg_needs_raw(name->text)}, kNoField, false);
       }
     }
