@@ -74,6 +74,13 @@ where
 }
 
 #[derive(Debug, Error)]
+#[error("{type} {r#type} {r_type}")]
+struct RawNames {
+    r#type: u8,
+    r_type: u8,
+}
+
+#[derive(Debug, Error)]
 enum Variants {
     #[error("named {code:#x}")]
     Named { code: u32 },
@@ -101,6 +108,16 @@ impl fmt::Display for OwnDisplay {
     fn fmt(&self, f: &mut fmt::Formatter) -> fmt::Result {
         f.write_str("written by hand")
     }
+}
+
+#[derive(Debug, Error)]
+enum Located {
+    #[error("bad number at {at}")]
+    Number {
+        #[from]
+        source: ParseIntError,
+        at: &'static std::panic::Location<'static>,
+    },
 }
 
 fn parse_error() -> ParseIntError {
@@ -141,6 +158,7 @@ fn structs_display_and_chain() {
         (Box::new(Transparent(not_found())), &["not found"]),
         (Box::new(generic), &["7 failed", "unit"]),
         (Box::new(Borrowed { name: "n", counts: [1, 2] }), &["n: [1, 2]"]),
+        (Box::new(RawNames { r#type: 1, r_type: 2 }), &["1 1 2"]),
     ];
     for (error, expected) in cases {
         assert_eq!(chain(&*error), expected.to_vec());
@@ -177,4 +195,15 @@ fn from_converts_with_question_mark() {
     assert_eq!(chain(&converted().unwrap_err()), ["converted", "invalid digit found in string"]);
     assert!(matches!(variant(), Err(Variants::Tuple(_))));
     assert_eq!(transparent().unwrap_err().to_string(), "not found");
+}
+
+#[test]
+fn from_records_the_location_of_question_mark() {
+    fn number() -> Result<u8, Located> {
+        Ok("x".parse::<u8>()?)
+    }
+    let Located::Number { at, .. } = number().unwrap_err();
+    assert_eq!((at.file(), at.line()), (file!(), line!() - 3));
+    let Located::Number { at, .. } = Located::from(parse_error());
+    assert_eq!((at.file(), at.line()), (file!(), line!() - 1));
 }

@@ -86,3 +86,69 @@ fn widths_and_precisions() {
     assert_eq!(Star(1.23456).to_string(), "[1.2] [1.235]");
     assert_eq!(NamedCounts { value: 1.5, width: 5, prec: 2 }.to_string(), "[  1.5] [1.50]");
 }
+
+// Raw and keyword names: a placeholder names its field by the field's identifier, written
+// with `r#` or without (format strings themselves take no `r#`), and prints that field
+// whatever the other fields and the user's arguments are called. Only an argument the
+// user names exactly as the placeholder does takes its place.
+#[derive(Debug, Error)]
+#[error("type={r#type} r_type={r_type}")]
+struct RawBesideItsPrefixedName {
+    r#type: u8,
+    r_type: u8,
+}
+
+#[derive(Debug, Error)]
+#[error("{r#type} {r_type}", r_type = "argument")]
+struct RawBesideArgument {
+    r#type: u8,
+}
+
+#[derive(Debug, Error)]
+#[error("{type} {type:?} [{r#type:>3}] [{n:type$}]")]
+struct KeywordWithoutPrefix {
+    r#type: usize,
+    n: u8,
+}
+
+#[derive(Debug, Error)]
+#[error("{type}", r#type = "argument")]
+struct KeywordArgument {
+    r#type: u8,
+}
+
+#[derive(Debug, Error)]
+enum KeywordVariants {
+    #[error("{async}/{r#await}/{r#match:?}")]
+    Named { r#async: u8, r#await: u8, r#match: &'static str },
+    #[error("{0} {_0} [{1:0$}]", _0 = "argument")]
+    PositionalBesideArgument(usize, u8),
+}
+
+// A keyword that names no field is what it names where the literal is (in a module of its
+// own, as patterns would take the constant for the fields above).
+mod keyword_no_field {
+    #[allow(non_upper_case_globals)]
+    const r#type: &str = "constant";
+
+    #[derive(Debug, torvane::Error)]
+    #[error("{type}")]
+    pub struct KeywordNoField;
+}
+use keyword_no_field::KeywordNoField;
+
+#[test]
+fn raw_and_keyword_names() {
+    let cases: [(&dyn std::error::Error, &str); 7] = [
+        (&RawBesideItsPrefixedName { r#type: 1, r_type: 2 }, "type=1 r_type=2"),
+        (&RawBesideArgument { r#type: 1 }, "1 argument"),
+        (&KeywordWithoutPrefix { r#type: 4, n: 7 }, "4 4 [  4] [   7]"),
+        (&KeywordArgument { r#type: 1 }, "argument"),
+        (&KeywordVariants::Named { r#async: 1, r#await: 2, r#match: "m" }, "1/2/\"m\""),
+        (&KeywordVariants::PositionalBesideArgument(3, 9), "3 argument [  9]"),
+        (&KeywordNoField, "constant"),
+    ];
+    for (error, expected) in cases {
+        assert_eq!(error.to_string(), expected);
+    }
+}

@@ -48,7 +48,10 @@
 //! Further arguments may follow the format string, and in them `.name` and `.0` stand for
 //! the fields (`.0.len()`, `.path.display()`). A field of type [`Path`](std::path::Path)
 //! or [`PathBuf`](std::path::PathBuf) written as a bare placeholder (`{path}`) prints
-//! through `.display()`. `{{` and `}}` are literal braces.
+//! through `.display()`. `{{` and `}}` are literal braces. A field with a raw name is named
+//! with or without its `r#`: `{type}` and `{r#type}` both print the field `r#type`. Each
+//! placeholder prints its own field, whatever the other fields are called, unless an
+//! argument after the format string has its very name (`{code}` with `code = 7` prints 7).
 //! The derive changes only the placeholders' names: the literal reaches `write!` as you
 //! spelled it, escapes and raw-string hashes included, so rustc reports a bad escape
 //! itself, at the literal.
@@ -119,7 +122,8 @@
 //!
 //! `#[from]` makes the field the source and generates `From<FieldType>` for the type (or
 //! for the variant), so that `?` converts. The struct or variant may hold no other fields
-//! than the source and a backtrace, which `From` captures.
+//! than the source, a backtrace, which `From` captures, and a
+//! [location](#a-location-field-where-the-error-was-converted), which it fills in.
 //!
 //! ```
 //! use torvane::Error;
@@ -139,6 +143,45 @@
 //! assert_eq!(port(b"8080").unwrap(), 8080);
 //! assert!(matches!(port(b"80x"), Err(ParseError::Number(_))));
 //! assert!(matches!(port(b"\xff"), Err(ParseError::Text(_))));
+//! ```
+//!
+//! ## A `Location` field: where the error was converted
+//!
+//! Beside a `#[from]` source, a field of type `&'static Location<'static>`
+//! ([`core::panic::Location`], which `std::panic::Location` re-exports; the derive goes by
+//! the last segment of the path, `Location`) is filled by the generated `From` with
+//! [`Location::caller()`](core::panic::Location::caller). That `from` is
+//! `#[track_caller]`, so the field holds the file, line and column of the `?` or the
+//! `From::from` call that converted the error. It may stand beside the source and a
+//! backtrace, and prints through `Display` as `file:line:col`. A `Location` field of
+//! another type (`&'a Location<'a>`, `Location<'static>` by value) or a second one is a
+//! compile error at that field. Without `#[from]` such a field is an ordinary field.
+//!
+//! `?` passes its own location on to `From::from` on every Rust version torvane supports
+//! (checked with 1.63, the minimum, 1.95 stable and a 1.97 nightly). `.into()` passes it on
+//! only with newer compilers: built with 1.63 the field holds a line inside the core
+//! library's `Into` implementation, with 1.95 the line of the `.into()`.
+//!
+//! ```
+//! use std::panic::Location;
+//! use torvane::Error;
+//!
+//! #[derive(Debug, Error)]
+//! #[error("bad port at {location}")]
+//! pub struct BadPort {
+//!     #[from]
+//!     source: std::num::ParseIntError,
+//!     location: &'static Location<'static>,
+//! }
+//!
+//! fn port(text: &str) -> Result<u16, BadPort> {
+//!     Ok(text.parse()?) // `location` is this line
+//! }
+//!
+//! let err = port("http").unwrap_err();
+//! assert_eq!((err.location.file(), err.location.line()), (file!(), line!() - 4));
+//! let (line, column) = (err.location.line(), err.location.column());
+//! assert_eq!(err.to_string(), format!("bad port at {}:{line}:{column}", file!()));
 //! ```
 //!
 //! ## `#[error(transparent)]`: forwarding
@@ -333,7 +376,7 @@
 //! ```
 //!
 //! ```text
-//! error: deriving From requires no fields other than source and backtrace
+//! error: deriving From requires no fields other than source, backtrace and location
 //!  --> src/lib.rs:7:5
 //!   |
 //! 7 |     #[from]

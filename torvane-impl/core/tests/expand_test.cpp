@@ -192,9 +192,24 @@ TEST(Errors, Validation) {
       {"struct S { #[source] a: A, #[from] b: B }",
        "#[from] is only supported on the source field, not any other field @ 1:28-1:35"},
       {"struct S { #[from] a: A, b: B }",
-       "deriving From requires no fields other than source and backtrace @ 1:12-1:19"},
+       "deriving From requires no fields other than source, backtrace and location @ 1:12-1:19"},
       {"struct S { #[from] #[backtrace] a: A, b: Backtrace }",
-       "deriving From requires no fields other than source and backtrace @ 1:12-1:19"},
+       "deriving From requires no fields other than source, backtrace and location @ 1:12-1:19"},
+      // A conversion's Location field takes `Location::caller()`: of its type, and one.
+      {"struct S<'a> { #[from] a: A, at: &'a Location<'a> }",
+       "a Location field must be &'static Location<'static>, the type of Location::caller() "
+       "@ 1:34-1:50"},
+      {"enum E { V(#[from] A, std::panic::Location<'static>) }",
+       "a Location field must be &'static Location<'static>, the type of Location::caller() "
+       "@ 1:23-1:52"},
+      {"struct S { #[from] a: A, at: &'static mut Location<'static> }",
+       "a Location field must be &'static Location<'static>, the type of Location::caller() "
+       "@ 1:30-1:60"},
+      {"struct S { #[from] a: A, at: &'static Location<'static>, b: Backtrace, "
+       "again: &'static Location<'static> }",
+       "only one Location field is allowed beside #[from] @ 1:72-1:105"},
+      {"struct S { #[from] a: A, at: &'static Location<'static>, b: u8 }",
+       "deriving From requires no fields other than source, backtrace and location @ 1:12-1:19"},
       {"struct S<'a> { #[source] e: &'a dyn Error }",
        "non-static lifetimes are not allowed in the source of an error, because "
        "std::error::Error requires the source is dyn Error + 'static @ 1:29-1:42"},
@@ -259,6 +274,10 @@ TEST(Errors, ValidItemsPass) {
       "struct S { #[source] e: Inner<$('static)> }",
       "struct S { #[source] e: Box<Inner<$($('static))>> }",
       "struct S { #[source] e: &$('static) dyn Error }",
+      "struct S { #[from] a: A, b: Backtrace, at: &'static Location<'static> }",
+      "struct S(#[from] A, &$('static) ::core::panic::Location<$('static)>);",
+      // Without `#[from]` a Location field is data like any other.
+      "struct S<'a> { at: &'a Location<'a>, also: Location<'static> }",
   };
   for (const char* source : kSources) EXPECT_EQ(Expand(source).errors, "") << source;
 }
@@ -510,6 +529,47 @@ TEST(Types, HoldsBacktrace) {
   }
 }
 
+// What counts as a conversion's Location field, and which of them is the one
+// `Location::caller()` fills.
+TEST(Types, Location) {
+  struct Case {
+    const char* type;
+    bool names_location;
+    bool is_location;
+  };
+  static const Case kCases[] = {
+      {"&'static Location<'static>", true, true},
+      {"&'static core::panic::Location<'static>", true, true},
+      {"&'static Location", true, true},
+      {"&$('static) $(Location<$('static)>)", true, true},
+      {"(&'static Location<'static>)", false, false},
+      {"&'a Location<'a>", true, false},
+      {"&'static Location<'a>", true, false},
+      {"&Location<'static>", true, false},
+      {"&'static mut Location<'static>", true, false},
+      {"&'static Location<'static, T>", true, false},
+      {"Location<'static>", true, false},
+      {"Option<&'static Location<'static>>", false, false},
+      {"&'static Locations", false, false},
+  };
+  for (const Case& c : kCases) {
+    Model m(std::string("struct S<'a, T> { f: ") + c.type + " }");
+    syntax::TypeId ty = m.s.fields[0].ty;
+    EXPECT_EQ(derive::type_names_location(m.tree, ty), c.names_location) << c.type;
+    EXPECT_EQ(derive::type_is_location(m.tree, ty), c.is_location) << c.type;
+  }
+  static const TextCase kFields[] = {
+      {"struct S { a: &'static Location<'static>, b: &'static Location<'static> }", "a"},
+      {"struct S { #[from] a: &'static Location<'static>, b: Location<'static> }", "b"},
+      {"struct S { #[backtrace] a: &'static Location<'static>, #[source] b: Location, c: u8 }",
+       "-"},
+  };
+  for (const TextCase& c : kFields) {
+    Model m(c.input);
+    EXPECT_EQ(Model::Name(derive::location_field(m.tree, m.s.fields)), c.expected) << c.input;
+  }
+}
+
 // The leading-dot field shorthand in display arguments.
 TEST(DisplayArgs, Rewrites) {
   static const TextCase kCases[] = {
@@ -588,8 +648,27 @@ TEST(Shorthand, Rewrites) {
       {R"x(#[error("{x")] struct S;)x", R"x("{x")x", ", x = x", "", false, true},
       {R"x(#[error("{limit}")] struct S { a: u8 })x", R"x("{limit}")x", ", limit = limit", "", false,
        true},
-      {R"x(#[error("{r#type}")] struct S { r#type: u8 })x", R"x("{r_type}")x",
-       ", r_type = r#type . as_display ()", "0:1", true, true},
+      // A name is its text, raw or not; format strings write it without `r#`, and each
+      // placeholder gets its own field whatever the other fields and arguments are named.
+      {R"x(#[error("{r#type}")] struct S { r#type: u8 })x", R"x("{type}")x",
+       ", r#type = r#type . as_display ()", "0:1", true, true},
+      {R"x(#[error("{r#type} {r_type}")] struct S { r#type: u8, r_type: u8 })x",
+       R"x("{type} {r_type}")x", ", r#type = r#type . as_display () , r_type = r_type . as_display ()",
+       "0:1 1:1", true, true},
+      {R"x(#[error("{type:?} {r#type}")] struct S { r#type: u8 })x", R"x("{type:?} {type}")x",
+       ", r#type = r#type", "0:0 0:1", false, true},
+      {R"x(#[error("{r#type}", r_type = 5)] struct S { r#type: u8 })x", R"x("{type}")x",
+       ", r_type = 5 , r#type = r#type . as_display ()", "0:1", true, true},
+      {R"x(#[error("{type}", r#type = 5)] struct S { r#type: u8 })x", R"x("{type}")x",
+       ", r#type = 5", "0:1", false, true},
+      {R"x(#[error("{r#a} {a:w$} {a:type$}")] struct S { a: f64, r#w: usize, r#type: usize })x",
+       R"x("{a} {a:w$} {a:type$}")x", ", a = a . as_display () , r#w = r#w , r#type = r#type",
+       "0:1", true, true},
+      {R"x(#[error("{type} {r#dyn} {self}")] struct S;)x", R"x("{type} {dyn} {self}")x",
+       ", r#type = r#type , r#dyn = r#dyn , self = self", "", false, true},
+      {R"x(#[error("{0} {1:0$} {0:?}", _0 = 5, __0 = 6)] struct S(usize, u8);)x",
+       R"x("{___0} {_1:___0$} {___0:?}")x",
+       ", _0 = 5 , __0 = 6 , ___0 = _0 . as_display () , _1 = _1", "0:0 0:1 1:1", true, true},
       {R"x(#[error("{x:?} {x}")] struct S { x: u8 })x", R"x("{x:?} {x}")x", ", x = x", "0:0 0:1",
        false, true},
       {R"x(#[error("{x} {x:?}")] struct S { x: u8 })x", R"x("{x} {x:?}")x",
@@ -620,8 +699,8 @@ TEST(Shorthand, Rewrites) {
       {R"x(#[error("\u{202E}{0}\u{202C} \x41\
           {r#type}")] struct S(u8);)x",
        R"x("\u{202E}{_0}\u{202C} \x41\
-          {r_type}")x",
-       ", _0 = _0 . as_display () , r_type = r#type", "0:1", true, true},
+          {type}")x",
+       ", _0 = _0 . as_display () , r#type = r#type", "0:1", true, true},
       // Braces written as escapes are braces of the format string.
       {R"x(#[error("\x7b0\u{7D} \x7B\x7b")] struct S(u8);)x", R"x("\x7b_0\u{7D} \x7B\x7b")x",
        ", _0 = _0 . as_display ()", "0:1", true, true},
@@ -669,7 +748,7 @@ TEST(Shorthand, FieldReferencesResolveAsTheirBindings) {
       {R"x(#[error("{a} {b:w$}", .a, .c, a.b)] struct S { a: u8, b: u8, w: usize })x",
        "a@1:48-1:49 c a b a a@1:48-1:49 as_display b b@1:55-1:56 w w@1:62-1:63"},
       {R"x(#[error("{r#type}", .r#type)] struct S { r#type: u8 })x",
-       "r#type@1:42-1:48 r_type r#type@1:42-1:48 as_display"},
+       "r#type@1:42-1:48 r#type r#type@1:42-1:48 as_display"},
       // A positional binding carries the literal's span: only a written index moves.
       {R"x(#[error("{0} {}", .1, .0.0)] struct S(u8, (u8,));)x",
        "_1@1:9-1:17 _0@1:9-1:17 _0 _0 as_display"},
@@ -740,7 +819,7 @@ TEST(Shorthand, ExplicitNamedArgs) {
       {", x = 1, y = f(2),", "x y"},
       {", a == b", ""},
       {", self.limit, max = self.max", "max"},
-      {", r#type = 1", "r#type"},
+      {", r#type = 1", "type"},
       {", (a, b = c)", ""},
       {"x = 1, y = 2", "y"},
       // Only a name that begins an argument counts; the scanner finds where each ends.

@@ -141,6 +141,13 @@ bool cannot_be_raw(base::StringView name) {
   return name == "self" || name == "super" || name == "crate" || name == "Self" || name == "_";
 }
 
+// A word that is a keyword in some edition, so that an argument named by it is written
+// raw (`r#type = …`); format strings write the name without `r#` (`{type}`). `self`
+// and the words like it cannot be raw and stay as they are (`self = self` is valid).
+bool arg_needs_raw(base::StringView name) {
+  return (token::IsKeyword(name) || name == "gen") && !cannot_be_raw(name);
+}
+
 // An identifier as format strings take one (`r#`? XID_Start or `_`, then XID_Continue);
 // none when the characters make no identifier (`r#` alone, `_` alone, a word that cannot
 // be raw). The reader stops after the characters it took.
@@ -180,14 +187,15 @@ bool is_align(uint32_t c) { return c == '<' || c == '^' || c == '>'; }
 constexpr token::FixedCode<4> kAsDisplay{".as_display()"};
 
 // The fields of a struct or variant by name and by member index, and the spans of the
-// bindings the generated patterns give them.
+// bindings the generated patterns give them. Names are looked up by their text: `r#type`
+// and `type` are one identifier, as rustc takes them.
 class FieldIndex {
  public:
   explicit FieldIndex(const base::Vector<Field>& fields) : fields_(fields) {
     for (uint32_t p = 0; p < fields.size(); ++p) {
       const Member& m = fields[p].member;
       if (m.named) {
-        named_.Insert(Name{m.ident.text, m.ident.IsRaw()}, p);
+        named_.Insert(Name{m.ident.text}, p);
         continue;
       }
       if (positional_.empty()) {
@@ -201,8 +209,13 @@ class FieldIndex {
 
   // The number of fields.
   uint32_t size() const { return static_cast<uint32_t>(fields_.size()); }
-  // The position of the field named `name`, or kAbsent.
-  uint32_t Named(Name name) const { return named_.Find(name); }
+  // The position of the field named `text` (written raw or not), or kAbsent.
+  uint32_t Named(base::StringView text) const { return named_.Find(Name{text}); }
+  // The name of the named field at `position`, raw where its declaration writes it so.
+  Name NameOf(uint32_t position) const {
+    const token::Token& ident = fields_[position].member.ident;
+    return Name{ident.text, ident.IsRaw()};
+  }
   // The position of the field with member index `index`, or kAbsent.
   uint32_t Positional(uint32_t index) const {
     return index < positional_.size() ? positional_[index] : NameIndex::kAbsent;
@@ -226,7 +239,7 @@ void resolve_member_refs(Display& display, const FieldIndex& fields) {
   for (const MemberRef& ref : display.member_refs) {
     Token& t = display.args[ref.token];
     uint32_t position =
-        ref.positional ? fields.Positional(ref.index) : fields.Named(Name{t.text, t.IsRaw()});
+        ref.positional ? fields.Positional(ref.index) : fields.Named(t.text);
     if (position != NameIndex::kAbsent) token::ResolveAs(t, fields.Binding(position));
   }
 }
@@ -239,7 +252,7 @@ class Rewrite {
   Rewrite(const Display& display, const FieldIndex& fields)
       : text_(display.format.text),
         span_(display.format.span),
-        explicit_(explicit_named_args(display.args)),
+        names_(explicit_named_args(display.args).named),
         fields_(fields),
         args_(display.format.span),
         comma_(!display.args.empty() && display.args.back().IsPunct(',')) {
@@ -284,28 +297,24 @@ class Rewrite {
  private:
   // One placeholder, the reader just past its `{`; false to stop the rewrite.
   bool Placeholder(ValueReader& r) {
-    base::Arena& arena = base::Arena::Current();
     ValueReader start = r;
     uint32_t position = NameIndex::kAbsent;
     if (is_digit(r.cp())) {
       base::Optional<uint32_t> index = take_int(r);
       if (!index) return false;
       position = fields_.Positional(*index);
-      if (position != NameIndex::kAbsent) {
-        base::StringView binding = arena.InternDecimal("_", *index);
-        Splice(start, r, binding);
-        AddArgument(binding, Name{binding}, position, r.cp() == '}');
-      }
+      if (position != NameIndex::kAbsent) PositionalArgument(start, r, *index, position, true);
     } else if (token::IsIdStart(r.cp())) {
       base::Optional<Name> name = take_ident(r);
       if (!name) return false;
-      position = fields_.Named(*name);
-      base::StringView arg = name->text;
-      if (name->raw) {
-        arg = arena.Intern(base::StringView("r_") + name->text);
-        Splice(start, r, arg);
+      // Format strings write no `r#`: the name is the same identifier without it.
+      if (name->raw) Splice(start, r, name->text);
+      position = fields_.Named(name->text);
+      if (position != NameIndex::kAbsent) {
+        AddArgument(fields_.NameOf(position), position, r.cp() == '}');
+      } else {
+        AddArgument(Name{name->text, arg_needs_raw(name->text)}, kNoField, false);
       }
-      AddArgument(arg, *name, position, position != NameIndex::kAbsent && r.cp() == '}');
     }
     if (r.Eat(':')) Spec(r);
     uint32_t last = 0;
@@ -365,17 +374,35 @@ class Rewrite {
         r = start;
         return;
       }
-      uint32_t position = fields_.Named(Name{name});
-      if (position != NameIndex::kAbsent) AddArgument(name, Name{name}, position, false);
+      uint32_t position = fields_.Named(name);
+      if (position != NameIndex::kAbsent) AddArgument(fields_.NameOf(position), position, false);
     }
   }
 
   void CountParameter(const ValueReader& from, const ValueReader& to, uint32_t index) {
     uint32_t position = fields_.Positional(index);
-    if (position == NameIndex::kAbsent) return;
-    base::StringView binding = base::Arena::Current().InternDecimal("_", index);
-    Splice(from, to, binding);
-    AddArgument(binding, Name{binding}, position, false);
+    if (position != NameIndex::kAbsent) PositionalArgument(from, to, index, position, false);
+  }
+
+  // Writes the argument name of field `index` in place of the index and adds its argument
+  // (with the display adapter when `bare` and the placeholder has no options). The name is
+  // `_N`, the field's binding, with more leading underscores while the user's arguments
+  // or another generated one have it, so that the placeholder prints the field.
+  void PositionalArgument(const ValueReader& from, const ValueReader& to, uint32_t index,
+                          uint32_t position, bool bare) {
+    base::Arena& arena = base::Arena::Current();
+    base::StringView binding = arena.InternDecimal("_", index);
+    base::StringView arg = binding;
+    while (!IsFree(arg, position)) arg = arena.Intern(base::StringView("_") + arg);
+    Splice(from, to, arg);
+    AddArgument(Name{arg}, Name{binding}, position, bare && to.cp() == '}');
+  }
+
+  // Whether `arg` can name the field at `target`: no user argument has the name, and no
+  // generated one but for `target`.
+  bool IsFree(base::StringView arg, uint32_t target) const {
+    uint32_t value = names_.Find(Name{arg});
+    return value == NameIndex::kAbsent || value == target + 1;
   }
 
   // Writes `with` in place of the spelling between two reader positions.
@@ -385,15 +412,21 @@ class Rewrite {
     copied_ = to.at();
   }
 
-  // Unless the user binds `arg` already, appends `, «arg» = «binding»` (with
-  // `.as_display()` for a bare field placeholder). The binding names the field at
-  // `position` as its pattern binding does, or, for no field, a name the compiler finds
-  // where the literal is.
-  void AddArgument(base::StringView arg, Name binding, uint32_t position, bool bare) {
-    if (!explicit_.named.Insert(Name{arg})) return;
+  // An argument named as its binding is: a named field's, or a name that is no field.
+  void AddArgument(Name name, uint32_t position, bool bare) {
+    AddArgument(name, name, position, bare);
+  }
+
+  // Unless the user binds `arg` already, or it was generated before, appends
+  // `, «arg» = «binding»` (with `.as_display()` for a bare field placeholder). The
+  // binding names the field at `position` as its pattern binding does, or, for kNoField,
+  // a name the compiler finds where the literal is. Format strings name arguments by
+  // their text, so the user's `r#type = …` binds `{type}`.
+  void AddArgument(Name arg, Name binding, uint32_t position, bool bare) {
+    if (!names_.Insert(Name{arg.text}, position + 1)) return;
     if (!comma_) args_.Punct(',');
-    args_.Ident(arg).Punct('=');
-    if (position != NameIndex::kAbsent) {
+    args_.Ident(arg.text, arg.raw).Punct('=');
+    if (position != kNoField) {
       args_.BoundName(binding.text, binding.raw, fields_.Binding(position));
     } else {
       args_.Ident(binding.text, binding.raw);
@@ -405,9 +438,14 @@ class Rewrite {
     comma_ = false;
   }
 
+  // The target of an argument generated for a name that is no field.
+  static constexpr uint32_t kNoField = NameIndex::kAbsent - 2;
+
   base::StringView text_;
   token::SpanId span_;
-  FmtArguments explicit_;
+  // The argument names in use: the user's, with the value 0, and the generated ones, with
+  // 1 + the field position each prints (or 1 + kNoField).
+  NameIndex names_;
   const FieldIndex& fields_;
   Builder args_;
   bool comma_;
@@ -429,8 +467,7 @@ bool name_equals_at(const syntax::Cursor& c) {
 }
 
 void take_name(syntax::Cursor& c, FmtArguments& out) {
-  const Token& ident = *c.Peek();
-  out.named.Insert(Name{ident.text, ident.IsRaw()});
+  out.named.Insert(Name{c.Peek()->text});
   c.Bump();
   c.Bump();
 }

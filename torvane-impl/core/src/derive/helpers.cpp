@@ -22,6 +22,8 @@ constexpr token::FixedCode<33> kSourceSignature{
     "fn source(&self) -> ::core::option::Option<&(dyn std::error::Error + 'static)>"};
 constexpr token::FixedCode<13> kSomeOpen{"::core::option::Option::Some("};
 constexpr token::FixedCode<12> kFromSignature{"#[allow(deprecated)] fn from(source:"};
+constexpr token::FixedCode<4> kTrackCaller{"#[track_caller]"};
+constexpr token::FixedCode<14> kLocationCaller{"::core::panic::Location::caller()"};
 constexpr token::FixedCode<11> kUseAsDisplay{"use torvane::__private::AsDisplay as _;"};
 constexpr token::FixedCode<4> kAsDynError{".as_dyn_error()"};
 constexpr token::FixedCode<7> kErrorTrait{"std::error::Error"};
@@ -91,8 +93,9 @@ void fields_pat(const base::Vector<Field>& fields, Builder& out) {
   out.Close();
 }
 
-void from_initializer(const syntax::Tree& tree, const Field& from, const Field* backtrace,
+void from_initializer(const syntax::Tree& tree, const Field& from, FromExtras extras,
                       Builder& out) {
+  const Field* backtrace = extras.backtrace;
   out.Open(Delim::Brace);
   member_tokens(from.member, out);
   out.Punct(':');
@@ -110,6 +113,16 @@ void from_initializer(const syntax::Tree& tree, const Field& from, const Field* 
     } else {
       out.Code("::core::convert::From::from(std::backtrace::Backtrace::capture()),");
     }
+  }
+  if (extras.location != nullptr) {
+    member_tokens(extras.location->member, out);
+    out.Punct(':');
+    {
+      // At the field's type, where a type that is no `core::panic::Location` is reported.
+      token::SpanScope at_type(out, tree.tokens[tree.type(extras.location->ty).tokens.begin].span);
+      out.Code(kLocationCaller);
+    }
+    out.Punct(',');
   }
   out.Close();
 }
@@ -150,17 +163,22 @@ void emit_display_impl(Builder& out, const syntax::Tree& tree, const syntax::Gen
 
 void emit_from_impl(Builder& out, const syntax::Tree& tree, const SplitGenerics& generics,
                     const token::Token& ident, const token::TokenStream& path,
-                    const Field& from, const Field* backtrace) {
+                    const Field& from, FromExtras extras) {
   token::TokenStream from_type = unoptional_type(tree, from.ty);
   Builder args;
   args.Punct('<').Append(from_type).Punct('>');
   Builder body;
+  if (extras.location != nullptr) body.Code(kTrackCaller);
   body.Code(kFromSignature).Append(from_type).Close();
   body.Code("-> Self").Open(Delim::Brace).Append(path);
-  from_initializer(tree, from, backtrace, body);
+  from_initializer(tree, from, extras, body);
   body.Close();
   emit_impl(out, generics, kFromTrait, args.Take(), ident,
             generics.where_clause, body.Take());
+}
+
+FromExtras from_extras(const syntax::Tree& tree, const base::Vector<Field>& fields) {
+  return FromExtras{distinct_backtrace_field(tree, fields), location_field(tree, fields)};
 }
 
 void insert_self_bounds(const syntax::Tree& tree, const syntax::Generics& generics,

@@ -30,8 +30,16 @@ void positional_binding(const Member& member, token::Builder& out);
 // A member as written after `self.` or before `:` in a struct expression.
 void member_tokens(const Member& member, token::Builder& out);
 
-// `{ «from»: source, «backtrace»: ...capture(), }` (the backtrace entry only when given).
-void from_initializer(const syntax::Tree& tree, const Field& from, const Field* backtrace,
+// The fields a `From` conversion fills besides its source: the backtrace it captures
+// and the location of its caller, each none when the struct or variant has none.
+struct FromExtras {
+  const Field* backtrace = nullptr;
+  const Field* location = nullptr;
+};
+
+// `{ «from»: source, «backtrace»: ...capture(), «location»: ...caller(), }` (the backtrace
+// and location entries only when given).
+void from_initializer(const syntax::Tree& tree, const Field& from, FromExtras extras,
                       token::Builder& out);
 
 // `use torvane::__private::AsDisplay as _;` when `uses_as_display`, else nothing.
@@ -63,10 +71,13 @@ void emit_display_impl(token::Builder& out, const syntax::Tree& tree,
                        const token::Token& ident, const InferredBounds& bounds,
                        const token::TokenStream& method);
 
-// The `From` implementation that builds «path» from the from field.
+// The `From` implementation that builds «path» from the from field; `#[track_caller]`
+// when it fills a location.
 void emit_from_impl(token::Builder& out, const syntax::Tree& tree, const SplitGenerics& generics,
                     const token::Token& ident, const token::TokenStream& path,
-                    const Field& from, const Field* backtrace);
+                    const Field& from, FromExtras extras);
+// The extras of the conversion from the from field of `fields`.
+FromExtras from_extras(const syntax::Tree& tree, const base::Vector<Field>& fields);
 
 // Inserts `Self: ::core::fmt::Debug + ::core::fmt::Display` when the item declares a
 // type parameter: the error implementation of a generic item needs both.

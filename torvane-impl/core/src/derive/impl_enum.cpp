@@ -173,7 +173,7 @@ TokenStream impl_enum(Enum e) {
     if (const Field* from = from_field(v.fields)) {
       Builder path;
       emit_from_impl(out, tree, g, e.ident, variant_path(e, v, path).Take(), *from,
-                     distinct_backtrace_field(tree, v.fields));
+                     from_extras(tree, v.fields));
     }
   }
   return out.Take();

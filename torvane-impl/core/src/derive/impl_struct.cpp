@@ -126,7 +126,7 @@ TokenStream impl_struct(Struct s) {
   struct_display_impl(s, g, out);
   if (const Field* from = from_field(s.fields)) {
     emit_from_impl(out, tree, g, s.ident, TokenStream{s.ident}, *from,
-                   distinct_backtrace_field(tree, s.fields));
+                   from_extras(tree, s.fields));
   }
   return out.Take();
 }

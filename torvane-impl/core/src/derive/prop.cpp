@@ -42,6 +42,61 @@ const Field* distinct_backtrace_field(const syntax::Tree& tree,
   return backtrace;
 }
 
+const Field* location_field(const syntax::Tree& tree, const base::Vector<Field>& fields) {
+  for (const Field& f : fields) {
+    if (is_location(tree, f)) return &f;
+  }
+  return nullptr;
+}
+
+bool is_location(const syntax::Tree& tree, const Field& field) {
+  const Attrs& a = field.attrs;
+  bool other_role = a.from != nullptr || a.source != nullptr || a.backtrace != nullptr;
+  return !other_role && type_names_location(tree, field.ty);
+}
+
+namespace {
+
+// The last segment of a path type, or null for any other type.
+const syntax::Segment* last_segment(const syntax::Tree& tree, const syntax::Type& ty) {
+  if (ty.kind != syntax::TypeKind::Path || ty.count == 0) return nullptr;
+  return &tree.segment(ty, ty.count - 1);
+}
+
+const syntax::Segment* location_segment(const syntax::Tree& tree, const syntax::Type& ty) {
+  const syntax::Segment* last = last_segment(tree, ty);
+  return last != nullptr && tree.tokens[last->ident].IsIdent("Location") ? last : nullptr;
+}
+
+// The type behind a reference, or the type itself.
+const syntax::Type& referent(const syntax::Tree& tree, const syntax::Type& ty) {
+  if (ty.kind != syntax::TypeKind::Reference || ty.elem == syntax::kNone) return ty;
+  return tree.peeled(ty.elem);
+}
+
+}  // namespace
+
+bool lifetime_is_static(const syntax::Tree& tree, uint32_t quote) {
+  return quote != syntax::kNone && tree.tokens[quote + 1].IsIdent("static");
+}
+
+bool type_names_location(const syntax::Tree& tree, syntax::TypeId id) {
+  return location_segment(tree, referent(tree, tree.peeled(id))) != nullptr;
+}
+
+bool type_is_location(const syntax::Tree& tree, syntax::TypeId id) {
+  const syntax::Type& ty = tree.peeled(id);
+  bool static_shared = ty.kind == syntax::TypeKind::Reference && !ty.is_mut &&
+                       lifetime_is_static(tree, ty.lifetime);
+  if (!static_shared) return false;
+  const syntax::Segment* location = location_segment(tree, referent(tree, ty));
+  if (location == nullptr) return false;
+  if (location->args == syntax::Segment::Args::None) return true;
+  if (location->args != syntax::Segment::Args::Angle || location->arg_count != 1) return false;
+  const syntax::GenericArg& arg = tree.arg(*location, 0);
+  return arg.kind == syntax::GenericArg::Kind::Lifetime && lifetime_is_static(tree, arg.lifetime);
+}
+
 bool type_is_backtrace(const syntax::Tree& tree, syntax::TypeId id) {
   const syntax::Type& ty = tree.peeled(id);
   if (ty.kind != syntax::TypeKind::Path || ty.count == 0) return false;

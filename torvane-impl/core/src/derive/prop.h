@@ -14,6 +14,23 @@ const Field* backtrace_field(const syntax::Tree& tree, const base::Vector<Field>
 // The backtrace field unless it is the from field itself.
 const Field* distinct_backtrace_field(const syntax::Tree& tree, const base::Vector<Field>& fields);
 
+// The field a `From` conversion fills with the caller's location: the first for which
+// `is_location` holds.
+const Field* location_field(const syntax::Tree& tree, const base::Vector<Field>& fields);
+// A field without `#[from]`, `#[source]` or `#[backtrace]` whose type names a `Location`.
+bool is_location(const syntax::Tree& tree, const Field& field);
+
+// A path type whose last segment is `Location`, by value or behind a reference: what a
+// conversion's location field is declared as, right or wrong.
+bool type_names_location(const syntax::Tree& tree, syntax::TypeId ty);
+// `&'static Location<'static>` (any path ending in `Location`; `<'static>` may be left
+// out, for rustc to ask for): the type `Location::caller()` returns.
+bool type_is_location(const syntax::Tree& tree, syntax::TypeId ty);
+
+// Whether the lifetime whose `'` is token `quote` (kNone for none) is `'static`; the `'`
+// may sit in an invisible group, the name follows it.
+bool lifetime_is_static(const syntax::Tree& tree, uint32_t quote);
+
 // A path type whose last segment is `Backtrace` without generic arguments.
 bool type_is_backtrace(const syntax::Tree& tree, syntax::TypeId ty);
 bool is_backtrace(const syntax::Tree& tree, const Field& field);

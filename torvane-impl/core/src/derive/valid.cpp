@@ -29,10 +29,28 @@ Status check_non_field_attrs(const Tree& tree, const Attrs& attrs) {
 
 bool same_member(const Field& a, const Field& b) { return a.member == b.member; }
 
-// The largest field count a `From` conversion allows, given the backtrace state.
-size_t max_from_fields(const Field* from, const Field* backtrace, bool has_backtrace) {
-  if (backtrace != nullptr) return backtrace == from ? 1 : 2;
-  return has_backtrace ? 2 : 1;
+// The largest field count a `From` conversion allows, given the backtrace state and
+// whether it fills a location field.
+size_t max_from_fields(const Field* from, const Field* backtrace, bool has_backtrace,
+                       bool has_location) {
+  size_t location = has_location ? 1 : 0;
+  if (backtrace != nullptr) return (backtrace == from ? 1 : 2) + location;
+  return (has_backtrace ? 2 : 1) + location;
+}
+
+// The location field of a conversion is the one `Location::caller()` fills: of its type,
+// and the only one.
+Status check_location(const Tree& tree, const base::Vector<Field>& fields,
+                      const Field& location) {
+  if (!type_is_location(tree, location.ty)) {
+    return Error(error::msg::LocationNotStatic, tree.tokens, tree.type(location.ty).tokens);
+  }
+  for (size_t i = static_cast<size_t>(&location - fields.data()) + 1; i < fields.size(); ++i) {
+    if (is_location(tree, fields[i])) {
+      return Error(error::msg::DuplicateLocation, tree.tokens, fields[i].node->tokens);
+    }
+  }
+  return base::nullopt;
 }
 
 Status check_field_attrs(const Tree& tree, const base::Vector<Field>& fields) {
@@ -62,7 +80,10 @@ Status check_field_attrs(const Tree& tree, const base::Vector<Field>& fields) {
   if (from && source && !same_member(*from, *source)) {
     return at_attribute(error::msg::FromNotSource, tree, from->attrs.from);
   }
-  if (from && fields.size() > max_from_fields(from, backtrace, has_backtrace)) {
+  const Field* location = from ? location_field(tree, fields) : nullptr;
+  if (location) TORVANE_RETURN_IF_ERROR(check_location(tree, fields, *location));
+  bool has_location = location != nullptr;
+  if (from && fields.size() > max_from_fields(from, backtrace, has_backtrace, has_location)) {
     return at_attribute(error::msg::FromExtraFields, tree, from->attrs.from);
   }
   const Field* checked = source ? source : from;
@@ -153,11 +174,6 @@ Status validate_enum(const Enum& e) {
   return base::nullopt;
 }
 
-// The `'` of a lifetime, which may sit in an invisible group: the identifier follows it.
-bool is_non_static_lifetime(const Tree& tree, uint32_t quote) {
-  return !tree.tokens[quote + 1].IsIdent("static");
-}
-
 }  // namespace
 
 // Only a path's last segment and a reference's own lifetime are looked at; the walk
@@ -167,13 +183,13 @@ bool contains_non_static_lifetime(const Tree& tree, syntax::TypeId id) {
   for (;; id = pending.back(), pending.pop_back()) {
     const syntax::Type& ty = tree.peeled(id);
     if (ty.kind == syntax::TypeKind::Reference) {
-      if (ty.lifetime != syntax::kNone && is_non_static_lifetime(tree, ty.lifetime)) return true;
+      if (ty.lifetime != syntax::kNone && !lifetime_is_static(tree, ty.lifetime)) return true;
     } else if (ty.kind == syntax::TypeKind::Path && ty.count != 0) {
       const syntax::Segment& last = tree.segment(ty, ty.count - 1);
       for (uint32_t i = 0; last.args == syntax::Segment::Args::Angle && i < last.arg_count; ++i) {
         const syntax::GenericArg& arg = tree.arg(last, i);
         if (arg.kind == syntax::GenericArg::Kind::Lifetime &&
-            is_non_static_lifetime(tree, arg.lifetime)) {
+            !lifetime_is_static(tree, arg.lifetime)) {
           return true;
         }
         if (arg.kind == syntax::GenericArg::Kind::Type) pending.push_back(arg.type);
