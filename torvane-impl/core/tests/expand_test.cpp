@@ -14,6 +14,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "base/check.h"
 #include "derive/ast.h"
@@ -280,25 +281,62 @@ token::TokenStream FailingExpansion(derive::Derivation&) {
   return {};
 }
 
-// After the item parsed, an internal error is answered with its message and the
-// placeholder implementations, so that the crate reports nothing further; the message
-// names the failed check in a debug build of the engine. Before, there is nothing to name.
-TEST(Entry, InternalErrorKeepsThePlaceholderImplementations) {
-  Item item("#[error(\"x\")] struct S<T: Clone>(T) where T: Default;");
-  std::string located = "internal error in #[derive(Error)]";
+// An expansion that runs out of memory after it generated the implementations.
+token::TokenStream OutOfMemory(derive::Derivation& derivation) {
+  token::TokenStream out = derivation.Expand();
+  out.resize(static_cast<size_t>(-1) / 2);  // more than any heap gives
+  return out;
+}
+
+// An expansion that misuses a vector, which builds with debug checks catch.
+token::TokenStream LastOfNone(derive::Derivation&) {
+  token::TokenStream none;
+  return {none.back()};
+}
+
+// After the item parsed, an internal error or an allocation failure is answered with its
+// message and the placeholder implementations (tests/golden/placeholders.golden), so
+// that the crate reports nothing further; the message names the failed check in a debug
+// build of the engine. Before, there is nothing to name.
+TEST(Entry, FailedExpansionsKeepThePlaceholderImplementations) {
+  constexpr const char* kSource = "#[error(\"x\")] struct S<T: Clone>(T) where T: Default;";
+  const std::string message = "internal error in #[derive(Error)]";
+  std::string located = message;
+  std::string last_of_none = message;
 #ifndef NDEBUG
   located += ": CHECK(1 + 1 == 3) failed at tests/expand_test.cpp:" +
              std::to_string(kFailingCheckLine);
+  last_of_none += ": CHECK(size_ != 0) failed at base/vector.h:";
 #endif
-  EXPECT_EQ(token::Print(entry::Answer(item.tokens, FailingExpansion)),
-            ":: core :: compile_error ! { \"" + located +
-                "\" } # [allow (unused_qualifications , deprecated)] # [automatically_derived] "
-                "impl < T : Clone > std :: error :: Error for S < T > where T : Default , "
-                "for < 'workaround > S < T > : :: core :: fmt :: Debug , {} "
-                "# [allow (unused_qualifications , deprecated)] # [automatically_derived] "
-                "impl < T : Clone > :: core :: fmt :: Display for S < T > where T : Default "
-                "{ fn fmt (& self , __formatter : & mut :: core :: fmt :: Formatter) -> "
-                ":: core :: fmt :: Result { :: core :: unreachable ! () } }");
+  struct Case {
+    entry::Expander expand;
+    std::string message;  // or, for a debug check, how it starts
+  };
+  std::vector<Case> cases = {{FailingExpansion, located}, {OutOfMemory, message}};
+#ifdef TORVANE_DEBUG_CHECKS
+  cases.push_back({LastOfNone, last_of_none});
+#endif
+  for (const Case& c : cases) {
+    Item item(kSource);
+    token::TokenStream answer = entry::Answer(item.tokens, c.expand);
+    // The message is the first `::core::compile_error! { .. }`.
+    uint32_t end = 0;
+    while (end < answer.size() && answer[end].kind != token::Kind::Open) ++end;
+    ASSERT_LT(end, answer.size()) << c.message;
+    end = token::Next(answer, end);
+    std::string shown = token::Print(token::TokenStream(answer.begin(), answer.begin() + end));
+    std::string expected = ":: core :: compile_error ! { \"" + c.message;
+    if (c.expand == LastOfNone) {
+      EXPECT_EQ(shown.rfind(expected, 0), 0u) << shown;
+    } else {
+      EXPECT_EQ(shown, expected + "\" }");
+    }
+    token::TokenStream placeholders(answer.begin() + end, answer.end());
+    ExpectGolden("placeholders.golden",
+                 kGoldenHeader + GoldenCase("FailedExpansion", kSource,
+                                            layout::LayoutItems(placeholders,
+                                                                SourceRanges(item.lexed))));
+  }
 
   Item broken("struct S(u8);");
   broken.tokens[2].partner = 0xFFFFFFFFu;
@@ -606,8 +644,8 @@ TEST(Shorthand, FieldReferencesResolveAsTheirBindings) {
       if (t.kind != token::Kind::Ident) continue;
       if (!idents.empty()) idents += ' ';
       idents += (t.IsRaw() ? "r#" : "") + std::string(t.text);
-      if (t.resolved_at != token::kCallSite) {
-        idents += "@" + lex::FormatRange(m.lexed, t.resolved_at, t.resolved_at);
+      if (t.resolved_at() != token::kCallSite) {
+        idents += "@" + lex::FormatRange(m.lexed, t.resolved_at(), t.resolved_at());
       }
     }
     EXPECT_EQ(idents, c.expected) << c.input;
@@ -618,10 +656,10 @@ TEST(Shorthand, FieldReferencesResolveAsTheirBindings) {
 // compiler by reference; a rewritten one is new text with the literal's span.
 TEST(Shorthand, UnchangedLiteralIsTheInputToken) {
   Model same(R"(#[error("{a} \u{202E}")] struct S { a: u8 })");
-  EXPECT_NE(same.s.attrs.display->format.origin, 0u);
+  EXPECT_NE(same.s.attrs.display->format.origin(), 0u);
   Model rewritten(R"(#[error("{0} \u{202E}")] struct S(u8);)");
   const token::Token& format = rewritten.s.attrs.display->format;
-  EXPECT_EQ(format.origin, 0u);
+  EXPECT_EQ(format.origin(), 0u);
   EXPECT_EQ(lex::FormatRange(rewritten.lexed, format.span, format.span), "1:9-1:23");
 }
 
@@ -644,7 +682,7 @@ TEST(Shorthand, ValueRustcRejectsStaysAsWritten) {
     ASSERT_TRUE(model.ok()) << body;
     const derive::Display& d = *model.value().struct_.attrs.display;
     EXPECT_EQ(d.format.text, body);
-    EXPECT_NE(d.format.origin, 0u) << body;
+    EXPECT_NE(d.format.origin(), 0u) << body;
     EXPECT_EQ(token::Print(d.args), ", 1") << body;
     EXPECT_TRUE(derive::TryDeriveError(item.tokens).ok()) << body;
   }

@@ -125,7 +125,7 @@ TEST(WireTest, RepeatedIdentifiersCrossByNumber) {
                  .Tag(Tag::Ident).Text("b")
                  .Tag(Tag::Ident).Text("a");
   TokenStream ts = DecodeInput(in);
-  ts[5].resolved_at = 2;
+  ts[5].set_resolved_at(2);
   std::vector<uint8_t> out = testing::ToStd(Encode(ts));
   EXPECT_EQ(out, Bytes()
                      .Tag(Tag::Stream).U32(6)
@@ -191,7 +191,7 @@ TEST(WireTest, ResolutionPrecedesItsIdentifier) {
   ts.resize(2);
   ts[0].text = "a";
   ts[0].span = 1;
-  ts[0].resolved_at = 2;
+  ts[0].set_resolved_at(2);
   ts[1].text = "b";
   ts[1].span = 2;
   EXPECT_EQ(testing::ToStd(Encode(ts)), Bytes()

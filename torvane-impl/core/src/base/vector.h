@@ -3,15 +3,19 @@
 // common cases (tokens, indices, bytes) flat loops even without an optimiser. While an
 // expansion runs, element storage comes from its arena (see arena.h), which costs a few
 // instructions instead of a heap call and is freed all at once after the expansion: a
-// vector must not outlive the arena that was current when it grew.
+// vector must not outlive the arena that was current when it grew. Builds with
+// TORVANE_DEBUG_CHECKS check element indices, the ends of an empty vector and that
+// rule, as internal errors (see check.h).
 #pragma once
 
 #include <cstddef>           // size_t
+#include <cstdint>           // uint32_t
 #include <cstdlib>           // free
 #include <cstring>           // memcpy, memmove, memset
 #include <initializer_list>  // std::initializer_list
 #include <new>               // placement new, std::bad_alloc
 
+#include "base/check.h"
 #include "base/inline.h"
 #include "base/utility.h"
 
@@ -23,6 +27,12 @@ void* AllocateStorage(size_t bytes, bool* from_arena);
 // New storage of `bytes` holding the first `used` bytes of `old`, which it frees unless
 // it is in an arena (`*in_arena`, which it sets for the new storage).
 void* ReallocateStorage(void* old, size_t used, size_t bytes, bool* in_arena);
+#ifdef TORVANE_DEBUG_CHECKS
+// The number of the current arena, unique on its thread, and whether the arena of that
+// number is still alive there; 0 stands for storage on the heap.
+uint32_t CurrentArenaNumber();
+bool ArenaAlive(uint32_t number);
+#endif
 
 template <typename T>
 class Vector {
@@ -52,6 +62,9 @@ class Vector {
   TORVANE_INLINE Vector(Vector&& other) noexcept
       : data_(other.data_), size_(other.size_), capacity_(other.capacity_),
         in_arena_(other.in_arena_) {
+#ifdef TORVANE_DEBUG_CHECKS
+    arena_ = other.arena_;
+#endif
     other.data_ = nullptr;
     other.size_ = other.capacity_ = 0;
   }
@@ -70,6 +83,9 @@ class Vector {
       size_ = other.size_;
       capacity_ = other.capacity_;
       in_arena_ = other.in_arena_;
+#ifdef TORVANE_DEBUG_CHECKS
+      arena_ = other.arena_;
+#endif
       other.data_ = nullptr;
       other.size_ = other.capacity_ = 0;
     }
@@ -82,18 +98,54 @@ class Vector {
 
   TORVANE_INLINE size_t size() const { return size_; }
   TORVANE_INLINE bool empty() const { return size_ == 0; }
-  TORVANE_INLINE T* data() { return data_; }
-  TORVANE_INLINE const T* data() const { return data_; }
-  TORVANE_INLINE T& operator[](size_t i) { return data_[i]; }
-  TORVANE_INLINE const T& operator[](size_t i) const { return data_[i]; }
-  TORVANE_INLINE T* begin() { return data_; }
+  TORVANE_INLINE T* data() {
+    TORVANE_DCHECK(ArenaAlive(arena_));
+    return data_;
+  }
+  TORVANE_INLINE const T* data() const {
+    TORVANE_DCHECK(ArenaAlive(arena_));
+    return data_;
+  }
+  TORVANE_INLINE T& operator[](size_t i) {
+    TORVANE_DCHECK(i < size_);
+    TORVANE_DCHECK(ArenaAlive(arena_));
+    return data_[i];
+  }
+  TORVANE_INLINE const T& operator[](size_t i) const {
+    TORVANE_DCHECK(i < size_);
+    TORVANE_DCHECK(ArenaAlive(arena_));
+    return data_[i];
+  }
+  TORVANE_INLINE T* begin() {
+    TORVANE_DCHECK(ArenaAlive(arena_));
+    return data_;
+  }
   TORVANE_INLINE T* end() { return data_ + size_; }
-  TORVANE_INLINE const T* begin() const { return data_; }
+  TORVANE_INLINE const T* begin() const {
+    TORVANE_DCHECK(ArenaAlive(arena_));
+    return data_;
+  }
   TORVANE_INLINE const T* end() const { return data_ + size_; }
-  TORVANE_INLINE T& front() { return data_[0]; }
-  TORVANE_INLINE const T& front() const { return data_[0]; }
-  TORVANE_INLINE T& back() { return data_[size_ - 1]; }
-  TORVANE_INLINE const T& back() const { return data_[size_ - 1]; }
+  TORVANE_INLINE T& front() {
+    TORVANE_DCHECK(size_ != 0);
+    TORVANE_DCHECK(ArenaAlive(arena_));
+    return data_[0];
+  }
+  TORVANE_INLINE const T& front() const {
+    TORVANE_DCHECK(size_ != 0);
+    TORVANE_DCHECK(ArenaAlive(arena_));
+    return data_[0];
+  }
+  TORVANE_INLINE T& back() {
+    TORVANE_DCHECK(size_ != 0);
+    TORVANE_DCHECK(ArenaAlive(arena_));
+    return data_[size_ - 1];
+  }
+  TORVANE_INLINE const T& back() const {
+    TORVANE_DCHECK(size_ != 0);
+    TORVANE_DCHECK(ArenaAlive(arena_));
+    return data_[size_ - 1];
+  }
 
   void reserve(size_t n) {
     if (n > capacity_) Reallocate(n);
@@ -167,6 +219,8 @@ class Vector {
   }
 
   TORVANE_INLINE void pop_back() {
+    TORVANE_DCHECK(size_ != 0);
+    TORVANE_DCHECK(ArenaAlive(arena_));
     --size_;
     if constexpr (!Trivial()) data_[size_].~T();
   }
@@ -179,7 +233,9 @@ class Vector {
 
   // Inserts the elements of [first, last), which must not lie in this vector, before `pos`.
   T* insert(const T* pos, const T* first, const T* last) {
+    TORVANE_DCHECK(ArenaAlive(arena_));
     size_t at = static_cast<size_t>(pos - data_);
+    TORVANE_DCHECK(at <= size_);
     size_t n = static_cast<size_t>(last - first);
     if (n == 0) return data_ + at;
     if (capacity_ - size_ < n) Reallocate(Grown(size_ + n));
@@ -246,6 +302,9 @@ class Vector {
       in_arena_ = in_arena;
     }
     capacity_ = capacity;
+#ifdef TORVANE_DEBUG_CHECKS
+    arena_ = in_arena_ ? CurrentArenaNumber() : 0;
+#endif
   }
 
   // Frees heap storage; the arena frees its own.
@@ -257,6 +316,9 @@ class Vector {
   size_t size_ = 0;
   size_t capacity_ = 0;
   bool in_arena_ = false;
+#ifdef TORVANE_DEBUG_CHECKS
+  uint32_t arena_ = 0;  // the number of the arena holding the storage
+#endif
 };
 
 }  // namespace torvane::base

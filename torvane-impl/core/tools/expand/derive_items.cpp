@@ -97,7 +97,7 @@ std::vector<DeriveItem> FindDeriveItems(const TokenStream& ts) {
       // Literals are numbered within the input the engine sees.
       uint32_t literals = 0;
       for (Token& t : item.input) {
-        if (t.kind == Kind::Literal) t.origin = ++literals;
+        if (t.kind == Kind::Literal) t.set_origin(++literals);
       }
       items.push_back(std::move(item));
     }
