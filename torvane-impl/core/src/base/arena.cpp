@@ -21,9 +21,8 @@ struct alignas(alignof(std::max_align_t)) Arena::Chunk {
 };
 
 namespace {
-// Enough for a typical expansion's vectors and text; blocks above half of it get chunks
-// of their own.
-constexpr size_t kChunkSize = 64 * 1024;
+// A chunk holds enough for a typical expansion's vectors and text.
+constexpr size_t kChunkSize = Arena::kChunkSize;
 constexpr size_t kAlign = alignof(std::max_align_t);
 // How many chunks the process keeps for its next arenas.
 constexpr size_t kKeptChunks = 4;

@@ -29,6 +29,10 @@ class Arena {
   // The arena of the expansion running on this thread. Set by `ArenaScope`.
   static Arena& Current();
 
+  // The size of a chunk, which blocks up to half of it share; larger blocks get a chunk
+  // of their own.
+  static constexpr size_t kChunkSize = 64 * 1024;
+
   // A block of storage (in arena.cpp).
   struct Chunk;
 

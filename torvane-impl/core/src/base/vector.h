@@ -161,6 +161,7 @@ class Vector {
   // New elements are value-initialised. Growing past the capacity grows it as appending
   // does, so that repeated small resizes stay linear in all.
   void resize(size_t n) {
+    TORVANE_DCHECK(ArenaAlive(arena_));
     if (n <= size_) {
       if constexpr (!Trivial()) {
         for (size_t i = n; i < size_; ++i) data_[i].~T();
@@ -178,6 +179,7 @@ class Vector {
   }
 
   TORVANE_INLINE void push_back(const T& value) {
+    TORVANE_DCHECK(ArenaAlive(arena_));
     if (size_ == capacity_) return PushBackGrowing(value);
     Construct(data_ + size_, value);
     ++size_;
@@ -186,6 +188,7 @@ class Vector {
     if constexpr (Trivial()) {
       return push_back(static_cast<const T&>(value));
     }
+    TORVANE_DCHECK(ArenaAlive(arena_));
     if (size_ == capacity_) {
       T moved(Move(value));
       Reallocate(Grown(size_ + 1));
@@ -199,6 +202,7 @@ class Vector {
   T& emplace_back(Args&&... args) {
     if constexpr (sizeof...(Args) == 0) {
       // No argument can lie in this vector: construct in place.
+      TORVANE_DCHECK(ArenaAlive(arena_));
       if (size_ == capacity_) Reallocate(Grown(size_ + 1));
       new (data_ + size_) T();
       return data_[size_++];
@@ -212,6 +216,7 @@ class Vector {
   // copyable elements only) and returns the first of them.
   TORVANE_INLINE T* grow_by(size_t n) {
     static_assert(Trivial(), "grow_by leaves elements unconstructed");
+    TORVANE_DCHECK(ArenaAlive(arena_));
     if (capacity_ - size_ < n) Reallocate(Grown(size_ + n));
     T* first = data_ + size_;
     size_ += n;
