@@ -18,15 +18,12 @@ fn the_bridge_decodes_the_buffers_the_rules_accept() {
     assert!(wrong.is_empty(), "\n{}", wrong.join("\n"));
 }
 
-/// What the bridge makes of a few accepted buffers: the tokens themselves, with the
-/// input's literal where the buffer copies it.
+/// What the bridge makes of accepted buffers: the tokens themselves, and the input's
+/// literal where the buffer copies it.
 #[test]
 fn accepted_buffers_decode_to_their_tokens() {
     let cases = torvane_bridge_rules::decoded_cases!();
-    let decoded = |line: u32| cases.iter().find(|case| case.0 == line).map(|case| case.3);
-    let first_accepted: Vec<(u32, &str)> =
-        cases.iter().filter(|case| case.1).map(|case| (case.0, case.3)).take(3).collect();
-    assert_eq!(first_accepted.iter().map(|case| case.1).collect::<Vec<_>>(), ["größe", "_", "r#match"]);
-    let copy = cases.iter().find(|case| case.1 && case.3.contains("literal")).map(|case| case.0);
-    assert_eq!(copy.and_then(decoded), Some("\"literal\""));
+    let accepted: Vec<&str> = cases.iter().filter(|case| case.1).map(|case| case.3).collect();
+    assert_eq!(accepted[..3], ["größe", "_", "r#match"]);
+    assert!(accepted.contains(&"\"literal\""), "{accepted:?}");
 }
