@@ -27,7 +27,7 @@ void Require(bool ok) {
 
 bool SameToken(const torvane::token::Token& a, const torvane::token::Token& b) {
   return a.kind == b.kind && a.text == b.text && a.flag == b.flag && a.span == b.span &&
-         a.slot() == b.slot() && a.partner == b.partner;
+         a.slot == b.slot && a.partner == b.partner;
 }
 
 void CheckBridgeRoundTrip(const torvane::token::TokenStream& tokens) {

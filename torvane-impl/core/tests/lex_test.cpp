@@ -301,7 +301,7 @@ TEST_F(LexTest, NumberingMatchesTheBridge) {
     EXPECT_EQ(a.text, b.text) << i;
     EXPECT_EQ(a.flag, b.flag) << i;
     EXPECT_EQ(a.span, b.span) << i;
-    EXPECT_EQ(a.slot(), b.slot()) << i;
+    EXPECT_EQ(a.slot, b.slot) << i;
     EXPECT_EQ(a.partner, b.partner) << i;
   }
   // No span is left over: an Open takes three ids, a Close none, other tokens one.

@@ -17,7 +17,7 @@ TORVANE_INLINE Token& NewToken(TokenStream& out, SpanId span, Kind kind, uint8_t
   t.text = {};
   t.span = span;
   t.partner = 0;
-  t.clear_slot();
+  t.slot = kCallSite;  // whatever the kind
   t.kind = kind;
   t.flag = flag;
   return t;
@@ -47,7 +47,7 @@ Builder& Builder::Code(const CodeText& code) {
     const uint32_t kind = p >> kKindShift;
     t->span = span;
     t->partner = 0;
-    t->clear_slot();
+    t->slot = kCallSite;
     t->kind = kKinds[kind];
     t->flag = kFlags[kind];
     if (kind < CodeText::kOpenParen) {
@@ -57,7 +57,7 @@ Builder& Builder::Code(const CodeText& code) {
     t->text = {};
     const uint32_t at = static_cast<uint32_t>(t - tokens);
     if (kind != CodeText::kClose) {
-      t->set_open_span(span);
+      t->slot = span;  // open_span
       t->partner = open_;
       open_ = at;
     } else {
@@ -132,7 +132,7 @@ Builder& Builder::UnsuffixedInt(uint32_t value) {
 Builder& Builder::Open(Delim delim) {
   uint32_t at = static_cast<uint32_t>(out_.size());
   Token& t = NewToken(out_, span_, Kind::Open, static_cast<uint8_t>(delim));
-  t.set_open_span(span_);
+  t.slot = span_;  // open_span
   t.partner = open_;
   open_ = at;
   return *this;

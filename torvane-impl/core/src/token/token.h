@@ -55,48 +55,44 @@ enum class LitKind : uint8_t {
 //  - Open/Close: `flag` is the `Delim`; `partner` is the distance between the two ends.
 //    `span` of Open is the whole group, `open_span()` its opening delimiter; `span` of
 //    Close is the closing delimiter.
-// `open_span`, `origin` and `resolved_at` share one slot, as no kind has two of them; their
-// accessors check the kind in builds with debug checks.
+// `open_span`, `origin` and `resolved_at` share one slot, as no kind has two of them;
+// their accessors check the kind in builds with debug checks.
 struct Token {
   base::StringView text;
   SpanId span = kCallSite;
   uint32_t partner = 0;
-
- private:
-  uint32_t slot_ = 0;  // the kind's field of the three, 0 (kCallSite) for Punct and Close
-
- public:
+  // The kind's field of the three, 0 (kCallSite) for Punct and Close. Through the
+  // accessors below; directly only in the loops over every token that know its kind
+  // (the wire codec, the builder), which an unoptimised build would slow with a call per
+  // token, and to compare or clear the slot whatever the kind.
+  uint32_t slot = 0;
   Kind kind = Kind::Ident;
   uint8_t flag = 0;
 
   TORVANE_INLINE SpanId open_span() const {
     TORVANE_DCHECK(kind == Kind::Open);
-    return slot_;
+    return slot;
   }
   TORVANE_INLINE void set_open_span(SpanId span) {
     TORVANE_DCHECK(kind == Kind::Open);
-    slot_ = span;
+    slot = span;
   }
   TORVANE_INLINE uint32_t origin() const {
     TORVANE_DCHECK(kind == Kind::Literal);
-    return slot_;
+    return slot;
   }
   TORVANE_INLINE void set_origin(uint32_t literal) {
     TORVANE_DCHECK(kind == Kind::Literal);
-    slot_ = literal;
+    slot = literal;
   }
   TORVANE_INLINE SpanId resolved_at() const {
     TORVANE_DCHECK(kind == Kind::Ident);
-    return slot_;
+    return slot;
   }
   TORVANE_INLINE void set_resolved_at(SpanId binding) {
     TORVANE_DCHECK(kind == Kind::Ident);
-    slot_ = binding;
+    slot = binding;
   }
-  // The slot whatever the kind: to compare whole tokens, and to clear it before the kind
-  // is known.
-  TORVANE_INLINE uint32_t slot() const { return slot_; }
-  TORVANE_INLINE void clear_slot() { slot_ = 0; }
 
   TORVANE_INLINE bool IsIdent(base::StringView name) const {
     return kind == Kind::Ident && flag == 0 && text == name;
