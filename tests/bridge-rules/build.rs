@@ -6,10 +6,13 @@ mod constants;
 use std::path::Path;
 use std::{env, fs};
 
+/// Makes the Rust of one header, or says why it cannot.
+type Generator = fn(&str) -> Result<String, String>;
+
 fn main() {
     let include = Path::new(env!("CARGO_MANIFEST_DIR")).join("../../torvane-impl/core/include/torvane");
     let out = env::var_os("OUT_DIR").expect("OUT_DIR");
-    let made: [(&str, fn(&str) -> Result<String, String>, &str); 2] =
+    let made: [(&str, Generator, &str); 2] =
         [("wire_tags.def", constants::wire_tags, "wire_tags.rs"), ("torvane.h", constants::abi_flags, "abi_flags.rs")];
     for (header, generator, rust) in made {
         let path = include.join(header);

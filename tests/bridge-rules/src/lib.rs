@@ -18,7 +18,7 @@ const TAGS: &str = include_str!("../../../torvane-impl/core/include/torvane/wire
 
 thread_local! {
     /// The buffer that the engine's stand-in answers with.
-    static ANSWER: RefCell<Vec<u8>> = RefCell::new(Vec::new());
+    static ANSWER: RefCell<Vec<u8>> = const { RefCell::new(Vec::new()) };
 }
 
 #[no_mangle]
@@ -39,7 +39,7 @@ extern "C" fn torvane_free(buffer: *mut u8, len: usize) {
 
 #[no_mangle]
 extern "C" fn torvane_internal_error_message() -> *const c_char {
-    b"internal error in #[derive(Error)]\0".as_ptr().cast()
+    c"internal error in #[derive(Error)]".as_ptr()
 }
 
 /// Every case of the table, decoded by the bridge against the input `x "literal"` (span

@@ -5,7 +5,8 @@
 // span ids (less the bit that resolves at the call site), literal and identifier
 // numbers inside their tables, every run's trees present, every group placed once, and
 // a resolution record only right before an identifier's record. And the tokens it builds
-// must be the engine's answer.
+// must be the engine's answer. The fixed cases of tests/bridge_rules.cases hold this copy
+// and the bridge itself to the same verdicts.
 #pragma once
 
 #include <cstddef>   // size_t
