@@ -94,12 +94,15 @@ void Arena::FreeChunks(Chunk* chunk) {
 
 Arena::~Arena() {
   FreeChunks(large_);
-  // Up to kKeptChunks of the chunks, used or not, become the spares; the rest are freed,
-  // and so are spares that another arena put back meanwhile.
+  // Up to kKeptChunks chunks become the spares: those it used, on top, as they are still
+  // in the cache, then those it took and did not use. The rest are freed, and so are
+  // spares that another arena put back meanwhile.
+  size_t used = 0;
+  for (Chunk* c = head_; c != nullptr && used < kKeptChunks; c = c->next) ++used;
   Chunk* kept = nullptr;
   for (size_t count = 0; count < kKeptChunks && (head_ != nullptr || spare_ != nullptr);
        ++count) {
-    Chunk*& from = head_ != nullptr ? head_ : spare_;
+    Chunk*& from = spare_ != nullptr && count < kKeptChunks - used ? spare_ : head_;
     Chunk* chunk = from;
     from = chunk->next;
     chunk->next = kept;
