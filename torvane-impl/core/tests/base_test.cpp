@@ -136,7 +136,11 @@ TEST(DebugChecks, MisusesAreInternalErrors) {
 #endif
     }
   }
-  // The uses next to them pass.
+  // The uses next to them pass, and a vector moved from after its arena is empty and
+  // free to grow again.
+  Vector<int> taken = Move(outlived);
+  outlived.push_back(4);
+  EXPECT_EQ(outlived.back(), 4);
   EXPECT_EQ(two[1] + two.back() + two.front(), 5);
   EXPECT_EQ(succeeded.value() + static_cast<int>(failed.error().messages().size()), 2);
   EXPECT_EQ(ident.resolved_at() + literal.origin() + open.open_span(), 0u);

@@ -64,6 +64,7 @@ class Vector {
         in_arena_(other.in_arena_) {
 #ifdef TORVANE_DEBUG_CHECKS
     arena_ = other.arena_;
+    other.arena_ = 0;
 #endif
     other.data_ = nullptr;
     other.size_ = other.capacity_ = 0;
@@ -85,6 +86,7 @@ class Vector {
       in_arena_ = other.in_arena_;
 #ifdef TORVANE_DEBUG_CHECKS
       arena_ = other.arena_;
+      other.arena_ = 0;
 #endif
       other.data_ = nullptr;
       other.size_ = other.capacity_ = 0;
