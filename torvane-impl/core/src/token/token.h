@@ -73,9 +73,9 @@ struct Token {
     TORVANE_DCHECK(kind == Kind::Open);
     return slot;
   }
-  TORVANE_INLINE void set_open_span(SpanId span) {
+  TORVANE_INLINE void set_open_span(SpanId delimiter) {
     TORVANE_DCHECK(kind == Kind::Open);
-    slot = span;
+    slot = delimiter;
   }
   TORVANE_INLINE uint32_t origin() const {
     TORVANE_DCHECK(kind == Kind::Literal);
