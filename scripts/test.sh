@@ -40,7 +40,7 @@ echo "== README: its expansion of ReadError is the tool's tested sample output"
 sample=torvane-impl/core/tools/samples/read_error.rustfmt.out
 if [ "$(sed -n '/^\/\/ ReadError$/,/^```$/p' README.md | sed '$d')" != \
      "$(sed '/^\/\/ ConfigError$/,$d' "$sample")" ]; then
-  echo "error: README.md's expansion of ReadError differs from $sample; copy it over" >&2
+  echo "error: README.md's expansion of ReadError differs from $sample; scripts/bless.sh copies it over" >&2
   exit 1
 fi
 

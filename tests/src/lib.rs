@@ -1,7 +1,10 @@
 //! Integration tests of torvane live in `tests/`, compile-fail cases in `ui/`. This
-//! library holds what the tests need from another crate.
+//! library holds what the tests need from another crate, and the JSON reader of the
+//! compile-fail harness.
 
 use std::fmt;
+
+pub mod json;
 
 /// An error type of this crate, for derives expanded in the test crates.
 #[derive(Debug)]

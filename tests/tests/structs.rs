@@ -188,6 +188,31 @@ fn generic_structs_get_inferred_bounds() {
     is_error(&t);
 }
 
+// Parameters that appear only inside generic arguments: a lone optional source, and a
+// field printed with `{0:?}`.
+#[derive(Debug, Error)]
+#[error("optional step")]
+struct OptionalStep<E> {
+    #[source]
+    cause: Option<E>,
+}
+
+#[derive(Debug, Error)]
+#[error("items {0:?}")]
+struct Items<T>(Vec<T>);
+
+#[test]
+fn bounds_inside_generic_arguments() {
+    // These compile only because the derive finds `E` in `Option<E>` (`E: Error +
+    // 'static`) and `T` in `Vec<T>` (`Vec<T>: Debug`).
+    let e = OptionalStep { cause: Some(not_found()) };
+    assert_eq!(chain(&e), ["optional step", "no such file"]);
+    assert!(OptionalStep::<io::Error> { cause: None }.source().is_none());
+    assert_eq!(Items(vec![1, 2]).to_string(), "items [1, 2]");
+    fn is_error<T: StdError + 'static>(_: &T) {}
+    is_error(&Items(vec!["a"]));
+}
+
 // A generic error whose parameter is not an error still implements `Display` when only
 // the display needs nothing of it.
 #[derive(Debug, Error)]

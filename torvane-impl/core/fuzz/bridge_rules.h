@@ -5,7 +5,8 @@
 // span ids (less the bit that resolves at the call site), literal and identifier
 // numbers inside their tables, every run's trees present, every group placed once, and
 // a resolution record only right before an identifier's record. And the tokens it builds
-// must be the engine's answer.
+// must be the engine's answer. The fixed cases of tests/bridge_rules.cases hold this copy
+// and the bridge itself to the same verdicts.
 #pragma once
 
 #include <cstddef>   // size_t
@@ -111,8 +112,8 @@ inline std::optional<token::TokenStream> DecodeOutput(const uint8_t* data, size_
     bool resolving = false;
     if (has(1) && static_cast<wire::Tag>(data[at]) == wire::Tag::ResolvedAt) {
       if (!has(6)) return false;
-      t.resolved_at = u32_at(at + 1);
-      if (!span_ok(t.resolved_at)) return false;
+      t.set_resolved_at(u32_at(at + 1));
+      if (!span_ok(t.resolved_at())) return false;
       resolving = true;
       at += 5;
     }
@@ -163,8 +164,8 @@ inline std::optional<token::TokenStream> DecodeOutput(const uint8_t* data, size_
       case wire::Tag::CopyLiteral:
         if (!has(8)) return false;
         t.kind = token::Kind::Literal;
-        t.origin = u32_at(at);
-        if (t.origin == 0 || t.origin > tables.literals) return false;
+        t.set_origin(u32_at(at));
+        if (t.origin() == 0 || t.origin() > tables.literals) return false;
         at += 4;
         break;
       case wire::Tag::Nested:
@@ -261,10 +262,10 @@ inline bool SameAnswer(const token::TokenStream& answer, const token::TokenStrea
     if (a.kind != d.kind || (a.kind != token::Kind::Literal && a.flag != d.flag)) return false;
     switch (a.kind) {
       case token::Kind::Ident:
-        if (a.text != d.text || a.span != d.span || a.resolved_at != d.resolved_at) return false;
+        if (a.text != d.text || a.span != d.span || a.resolved_at() != d.resolved_at()) return false;
         break;
       case token::Kind::Literal:
-        if (a.span != d.span || a.origin != d.origin || (a.origin == 0 && a.text != d.text)) {
+        if (a.span != d.span || a.origin() != d.origin() || (a.origin() == 0 && a.text != d.text)) {
           return false;
         }
         break;

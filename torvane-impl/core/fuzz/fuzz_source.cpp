@@ -27,7 +27,7 @@ void Require(bool ok) {
 
 bool SameToken(const torvane::token::Token& a, const torvane::token::Token& b) {
   return a.kind == b.kind && a.text == b.text && a.flag == b.flag && a.span == b.span &&
-         a.open_span == b.open_span && a.partner == b.partner && a.origin == b.origin;
+         a.slot == b.slot && a.partner == b.partner;
 }
 
 void CheckBridgeRoundTrip(const torvane::token::TokenStream& tokens) {

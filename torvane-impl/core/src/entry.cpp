@@ -21,6 +21,9 @@ token::TokenStream Answer(const token::TokenStream& input, Expander expand) {
     return expand(derivation);
   } catch (const base::InternalError& e) {
     return derivation.Fallback(error::FromInternalError(e));
+  } catch (const std::bad_alloc&) {
+    // What failed was most likely one large block; the placeholders need little.
+    return derivation.Fallback(error::Error(error::msg::InternalError, token::kCallSite));
   }
 }
 
@@ -73,7 +76,7 @@ void InternalError(const torvane::base::InternalError* e, uint8_t** out, size_t*
 }  // namespace
 
 extern "C" void torvane_derive_error(const uint8_t* input, size_t input_len, uint8_t** out,
-                                     size_t* out_len) {
+                                     size_t* out_len) noexcept {
   *out = nullptr;
   *out_len = 0;
   try {
@@ -85,9 +88,9 @@ extern "C" void torvane_derive_error(const uint8_t* input, size_t input_len, uin
   }
 }
 
-extern "C" void torvane_free(uint8_t* buffer, size_t /*len*/) { std::free(buffer); }
+extern "C" void torvane_free(uint8_t* buffer, size_t /*len*/) noexcept { std::free(buffer); }
 
 // A registered message is a string literal, so its text ends in a NUL.
-extern "C" const char* torvane_internal_error_message() {
+extern "C" const char* torvane_internal_error_message() noexcept {
   return torvane::error::msg::InternalError.data();
 }

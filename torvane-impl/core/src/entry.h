@@ -10,9 +10,10 @@ namespace torvane::entry {
 // Expands a parsed input: `Derivation::Expand`, or a stand-in that tests give.
 using Expander = token::TokenStream (*)(derive::Derivation& derivation);
 
-// The answer for `input`. An internal error after the item parsed is answered with its
-// message and the item's placeholder implementations, so that the crate reports nothing
-// further; one while parsing propagates, as there is no item to name.
+// The answer for `input`. An internal error or an allocation failure after the item
+// parsed is answered with its message and the item's placeholder implementations, so that
+// the crate reports nothing further; one while parsing propagates, as there is no item to
+// name.
 token::TokenStream Answer(const token::TokenStream& input, Expander expand);
 
 }  // namespace torvane::entry

@@ -10,10 +10,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "base/check.h"
 #include "derive/ast.h"
@@ -31,6 +32,8 @@
 
 namespace torvane::testing {
 namespace {
+
+namespace msg = error::msg;
 
 std::string ReadFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -84,64 +87,56 @@ TEST(Golden, Fallbacks) {
   ExpectGolden("fallback.golden", out);
 }
 
+// An item the derive rejects with one message, at the range `at` (line:col-line:col).
 struct ErrorCase {
   const char* source;
-  const char* expected;  // "message @ line:col-line:col"
+  base::StringView message;
+  const char* at;
 };
 
-void ExpectErrors(const ErrorCase* cases, size_t n) {
-  for (size_t i = 0; i < n; ++i) {
-    EXPECT_EQ(Expand(cases[i].source).errors, cases[i].expected) << cases[i].source;
+template <size_t N>
+void ExpectErrors(const ErrorCase (&cases)[N]) {
+  for (const ErrorCase& c : cases) {
+    EXPECT_EQ(Expand(c.source).errors, std::string(c.message) + " @ " + c.at) << c.source;
   }
 }
 
-TEST(Errors, Union) {
-  static const ErrorCase kCases[] = {
-      {"union U { a: u32 }", "union as errors are not supported @ 1:1-1:19"},
-      {"#[error(\"x\")]\npub union U<T: Copy> { a: T }",
-       "union as errors are not supported @ 1:1-2:30"},
-  };
-  ExpectErrors(kCases, std::size(kCases));
-}
+constexpr ErrorCase kUnionCases[] = {
+    {"union U { a: u32 }", msg::UnionUnsupported, "1:1-1:19"},
+    {"#[error(\"x\")]\npub union U<T: Copy> { a: T }", msg::UnionUnsupported, "1:1-2:30"},
+};
+
+TEST(Errors, Union) { ExpectErrors(kUnionCases); }
 
 // Every message of attribute parsing, at its span. The second of two errors never shows.
-TEST(Errors, Attributes) {
-  static const ErrorCase kCases[] = {
-      {"struct S { #[source(x)] a: A }", "unexpected token in attribute @ 1:20-1:21"},
-      {"struct S { #[backtrace = 1] a: A }", "unexpected token in attribute @ 1:24-1:25"},
-      {"struct S { #[source] #[source] a: A }", "duplicate #[source] attribute @ 1:22-1:31"},
-      {"struct S { #[backtrace]\n#[backtrace] a: A }",
-       "duplicate #[backtrace] attribute @ 2:1-2:13"},
-      {"struct S { #[from] #[from] a: A }", "duplicate #[from] attribute @ 1:20-1:27"},
-      {"#[error] struct S;",
-       "expected attribute arguments in parentheses: #[error(...)] @ 1:3-1:8"},
-      {"#[error = \"x\"] struct S;", "expected parentheses: #[error(...)] @ 1:9-1:10"},
-      {"#[error[\"x\"]] struct S;", "expected parentheses: #[error(...)] @ 1:8-1:9"},
-      {"#[error()] struct S;",
-       "unexpected end of input, expected string literal or `transparent` @ 1:9-1:10"},
-      {"#[error(123)] struct S;", "expected string literal or `transparent` @ 1:9-1:12"},
-      {"#[error(r#transparent)] struct S;",
-       "expected string literal or `transparent` @ 1:9-1:22"},
-      {"#[error((\"x\"))] struct S;", "expected string literal or `transparent` @ 1:9-1:10"},
-      {"#[error(b\"x\")] struct S;", "expected string literal or `transparent` @ 1:9-1:13"},
-      {"#[error(transparent, \"x\")] struct S(A);", "unexpected token @ 1:20-1:21"},
-      {"#[error(transparent)] #[error(transparent)] struct S(A);",
-       "duplicate #[error(transparent)] attribute @ 1:23-1:44"},
-      {"#[error(\"a\")] #[error(\"b\")] struct S;",
-       "only one #[error(...)] attribute is allowed @ 1:15-1:28"},
-      // Errors inside the second attribute's arguments come first.
-      {"#[error(\"a\")] #[error(\"b\", .0u8)] struct S(u8);",
-       "expected unsuffixed integer @ 1:29-1:32"},
-      {"#[error(\"a\", .4294967296)] struct S(u8);",
-       "number too large to fit in target type @ 1:15-1:25"},
-      // The item's attributes are read before its fields, fields in order.
-      {"#[error()] struct S { #[source(x)] a: A }",
-       "unexpected end of input, expected string literal or `transparent` @ 1:9-1:10"},
-      {"enum E { A, B(#[source] #[source] u8, #[from] #[from] u8), C(#[error] u8) }",
-       "duplicate #[source] attribute @ 1:25-1:34"},
-  };
-  ExpectErrors(kCases, std::size(kCases));
-}
+constexpr ErrorCase kAttributeCases[] = {
+    {"struct S { #[source(x)] a: A }", msg::UnexpectedTokenInAttribute, "1:20-1:21"},
+    {"struct S { #[backtrace = 1] a: A }", msg::UnexpectedTokenInAttribute, "1:24-1:25"},
+    {"struct S { #[source] #[source] a: A }", msg::DuplicateSource, "1:22-1:31"},
+    {"struct S { #[backtrace]\n#[backtrace] a: A }", msg::DuplicateBacktrace, "2:1-2:13"},
+    {"struct S { #[from] #[from] a: A }", msg::DuplicateFrom, "1:20-1:27"},
+    {"#[error] struct S;", msg::ErrorNeedsArguments, "1:3-1:8"},
+    {"#[error = \"x\"] struct S;", msg::ErrorNeedsParentheses, "1:9-1:10"},
+    {"#[error[\"x\"]] struct S;", msg::ErrorNeedsParentheses, "1:8-1:9"},
+    {"#[error()] struct S;", msg::ErrorArgumentsEmpty, "1:9-1:10"},
+    {"#[error(123)] struct S;", msg::ErrorArgumentKind, "1:9-1:12"},
+    {"#[error(r#transparent)] struct S;", msg::ErrorArgumentKind, "1:9-1:22"},
+    {"#[error((\"x\"))] struct S;", msg::ErrorArgumentKind, "1:9-1:10"},
+    {"#[error(b\"x\")] struct S;", msg::ErrorArgumentKind, "1:9-1:13"},
+    {"#[error(transparent, \"x\")] struct S(A);", msg::UnexpectedToken, "1:20-1:21"},
+    {"#[error(transparent)] #[error(transparent)] struct S(A);",
+     msg::DuplicateTransparent, "1:23-1:44"},
+    {"#[error(\"a\")] #[error(\"b\")] struct S;", msg::DuplicateDisplay, "1:15-1:28"},
+    // Errors inside the second attribute's arguments come first.
+    {"#[error(\"a\")] #[error(\"b\", .0u8)] struct S(u8);", msg::SuffixedIndex, "1:29-1:32"},
+    {"#[error(\"a\", .4294967296)] struct S(u8);", msg::IndexTooLarge, "1:15-1:25"},
+    // The item's attributes are read before its fields, fields in order.
+    {"#[error()] struct S { #[source(x)] a: A }", msg::ErrorArgumentsEmpty, "1:9-1:10"},
+    {"enum E { A, B(#[source] #[source] u8, #[from] #[from] u8), C(#[error] u8) }",
+     msg::DuplicateSource, "1:25-1:34"},
+};
+
+TEST(Errors, Attributes) { ExpectErrors(kAttributeCases); }
 
 // Attributes that parse without complaint.
 TEST(Errors, AcceptedAttributes) {
@@ -161,97 +156,63 @@ TEST(Errors, AcceptedAttributes) {
 }
 
 // The validation rules, in the order they run, at their spans.
-TEST(Errors, Validation) {
-  static const ErrorCase kCases[] = {
-      {"#[from] #[error(\"x\")] struct S { #[from] a: A, #[from] b: B }",
-       "not expected here; the #[from] attribute belongs on a specific field @ 1:1-1:8"},
-      {"#[source] struct S;",
-       "not expected here; the #[source] attribute belongs on a specific field @ 1:1-1:10"},
-      {"enum E { #[backtrace] A }",
-       "not expected here; the #[backtrace] attribute belongs on a specific field @ 1:10-1:22"},
-      {"#[error(\"a\")] #[error(transparent)] struct S(A);",
-       "cannot have both #[error(transparent)] and a display attribute @ 1:1-1:14"},
-      {"#[error(\"a\")] enum E { #[error(transparent)] A(u8) }",
-       "cannot have both #[error(transparent)] and a display attribute @ 1:1-1:14"},
-      {"#[error(transparent)] struct S(A, B);",
-       "#[error(transparent)] requires exactly one field @ 1:1-1:22"},
-      {"#[error(transparent)] enum E { A(u8), B(u8, u8) }",
-       "#[error(transparent)] requires exactly one field @ 1:39-1:48"},
-      {"#[error(transparent)] struct S(#[source] A);",
-       "transparent error struct can't contain #[source] @ 1:32-1:41"},
-      {"enum E { #[error(transparent)] A(#[source] u8) }",
-       "transparent variant can't contain #[source] @ 1:34-1:43"},
-      {"struct S { #[from] a: A, #[from] b: B }", "duplicate #[from] attribute @ 1:26-1:33"},
-      {"struct S { #[source] a: A, #[source] b: B }",
-       "duplicate #[source] attribute @ 1:28-1:37"},
-      {"struct S { #[backtrace] a: A, #[backtrace] b: B }",
-       "duplicate #[backtrace] attribute @ 1:31-1:43"},
-      {"struct S { #[error(transparent)] a: A }",
-       "#[error(transparent)] needs to go outside the enum or struct, not on an individual "
-       "field @ 1:12-1:33"},
-      {"struct S { #[source] a: A, #[from] b: B }",
-       "#[from] is only supported on the source field, not any other field @ 1:28-1:35"},
-      {"struct S { #[from] a: A, b: B }",
-       "deriving From requires no fields other than source, backtrace and location @ 1:12-1:19"},
-      {"struct S { #[from] #[backtrace] a: A, b: Backtrace }",
-       "deriving From requires no fields other than source, backtrace and location @ 1:12-1:19"},
-      // A conversion's Location field takes `Location::caller()`: of its type, and one.
-      {"struct S<'a> { #[from] a: A, at: &'a Location<'a> }",
-       "a Location field must be &'static Location<'static>, the type of Location::caller() "
-       "@ 1:34-1:50"},
-      {"enum E { V(#[from] A, std::panic::Location<'static>) }",
-       "a Location field must be &'static Location<'static>, the type of Location::caller() "
-       "@ 1:23-1:52"},
-      {"struct S { #[from] a: A, at: &'static mut Location<'static> }",
-       "a Location field must be &'static Location<'static>, the type of Location::caller() "
-       "@ 1:30-1:60"},
-      {"struct S { #[from] a: A, at: &'static Location<'static>, b: Backtrace, "
-       "again: &'static Location<'static> }",
-       "only one Location field is allowed beside #[from] @ 1:72-1:105"},
-      {"struct S { #[from] a: A, at: &'static Location<'static>, b: u8 }",
-       "deriving From requires no fields other than source, backtrace and location @ 1:12-1:19"},
-      {"struct S<'a> { #[source] e: &'a dyn Error }",
-       "non-static lifetimes are not allowed in the source of an error, because "
-       "std::error::Error requires the source is dyn Error + 'static @ 1:29-1:42"},
-      {"struct S<'a> { #[from] e: Box<Inner<'a>> }",
-       "non-static lifetimes are not allowed in the source of an error, because "
-       "std::error::Error requires the source is dyn Error + 'static @ 1:27-1:41"},
-      // A lifetime a declarative macro passed on arrives in an invisible group.
-      {"struct S<'a> { #[from] e: Box<Inner<$('a)>> }",
-       "non-static lifetimes are not allowed in the source of an error, because "
-       "std::error::Error requires the source is dyn Error + 'static @ 1:27-1:44"},
-      {"struct S<'a> { #[source] e: &$($('a)) dyn Error }",
-       "non-static lifetimes are not allowed in the source of an error, because "
-       "std::error::Error requires the source is dyn Error + 'static @ 1:29-1:48"},
-      {"struct S { #[error(\"x\")] a: A }",
-       "not expected here; the #[error(...)] attribute belongs on top of a struct or an enum "
-       "variant @ 1:12-1:25"},
-      {"enum E { #[error(\"a\")] A, B(u8) }",
-       "missing #[error(\"...\")] display attribute @ 1:27-1:32"},
-      {"enum E { A(#[from] io::Error), B(#[from] io::Error) }",
-       "cannot derive From because another variant has the same source type @ 1:34-1:51"},
-      // Types are the same by their tokens: spacing, invisible groups and whether the
-      // last `>` is joint with a comma after it do not count.
-      {"enum E { A { #[from] s: Vec<u8>, }, B { #[from] s: Vec < $(u8) > } }",
-       "cannot derive From because another variant has the same source type @ 1:41-1:65"},
-      // A `#[backtrace]` field that is not the source must hold a backtrace.
-      {"struct S { #[backtrace] retries: u64 }",
-       "#[backtrace] is only supported on the source field or a field of type Backtrace, "
-       "Option<Backtrace>, Box<Backtrace>, Arc<Backtrace> or Rc<Backtrace> @ 1:34-1:37"},
-      {"enum E { A { #[source] s: Inner, #[backtrace] code: Option<u8> } }",
-       "#[backtrace] is only supported on the source field or a field of type Backtrace, "
-       "Option<Backtrace>, Box<Backtrace>, Arc<Backtrace> or Rc<Backtrace> @ 1:53-1:63"},
-      {"struct S { #[backtrace] t: Vec<Backtrace>, source: Inner }",
-       "#[backtrace] is only supported on the source field or a field of type Backtrace, "
-       "Option<Backtrace>, Box<Backtrace>, Arc<Backtrace> or Rc<Backtrace> @ 1:28-1:42"},
-      // What each `From` converts from counts, with an `Option` layer removed.
-      {"enum E { A(#[from] io::Error), B(#[from] Option<io::Error>) }",
-       "cannot derive From because another variant has the same source type @ 1:34-1:59"},
-      {"enum E { A(#[from] Option<X>), B { #[from] x: std::option::Option<X> } }",
-       "cannot derive From because another variant has the same source type @ 1:36-1:69"},
-  };
-  ExpectErrors(kCases, std::size(kCases));
-}
+constexpr ErrorCase kValidationCases[] = {
+    {"#[from] #[error(\"x\")] struct S { #[from] a: A, #[from] b: B }",
+     msg::MisplacedFrom, "1:1-1:8"},
+    {"#[source] struct S;", msg::MisplacedSource, "1:1-1:10"},
+    {"enum E { #[backtrace] A }", msg::MisplacedBacktrace, "1:10-1:22"},
+    {"#[error(\"a\")] #[error(transparent)] struct S(A);", msg::TransparentWithDisplay, "1:1-1:14"},
+    {"#[error(\"a\")] enum E { #[error(transparent)] A(u8) }",
+     msg::TransparentWithDisplay, "1:1-1:14"},
+    {"#[error(transparent)] struct S(A, B);", msg::TransparentFieldCount, "1:1-1:22"},
+    {"#[error(transparent)] enum E { A(u8), B(u8, u8) }", msg::TransparentFieldCount, "1:39-1:48"},
+    {"#[error(transparent)] struct S(#[source] A);", msg::TransparentStructSource, "1:32-1:41"},
+    {"enum E { #[error(transparent)] A(#[source] u8) }",
+     msg::TransparentVariantSource, "1:34-1:43"},
+    {"struct S { #[from] a: A, #[from] b: B }", msg::DuplicateFrom, "1:26-1:33"},
+    {"struct S { #[source] a: A, #[source] b: B }", msg::DuplicateSource, "1:28-1:37"},
+    {"struct S { #[backtrace] a: A, #[backtrace] b: B }", msg::DuplicateBacktrace, "1:31-1:43"},
+    {"struct S { #[error(transparent)] a: A }", msg::TransparentOnField, "1:12-1:33"},
+    {"struct S { #[source] a: A, #[from] b: B }", msg::FromNotSource, "1:28-1:35"},
+    {"struct S { #[from] a: A, b: B }", msg::FromExtraFields, "1:12-1:19"},
+    {"struct S { #[from] #[backtrace] a: A, b: Backtrace }", msg::FromExtraFields, "1:12-1:19"},
+    // A conversion's Location field takes `Location::caller()`: of its type, and one.
+    {"struct S<'a> { #[from] a: A, at: &'a Location<'a> }", msg::LocationNotStatic, "1:34-1:50"},
+    {"enum E { V(#[from] A, std::panic::Location<'static>) }", msg::LocationNotStatic,
+     "1:23-1:52"},
+    {"struct S { #[from] a: A, at: &'static mut Location<'static> }", msg::LocationNotStatic,
+     "1:30-1:60"},
+    {"struct S { #[from] a: A, at: &'static Location<'static>, b: Backtrace, "
+     "again: &'static Location<'static> }",
+     msg::DuplicateLocation, "1:72-1:105"},
+    {"struct S { #[from] a: A, at: &'static Location<'static>, b: u8 }", msg::FromExtraFields,
+     "1:12-1:19"},
+    {"struct S<'a> { #[source] e: &'a dyn Error }", msg::NonStaticSource, "1:29-1:42"},
+    {"struct S<'a> { #[from] e: Box<Inner<'a>> }", msg::NonStaticSource, "1:27-1:41"},
+    // A lifetime a declarative macro passed on arrives in an invisible group.
+    {"struct S<'a> { #[from] e: Box<Inner<$('a)>> }", msg::NonStaticSource, "1:27-1:44"},
+    {"struct S<'a> { #[source] e: &$($('a)) dyn Error }", msg::NonStaticSource, "1:29-1:48"},
+    {"struct S { #[error(\"x\")] a: A }", msg::MisplacedDisplay, "1:12-1:25"},
+    {"enum E { #[error(\"a\")] A, B(u8) }", msg::MissingDisplay, "1:27-1:32"},
+    {"enum E { A(#[from] io::Error), B(#[from] io::Error) }", msg::DuplicateFromType, "1:34-1:51"},
+    // Types are the same by their tokens: spacing, invisible groups and whether the
+    // last `>` is joint with a comma after it do not count.
+    {"enum E { A { #[from] s: Vec<u8>, }, B { #[from] s: Vec < $(u8) > } }",
+     msg::DuplicateFromType, "1:41-1:65"},
+    // A `#[backtrace]` field that is not the source must hold a backtrace.
+    {"struct S { #[backtrace] retries: u64 }", msg::BacktraceFieldType, "1:34-1:37"},
+    {"enum E { A { #[source] s: Inner, #[backtrace] code: Option<u8> } }",
+     msg::BacktraceFieldType, "1:53-1:63"},
+    {"struct S { #[backtrace] t: Vec<Backtrace>, source: Inner }", msg::BacktraceFieldType,
+     "1:28-1:42"},
+    // What each `From` converts from counts, with an `Option` layer removed.
+    {"enum E { A(#[from] io::Error), B(#[from] Option<io::Error>) }", msg::DuplicateFromType,
+     "1:34-1:59"},
+    {"enum E { A(#[from] Option<X>), B { #[from] x: std::option::Option<X> } }",
+     msg::DuplicateFromType, "1:36-1:69"},
+};
+
+TEST(Errors, Validation) { ExpectErrors(kValidationCases); }
 
 TEST(Errors, ValidItemsPass) {
   static const char* const kSources[] = {
@@ -321,25 +282,62 @@ token::TokenStream FailingExpansion(derive::Derivation&) {
   return {};
 }
 
-// After the item parsed, an internal error is answered with its message and the
-// placeholder implementations, so that the crate reports nothing further; the message
-// names the failed check in a debug build of the engine. Before, there is nothing to name.
-TEST(Entry, InternalErrorKeepsThePlaceholderImplementations) {
-  Item item("#[error(\"x\")] struct S<T: Clone>(T) where T: Default;");
-  std::string located = "internal error in #[derive(Error)]";
+// An expansion that runs out of memory after it generated the implementations.
+token::TokenStream OutOfMemory(derive::Derivation& derivation) {
+  token::TokenStream out = derivation.Expand();
+  out.resize(static_cast<size_t>(-1) / 2);  // more than any heap gives
+  return out;
+}
+
+// An expansion that misuses a vector, which builds with debug checks catch.
+token::TokenStream LastOfNone(derive::Derivation&) {
+  token::TokenStream none;
+  return {none.back()};
+}
+
+// After the item parsed, an internal error or an allocation failure is answered with its
+// message and the placeholder implementations (tests/golden/placeholders.golden), so
+// that the crate reports nothing further; the message names the failed check in a debug
+// build of the engine. Before, there is nothing to name.
+TEST(Entry, FailedExpansionsKeepThePlaceholderImplementations) {
+  constexpr const char* kSource = "#[error(\"x\")] struct S<T: Clone>(T) where T: Default;";
+  const std::string message(msg::InternalError);
+  std::string located = message;
+  std::string last_of_none = message;
 #ifndef NDEBUG
   located += ": CHECK(1 + 1 == 3) failed at tests/expand_test.cpp:" +
              std::to_string(kFailingCheckLine);
+  last_of_none += ": CHECK(size_ != 0) failed at base/vector.h:";
 #endif
-  EXPECT_EQ(token::Print(entry::Answer(item.tokens, FailingExpansion)),
-            ":: core :: compile_error ! { \"" + located +
-                "\" } # [allow (unused_qualifications , deprecated)] # [automatically_derived] "
-                "impl < T : Clone > std :: error :: Error for S < T > where T : Default , "
-                "for < 'workaround > S < T > : :: core :: fmt :: Debug , {} "
-                "# [allow (unused_qualifications , deprecated)] # [automatically_derived] "
-                "impl < T : Clone > :: core :: fmt :: Display for S < T > where T : Default "
-                "{ fn fmt (& self , __formatter : & mut :: core :: fmt :: Formatter) -> "
-                ":: core :: fmt :: Result { :: core :: unreachable ! () } }");
+  struct Case {
+    entry::Expander expand;
+    std::string message;  // or, for a debug check, how it starts
+  };
+  std::vector<Case> cases = {{FailingExpansion, located}, {OutOfMemory, message}};
+#ifdef TORVANE_DEBUG_CHECKS
+  cases.push_back({LastOfNone, last_of_none});
+#endif
+  for (const Case& c : cases) {
+    Item item(kSource);
+    token::TokenStream answer = entry::Answer(item.tokens, c.expand);
+    // The message is the first `::core::compile_error! { .. }`.
+    uint32_t end = 0;
+    while (end < answer.size() && answer[end].kind != token::Kind::Open) ++end;
+    ASSERT_LT(end, answer.size()) << c.message;
+    end = token::Next(answer, end);
+    std::string shown = token::Print(token::TokenStream(answer.begin(), answer.begin() + end));
+    std::string expected = ":: core :: compile_error ! { \"" + c.message;
+    if (c.expand == LastOfNone) {
+      EXPECT_EQ(shown.rfind(expected, 0), 0u) << shown;
+    } else {
+      EXPECT_EQ(shown, expected + "\" }");
+    }
+    token::TokenStream placeholders(answer.begin() + end, answer.end());
+    ExpectGolden("placeholders.golden",
+                 kGoldenHeader + GoldenCase("FailedExpansion", kSource,
+                                            layout::LayoutItems(placeholders,
+                                                                SourceRanges(item.lexed))));
+  }
 
   Item broken("struct S(u8);");
   broken.tokens[2].partner = 0xFFFFFFFFu;
@@ -760,8 +758,8 @@ TEST(Shorthand, FieldReferencesResolveAsTheirBindings) {
       if (t.kind != token::Kind::Ident) continue;
       if (!idents.empty()) idents += ' ';
       idents += (t.IsRaw() ? "r#" : "") + std::string(t.text);
-      if (t.resolved_at != token::kCallSite) {
-        idents += "@" + lex::FormatRange(m.lexed, t.resolved_at, t.resolved_at);
+      if (t.resolved_at() != token::kCallSite) {
+        idents += "@" + lex::FormatRange(m.lexed, t.resolved_at(), t.resolved_at());
       }
     }
     EXPECT_EQ(idents, c.expected) << c.input;
@@ -772,10 +770,10 @@ TEST(Shorthand, FieldReferencesResolveAsTheirBindings) {
 // compiler by reference; a rewritten one is new text with the literal's span.
 TEST(Shorthand, UnchangedLiteralIsTheInputToken) {
   Model same(R"(#[error("{a} \u{202E}")] struct S { a: u8 })");
-  EXPECT_NE(same.s.attrs.display->format.origin, 0u);
+  EXPECT_NE(same.s.attrs.display->format.origin(), 0u);
   Model rewritten(R"(#[error("{0} \u{202E}")] struct S(u8);)");
   const token::Token& format = rewritten.s.attrs.display->format;
-  EXPECT_EQ(format.origin, 0u);
+  EXPECT_EQ(format.origin(), 0u);
   EXPECT_EQ(lex::FormatRange(rewritten.lexed, format.span, format.span), "1:9-1:23");
 }
 
@@ -798,7 +796,7 @@ TEST(Shorthand, ValueRustcRejectsStaysAsWritten) {
     ASSERT_TRUE(model.ok()) << body;
     const derive::Display& d = *model.value().struct_.attrs.display;
     EXPECT_EQ(d.format.text, body);
-    EXPECT_NE(d.format.origin, 0u) << body;
+    EXPECT_NE(d.format.origin(), 0u) << body;
     EXPECT_EQ(token::Print(d.args), ", 1") << body;
     EXPECT_TRUE(derive::TryDeriveError(item.tokens).ok()) << body;
   }
@@ -903,22 +901,19 @@ TEST(ScanExpr, Table) {
   }
 }
 
-// Every fixed message appears in some expectation: here or in a compile-fail case.
+// Every fixed message is expected by a row of the error tables above, or by one of the
+// two tests that check the others: the Entry tests the internal error, the ScanExpr
+// table the display argument the scanner cannot step over.
 TEST(Messages, EachIsExpectedSomewhere) {
-  std::string corpus = ReadFile(std::string(TORVANE_SOURCE_DIR) + "/tests/expand_test.cpp");
-  std::filesystem::path ui = std::filesystem::path(TORVANE_SOURCE_DIR) / "../../tests/ui";
-  for (const auto& entry : std::filesystem::directory_iterator(ui)) {
-    if (entry.path().extension() == ".stderr") corpus += ReadFile(entry.path().string());
-  }
-  for (std::string_view message : error::msg::kAll) {
-    std::string escaped;
-    for (char c : message) {
-      if (c == '"') escaped += '\\';
-      escaped += c;
-    }
-    bool found = corpus.find(escaped) != std::string::npos ||
-                 corpus.find(escaped.substr(0, 60)) != std::string::npos;
-    EXPECT_TRUE(found) << "no test expects the message: " << message;
+  std::set<std::string_view> expected = {msg::InternalError, msg::UnsupportedExpression};
+  auto add = [&expected](const auto& table) {
+    for (const ErrorCase& c : table) expected.insert(c.message);
+  };
+  add(kUnionCases);
+  add(kAttributeCases);
+  add(kValidationCases);
+  for (std::string_view message : msg::kAll) {
+    EXPECT_EQ(expected.count(message), 1u) << "no test expects the message: " << message;
   }
 }
 

@@ -234,7 +234,7 @@ TEST_F(LexTest, Literals) {
     EXPECT_EQ(l.tokens[0].text, c.text);
     EXPECT_EQ(LitName(l.tokens[0].lit_kind()), std::string(LitName(c.kind))) << c.text;
     EXPECT_EQ(LitName(token::ClassifyLiteral(c.text)), std::string(LitName(c.kind))) << c.text;
-    EXPECT_EQ(l.tokens[0].origin, 1u) << c.text;
+    EXPECT_EQ(l.tokens[0].origin(), 1u) << c.text;
   }
 }
 
@@ -273,7 +273,7 @@ TEST_F(LexTest, Spans) {
     const token::Token& t = l.tokens[c.token];
     std::string got = FormatRange(l, t.span, t.span);
     if (t.kind == Kind::Open) {
-      got += " " + FormatRange(l, t.open_span, t.open_span);
+      got += " " + FormatRange(l, t.open_span(), t.open_span());
       const token::Token& close = l.tokens[c.token + t.partner];
       got += " " + FormatRange(l, close.span, close.span);
     }
@@ -301,9 +301,8 @@ TEST_F(LexTest, NumberingMatchesTheBridge) {
     EXPECT_EQ(a.text, b.text) << i;
     EXPECT_EQ(a.flag, b.flag) << i;
     EXPECT_EQ(a.span, b.span) << i;
-    EXPECT_EQ(a.open_span, b.open_span) << i;
+    EXPECT_EQ(a.slot, b.slot) << i;
     EXPECT_EQ(a.partner, b.partner) << i;
-    EXPECT_EQ(a.origin, b.origin) << i;
   }
   // No span is left over: an Open takes three ids, a Close none, other tokens one.
   size_t ids = 1;

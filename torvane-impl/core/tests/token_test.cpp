@@ -152,7 +152,7 @@ TEST_F(TokenTest, FixedCodeIsCode) {
         EXPECT_EQ(std::string_view(a[i].text), std::string_view(b[i].text)) << i;
         EXPECT_EQ(a[i].span, b[i].span) << i;
         EXPECT_EQ(a[i].partner, b[i].partner) << i;
-        EXPECT_EQ(a[i].open_span, b[i].open_span) << i;
+        EXPECT_EQ(a[i].slot, b[i].slot) << i;
       }
     }
   }

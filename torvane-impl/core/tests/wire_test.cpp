@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>      // uint8_t, uint32_t
+#include <fstream>      // std::ifstream
+#include <optional>     // std::optional
 #include <string>       // std::string
 #include <string_view>  // std::string_view
 #include <vector>       // std::vector
@@ -125,7 +127,7 @@ TEST(WireTest, RepeatedIdentifiersCrossByNumber) {
                  .Tag(Tag::Ident).Text("b")
                  .Tag(Tag::Ident).Text("a");
   TokenStream ts = DecodeInput(in);
-  ts[5].resolved_at = 2;
+  ts[5].set_resolved_at(2);
   std::vector<uint8_t> out = testing::ToStd(Encode(ts));
   EXPECT_EQ(out, Bytes()
                      .Tag(Tag::Stream).U32(6)
@@ -191,7 +193,7 @@ TEST(WireTest, ResolutionPrecedesItsIdentifier) {
   ts.resize(2);
   ts[0].text = "a";
   ts[0].span = 1;
-  ts[0].resolved_at = 2;
+  ts[0].set_resolved_at(2);
   ts[1].text = "b";
   ts[1].span = 2;
   EXPECT_EQ(testing::ToStd(Encode(ts)), Bytes()
@@ -266,104 +268,108 @@ TEST(WireTest, MalformedInputBuffersAreErrors) {
   }
 }
 
+// A case of the bridge rule table: its line, the verdict and the buffer.
 struct OutputCase {
-  std::vector<uint8_t> buffer;
+  int line;
   bool accepted;
+  std::vector<uint8_t> buffer;
 };
 
-// Output buffers against tables of three spans (ids 0 to 2) and one input literal; most
-// are the top-level run of one tree.
+// The tag named `name` in wire_tags.def.
+std::optional<Tag> TagNamed(std::string_view name) {
+#define TORVANE_WIRE_TAG(n, value) \
+  if (name == #n) return Tag::n;
+#include "torvane/wire_tags.def"
+#undef TORVANE_WIRE_TAG
+  return std::nullopt;
+}
+
+// The words of one line of the table (as its header describes them) into `out`: false,
+// with `why` set, for a word it cannot read.
+bool ReadWords(std::string_view line, Bytes& out, std::string& why) {
+  size_t at = 0;
+  while (at < line.size()) {
+    char c = line[at];
+    if (c == ' ') {
+      ++at;
+    } else if (c == '#') {
+      return true;
+    } else if (c == '"') {
+      std::string text;
+      for (++at; at < line.size() && line[at] != '"'; ++at) {
+        if (line[at] != '\\') {
+          text += line[at];
+        } else if (at + 1 < line.size() && (line[at + 1] == '"' || line[at + 1] == '\\')) {
+          text += line[++at];
+        } else if (at + 3 < line.size() && line[at + 1] == 'x') {
+          text += static_cast<char>(std::stoi(std::string(line.substr(at + 2, 2)), nullptr, 16));
+          at += 3;
+        } else {
+          why = "unknown escape";
+          return false;
+        }
+      }
+      if (at == line.size()) {
+        why = "unterminated text";
+        return false;
+      }
+      ++at;
+      out.Text(text);
+    } else {
+      size_t end = line.find(' ', at);
+      std::string_view word = line.substr(at, end == std::string_view::npos ? end : end - at);
+      at += word.size();
+      if (word.substr(0, 5) == "byte:") {
+        out.Byte(static_cast<uint8_t>(std::stoul(std::string(word.substr(5)))));
+      } else if (c >= '0' && c <= '9') {
+        out.U32(static_cast<uint32_t>(std::stoul(std::string(word))));
+      } else if (std::optional<Tag> tag = TagNamed(word)) {
+        out.Tag(*tag);
+      } else {
+        why = "no tag " + std::string(word);
+        return false;
+      }
+    }
+  }
+  return true;
+}
+
+// The cases of tests/bridge_rules.cases; a buffer that rustc rejects is a rejected one.
+std::vector<OutputCase> BridgeRuleCases() {
+  std::ifstream in(std::string(TORVANE_SOURCE_DIR) + "/tests/bridge_rules.cases");
+  EXPECT_TRUE(in) << "cannot read tests/bridge_rules.cases";
+  std::vector<OutputCase> cases;
+  std::string line;
+  for (int number = 1; std::getline(in, line); ++number) {
+    std::string_view rest = line;
+    bool accepted = false;
+    for (std::string_view verdict : {"accept", "reject", "rustc-rejects"}) {
+      if (rest.substr(0, verdict.size()) == verdict &&
+          (rest.size() == verdict.size() || rest[verdict.size()] == ' ')) {
+        accepted = verdict == "accept";
+        rest.remove_prefix(verdict.size());
+        Bytes buffer;
+        std::string why;
+        EXPECT_TRUE(ReadWords(rest, buffer, why)) << "bridge_rules.cases:" << number << ": " << why;
+        cases.push_back({number, accepted, buffer.b});
+        break;
+      }
+    }
+  }
+  return cases;
+}
+
+// The fuzz targets' copy of the bridge's rules gives each buffer of the table the
+// table's verdict, as the bridge itself must (tests/tests/bridge_rules.rs).
 TEST(WireTest, BridgeRulesMirrorTheDecoder) {
-  auto one = [] { return Bytes().Tag(Tag::Stream).U32(1); };
-  const std::vector<OutputCase> cases = {
-      {one().Tag(Tag::Ident).Text("größe").U32(2).b, true},
-      {one().Tag(Tag::Ident).Text("_").U32(0).b, true},
-      {one().Tag(Tag::RawIdent).Text("match").U32(0).b, true},
-      {one().Tag(Tag::RawIdent).Text("self").U32(0).b, false},
-      {one().Tag(Tag::Ident).Text("a\u00b7").U32(0).b, true},   // XID_Continue
-      {one().Tag(Tag::Ident).Text("\u00b7a").U32(0).b, false},  // not XID_Start
-      {one().Tag(Tag::Ident).Text("a\xff").U32(0).b, false},    // not UTF-8
-      {one().Tag(Tag::Ident).Text("x").U32(3).b, false},        // no such span
-      {Bytes().Tag(Tag::Stream).U32(2)
-           .Tag(Tag::PunctJoint).Byte('\'').U32(1).Tag(Tag::Ident).Text("a").U32(1).b, true},
-      {one().Tag(Tag::PunctAlone).Byte('(').U32(0).b, false},
-      {one().Tag(Tag::Literal).Text("\"a {b}\"").U32(0).b, true},
-      {one().Tag(Tag::Literal).Text("r#\"q\"\"#").U32(0).b, true},
-      {one().Tag(Tag::Literal).Text("-1.5").U32(0).b, true},
-      {one().Tag(Tag::Literal).Text("7").U32(0).b, true},
-      {one().Tag(Tag::Literal).Text("-'a'").U32(0).b, false},
-      {one().Tag(Tag::Literal).Text("\"a\" ").U32(0).b, false},
-      {one().Tag(Tag::Literal).Text("1 2").U32(0).b, false},
-      {one().Tag(Tag::Literal).Text("\"\\q\"").U32(0).b, false},  // unknown escape
-      {one().Tag(Tag::CopyLiteral).U32(1).U32(2).b, true},
-      {one().Tag(Tag::CopyLiteral).U32(2).U32(0).b, false},
-      {one().Tag(Tag::CopyLiteral).U32(0).U32(0).b, false},
-      {one().Tag(Tag::Ident).Text("x").b, false},  // no span id
-      {one().b, false},                            // no tree
-      {Bytes().Tag(Tag::Stream).U32(0).b, true},
-      {Bytes().Tag(Tag::Stream).U32(0).Byte(0).b, false},  // bytes after the last run
-      {Bytes().Tag(Tag::Ident).Text("x").U32(0).b, false},  // no run
-      {Bytes().b, false},
-      // Groups: built by their runs, placed once each, the latest first.
-      {Bytes().Tag(Tag::Group).Byte(3).U32(1).U32(0).Tag(Tag::Stream).U32(1).Tag(Tag::Nested).b,
-       true},
-      {Bytes()
-           .Tag(Tag::Group).Byte(0).U32(1).U32(0)
-           .Tag(Tag::Group).Byte(1).U32(2).U32(1).Tag(Tag::Nested)
-           .Tag(Tag::Stream).U32(1).Tag(Tag::Nested).b,
-       true},
-      {Bytes().Tag(Tag::Group).Byte(4).U32(1).U32(0).Tag(Tag::Stream).U32(1).Tag(Tag::Nested).b,
-       false},  // no such delimiter
-      {Bytes().Tag(Tag::Group).Byte(0).U32(3).U32(0).Tag(Tag::Stream).U32(1).Tag(Tag::Nested).b,
-       false},  // no such span
-      {Bytes().Tag(Tag::Group).Byte(0).U32(1).U32(0).Tag(Tag::Stream).U32(0).b,
-       false},  // never placed
-      {Bytes().Tag(Tag::Group).Byte(0).U32(1).U32(0).b, false},  // no top-level run
-      {one().Tag(Tag::Nested).b, false},                           // placed, never built
-      {Bytes()
-           .Tag(Tag::Group).Byte(0).U32(1).U32(0)
-           .Tag(Tag::Stream).U32(2).Tag(Tag::Nested).Tag(Tag::Nested).b,
-       false},  // placed twice
-      {Bytes().Tag(Tag::Group).Byte(0).U32(1).U32(2).Tag(Tag::Ident).Text("x").U32(0)
-           .Tag(Tag::Stream).U32(1).Tag(Tag::Nested).b,
-       false},  // a run short of its count
-      // Identifiers by number: the k-th Ident or RawIdent record is number k.
-      {Bytes().Tag(Tag::Stream).U32(3)
-           .Tag(Tag::Ident).Text("x").U32(1)
-           .Tag(Tag::RawIdent).Text("y").U32(1)
-           .Tag(Tag::SameIdent).U32(1).U32(2).b,
-       true},
-      {Bytes().Tag(Tag::Stream).U32(2)
-           .Tag(Tag::Ident).Text("x").U32(1).Tag(Tag::SameIdent).U32(1).U32(2).b,
-       false},  // no such number
-      {Bytes().Tag(Tag::Stream).U32(2)
-           .Tag(Tag::Ident).Text("x").U32(1).Tag(Tag::SameIdent).U32(0).U32(3).b,
-       false},  // no such span
-      {one().Tag(Tag::SameIdent).U32(0).b, false},  // cut short
-      // Resolution records: right before an identifier's record only.
-      {one().Tag(Tag::ResolvedAt).U32(2).Tag(Tag::Ident).Text("x").U32(1).b, true},
-      {one().Tag(Tag::ResolvedAt).U32(1).Tag(Tag::RawIdent).Text("x").U32(0).b, true},
-      {Bytes().Tag(Tag::Stream).U32(2)
-           .Tag(Tag::Ident).Text("x").U32(1)
-           .Tag(Tag::ResolvedAt).U32(2).Tag(Tag::SameIdent).U32(0).U32(1).b,
-       true},
-      {one().Tag(Tag::ResolvedAt).U32(3).Tag(Tag::Ident).Text("x").U32(1).b, false},
-      {one().Tag(Tag::ResolvedAt).U32(1).Tag(Tag::PunctAlone).Byte('.').U32(1).b, false},
-      {Bytes().Tag(Tag::Group).Byte(0).U32(1).U32(0)
-           .Tag(Tag::Stream).U32(1).Tag(Tag::ResolvedAt).U32(1).Tag(Tag::Nested).b,
-       false},
-      {one().Tag(Tag::ResolvedAt).U32(1).Tag(Tag::ResolvedAt).U32(1)
-           .Tag(Tag::Ident).Text("x").U32(1).b,
-       false},
-      {one().Tag(Tag::ResolvedAt).U32(1).b, false},  // resolves nothing
-      {one().Tag(Tag::ResolvedAt).Byte(1).b, false},  // span id cut short
-  };
+  std::vector<OutputCase> cases = BridgeRuleCases();
+  EXPECT_GT(cases.size(), 40u);
   base::Arena arena;
   base::ArenaScope scope(arena);
   fuzz::InputTables tables{3, 1};
-  for (size_t i = 0; i < cases.size(); ++i) {
-    const std::vector<uint8_t>& b = cases[i].buffer;
-    EXPECT_EQ(fuzz::IsAcceptedOutput(b.data(), b.size(), tables), cases[i].accepted) << i;
+  for (const OutputCase& c : cases) {
+    EXPECT_EQ(fuzz::IsAcceptedOutput(c.buffer.data(), c.buffer.size(), tables), c.accepted)
+        << "bridge_rules.cases:" << c.line;
   }
 }
 

@@ -100,7 +100,7 @@ void DumpTokens(const torvane::lex::Lexed& l) {
       case Kind::Literal: word = "L:" + std::string(t.text); break;
       case Kind::Open:
         word = std::string(1, "({[<"[d & 3]);
-        span = Where(l, t.span) + " " + Where(l, t.open_span) + " " +
+        span = Where(l, t.span) + " " + Where(l, t.open_span()) + " " +
                Where(l, l.tokens[i + t.partner].span);
         break;
       case Kind::Close: word = std::string(1, ")}]>"[d & 3]); break;

@@ -6,7 +6,10 @@
 #include <stdint.h>
 
 #ifdef __cplusplus
+#define TORVANE_NOEXCEPT noexcept
 extern "C" {
+#else
+#define TORVANE_NOEXCEPT
 #endif
 
 /* Set on a span id of the output buffer: the token is located at the span that the other
@@ -20,13 +23,13 @@ extern "C" {
    a malformed buffer or an internal error, is answered with `compile_error!` tokens.
    `*out` is null only when even that answer could not be allocated. */
 void torvane_derive_error(const uint8_t* input, size_t input_len, uint8_t** out,
-                          size_t* out_len);
+                          size_t* out_len) TORVANE_NOEXCEPT;
 
-void torvane_free(uint8_t* buffer, size_t len);
+void torvane_free(uint8_t* buffer, size_t len) TORVANE_NOEXCEPT;
 
 /* The message of an internal error, NUL-terminated static text: what the bridge shows
    when it cannot complete an expansion itself. */
-const char* torvane_internal_error_message(void);
+const char* torvane_internal_error_message(void) TORVANE_NOEXCEPT;
 
 #ifdef __cplusplus
 }

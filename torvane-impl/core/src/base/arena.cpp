@@ -4,6 +4,9 @@
 #include <cstdlib>  // std::malloc, std::free
 #include <cstring>  // std::memcpy
 #include <new>      // std::bad_alloc
+#if defined(_MSC_VER) && !defined(__clang__)
+#include <intrin.h>  // _InterlockedExchangePointer
+#endif
 
 #include "base/check.h"
 #include "base/string.h"
@@ -18,33 +21,68 @@ struct alignas(alignof(std::max_align_t)) Arena::Chunk {
 };
 
 namespace {
-// Enough for a typical expansion's vectors and text; blocks above half of it get chunks
-// of their own.
-constexpr size_t kChunkSize = 64 * 1024;
+// A chunk holds enough for a typical expansion's vectors and text.
+constexpr size_t kChunkSize = Arena::kChunkSize;
 constexpr size_t kAlign = alignof(std::max_align_t);
-// How many chunks a thread keeps for its next arenas.
+// How many chunks the process keeps for its next arenas.
 constexpr size_t kKeptChunks = 4;
 thread_local Arena* current_arena = nullptr;
+
+// The chunks of arenas gone, for the next: expansions follow one another and need about
+// the same room, so they then make no heap call for it and touch no new pages (a heap
+// would return a freed chunk at its top to the system, to map it again). An arena takes
+// the whole list when it first needs a chunk and puts back what it keeps when it ends;
+// arenas alive at the same time on other threads, or nested, find it empty meanwhile.
+// One list for the process, not one per thread, and a plain pointer: a host that runs
+// each expansion on a thread of its own would strand a thread's chunks when it ends, and
+// an object with a destructor would tie the library to the threads or the exit of a host
+// that unloads it. What the list holds at exit goes with the process.
+Arena::Chunk* spare_chunks = nullptr;
+
+// Swaps the list of spare chunks for `chunks`.
+Arena::Chunk* ExchangeSpareChunks(Arena::Chunk* chunks) {
+#if defined(_MSC_VER) && !defined(__clang__)
+  return static_cast<Arena::Chunk*>(_InterlockedExchangePointer(
+      reinterpret_cast<void* volatile*>(&spare_chunks), chunks));
+#else
+  return __atomic_exchange_n(&spare_chunks, chunks, __ATOMIC_ACQ_REL);
+#endif
+}
 }  // namespace
 
-// The chunks of arenas gone on this thread, for the next: expansions follow one another
-// and need about the same room, so they then make no heap call for it and touch no new
-// pages (a heap would return a freed chunk at its top to the system, to map it again).
-struct Arena::SpareChunks {
-  Chunk* first = nullptr;
-  size_t count = 0;
-  // Full from now on, so that an arena still going after the thread's own objects (a
-  // static one) frees its chunks itself.
-  ~SpareChunks() {
-    FreeChunks(first);
-    first = nullptr;
-    count = kKeptChunks;
-  }
-};
-
+#ifdef TORVANE_DEBUG_CHECKS
 namespace {
-thread_local Arena::SpareChunks spare_chunks;
+// The numbers of the arenas alive on this thread, for the vectors' check that their
+// storage still is; an arena made while every place is taken goes untracked.
+constexpr size_t kTracked = 64;
+thread_local uint32_t live_numbers[kTracked];
+thread_local size_t live_count = 0;
+thread_local uint32_t last_number = 0;
+
+void ForgetNumber(uint32_t number) {
+  for (size_t i = 0; i < live_count; ++i) {
+    if (live_numbers[i] == number) {
+      live_numbers[i] = live_numbers[--live_count];
+      return;
+    }
+  }
+}
 }  // namespace
+
+Arena::Arena() {
+  if (live_count < kTracked) live_numbers[live_count++] = number_ = ++last_number;
+}
+
+uint32_t CurrentArenaNumber() { return current_arena == nullptr ? 0 : current_arena->number_; }
+
+bool ArenaAlive(uint32_t number) {
+  if (number == 0) return true;
+  for (size_t i = 0; i < live_count; ++i) {
+    if (live_numbers[i] == number) return true;
+  }
+  return false;
+}
+#endif
 
 void Arena::FreeChunks(Chunk* chunk) {
   while (chunk != nullptr) {
@@ -56,15 +94,26 @@ void Arena::FreeChunks(Chunk* chunk) {
 
 Arena::~Arena() {
   FreeChunks(large_);
-  SpareChunks& spare = spare_chunks;
-  while (head_ != nullptr && spare.count < kKeptChunks) {
-    Chunk* next = head_->next;
-    head_->next = spare.first;
-    spare.first = head_;
-    ++spare.count;
-    head_ = next;
+  // Up to kKeptChunks chunks become the spares: those it used, on top, as they are still
+  // in the cache, then those it took and did not use. The rest are freed, and so are
+  // spares that another arena put back meanwhile.
+  size_t used = 0;
+  for (Chunk* c = head_; c != nullptr && used < kKeptChunks; c = c->next) ++used;
+  Chunk* kept = nullptr;
+  for (size_t count = 0; count < kKeptChunks && (head_ != nullptr || spare_ != nullptr);
+       ++count) {
+    Chunk*& from = spare_ != nullptr && count < kKeptChunks - used ? spare_ : head_;
+    Chunk* chunk = from;
+    from = chunk->next;
+    chunk->next = kept;
+    kept = chunk;
   }
   FreeChunks(head_);
+  FreeChunks(spare_);
+  FreeChunks(ExchangeSpareChunks(kept));
+#ifdef TORVANE_DEBUG_CHECKS
+  ForgetNumber(number_);
+#endif
 }
 
 char* Arena::Allocate(size_t size) {
@@ -80,14 +129,13 @@ char* Arena::Allocate(size_t size) {
 char* Arena::AllocateInNewChunk(size_t size) {
   bool large = size > kChunkSize / 2;
   size_t chunk_size = large ? size : kChunkSize;
-  SpareChunks& spare = spare_chunks;
-  Chunk* chunk = spare.first;
-  if (large || chunk == nullptr) {
+  if (!large && head_ == nullptr) spare_ = ExchangeSpareChunks(nullptr);
+  Chunk* chunk = large ? nullptr : spare_;
+  if (chunk != nullptr) {
+    spare_ = chunk->next;
+  } else {
     chunk = static_cast<Chunk*>(std::malloc(sizeof(Chunk) + chunk_size));
     if (chunk == nullptr) throw std::bad_alloc();
-  } else {
-    spare.first = chunk->next;
-    --spare.count;
   }
   char* data = chunk->Data();
   if (large) {

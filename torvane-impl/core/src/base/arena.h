@@ -11,7 +11,11 @@ namespace torvane::base {
 
 class Arena {
  public:
+#ifdef TORVANE_DEBUG_CHECKS
+  Arena();
+#else
   Arena() = default;
+#endif
   Arena(const Arena&) = delete;
   Arena& operator=(const Arena&) = delete;
   ~Arena();
@@ -25,12 +29,18 @@ class Arena {
   // The arena of the expansion running on this thread. Set by `ArenaScope`.
   static Arena& Current();
 
-  // The blocks of storage, and those a thread keeps for its next arenas (in arena.cpp).
+  // The size of a chunk, which blocks up to half of it share; larger blocks get a chunk
+  // of their own.
+  static constexpr size_t kChunkSize = 64 * 1024;
+
+  // A block of storage (in arena.cpp).
   struct Chunk;
-  struct SpareChunks;
 
  private:
   friend void* AllocateStorage(size_t bytes, bool* from_arena);
+#ifdef TORVANE_DEBUG_CHECKS
+  friend uint32_t CurrentArenaNumber();
+#endif
 
   // `size` bytes aligned for any element, for text or a vector's elements (none for
   // size 0).
@@ -42,8 +52,12 @@ class Arena {
 
   Chunk* head_ = nullptr;   // the current chunk first
   Chunk* large_ = nullptr;  // blocks too large to share a chunk
+  Chunk* spare_ = nullptr;  // chunks taken from the process's spares, not yet used
   char* next_ = nullptr;    // the free part of the current chunk
   char* end_ = nullptr;
+#ifdef TORVANE_DEBUG_CHECKS
+  uint32_t number_ = 0;     // unique among this thread's arenas; 0 when not tracked
+#endif
 };
 
 // Makes an arena current for the lifetime of the scope, restoring the previous one after.

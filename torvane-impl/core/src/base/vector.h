@@ -3,15 +3,19 @@
 // common cases (tokens, indices, bytes) flat loops even without an optimiser. While an
 // expansion runs, element storage comes from its arena (see arena.h), which costs a few
 // instructions instead of a heap call and is freed all at once after the expansion: a
-// vector must not outlive the arena that was current when it grew.
+// vector must not outlive the arena that was current when it grew. Builds with
+// TORVANE_DEBUG_CHECKS check element indices, the ends of an empty vector and that
+// rule, as internal errors (see check.h).
 #pragma once
 
 #include <cstddef>           // size_t
+#include <cstdint>           // uint32_t
 #include <cstdlib>           // free
 #include <cstring>           // memcpy, memmove, memset
 #include <initializer_list>  // std::initializer_list
 #include <new>               // placement new, std::bad_alloc
 
+#include "base/check.h"
 #include "base/inline.h"
 #include "base/utility.h"
 
@@ -23,6 +27,12 @@ void* AllocateStorage(size_t bytes, bool* from_arena);
 // New storage of `bytes` holding the first `used` bytes of `old`, which it frees unless
 // it is in an arena (`*in_arena`, which it sets for the new storage).
 void* ReallocateStorage(void* old, size_t used, size_t bytes, bool* in_arena);
+#ifdef TORVANE_DEBUG_CHECKS
+// The number of the current arena, unique on its thread, and whether the arena of that
+// number is still alive there; 0 stands for storage on the heap.
+uint32_t CurrentArenaNumber();
+bool ArenaAlive(uint32_t number);
+#endif
 
 template <typename T>
 class Vector {
@@ -52,6 +62,10 @@ class Vector {
   TORVANE_INLINE Vector(Vector&& other) noexcept
       : data_(other.data_), size_(other.size_), capacity_(other.capacity_),
         in_arena_(other.in_arena_) {
+#ifdef TORVANE_DEBUG_CHECKS
+    arena_ = other.arena_;
+    other.arena_ = 0;
+#endif
     other.data_ = nullptr;
     other.size_ = other.capacity_ = 0;
   }
@@ -70,6 +84,10 @@ class Vector {
       size_ = other.size_;
       capacity_ = other.capacity_;
       in_arena_ = other.in_arena_;
+#ifdef TORVANE_DEBUG_CHECKS
+      arena_ = other.arena_;
+      other.arena_ = 0;
+#endif
       other.data_ = nullptr;
       other.size_ = other.capacity_ = 0;
     }
@@ -82,18 +100,54 @@ class Vector {
 
   TORVANE_INLINE size_t size() const { return size_; }
   TORVANE_INLINE bool empty() const { return size_ == 0; }
-  TORVANE_INLINE T* data() { return data_; }
-  TORVANE_INLINE const T* data() const { return data_; }
-  TORVANE_INLINE T& operator[](size_t i) { return data_[i]; }
-  TORVANE_INLINE const T& operator[](size_t i) const { return data_[i]; }
-  TORVANE_INLINE T* begin() { return data_; }
+  TORVANE_INLINE T* data() {
+    TORVANE_DCHECK(ArenaAlive(arena_));
+    return data_;
+  }
+  TORVANE_INLINE const T* data() const {
+    TORVANE_DCHECK(ArenaAlive(arena_));
+    return data_;
+  }
+  TORVANE_INLINE T& operator[](size_t i) {
+    TORVANE_DCHECK(i < size_);
+    TORVANE_DCHECK(ArenaAlive(arena_));
+    return data_[i];
+  }
+  TORVANE_INLINE const T& operator[](size_t i) const {
+    TORVANE_DCHECK(i < size_);
+    TORVANE_DCHECK(ArenaAlive(arena_));
+    return data_[i];
+  }
+  TORVANE_INLINE T* begin() {
+    TORVANE_DCHECK(ArenaAlive(arena_));
+    return data_;
+  }
   TORVANE_INLINE T* end() { return data_ + size_; }
-  TORVANE_INLINE const T* begin() const { return data_; }
+  TORVANE_INLINE const T* begin() const {
+    TORVANE_DCHECK(ArenaAlive(arena_));
+    return data_;
+  }
   TORVANE_INLINE const T* end() const { return data_ + size_; }
-  TORVANE_INLINE T& front() { return data_[0]; }
-  TORVANE_INLINE const T& front() const { return data_[0]; }
-  TORVANE_INLINE T& back() { return data_[size_ - 1]; }
-  TORVANE_INLINE const T& back() const { return data_[size_ - 1]; }
+  TORVANE_INLINE T& front() {
+    TORVANE_DCHECK(size_ != 0);
+    TORVANE_DCHECK(ArenaAlive(arena_));
+    return data_[0];
+  }
+  TORVANE_INLINE const T& front() const {
+    TORVANE_DCHECK(size_ != 0);
+    TORVANE_DCHECK(ArenaAlive(arena_));
+    return data_[0];
+  }
+  TORVANE_INLINE T& back() {
+    TORVANE_DCHECK(size_ != 0);
+    TORVANE_DCHECK(ArenaAlive(arena_));
+    return data_[size_ - 1];
+  }
+  TORVANE_INLINE const T& back() const {
+    TORVANE_DCHECK(size_ != 0);
+    TORVANE_DCHECK(ArenaAlive(arena_));
+    return data_[size_ - 1];
+  }
 
   void reserve(size_t n) {
     if (n > capacity_) Reallocate(n);
@@ -109,6 +163,7 @@ class Vector {
   // New elements are value-initialised. Growing past the capacity grows it as appending
   // does, so that repeated small resizes stay linear in all.
   void resize(size_t n) {
+    TORVANE_DCHECK(ArenaAlive(arena_));
     if (n <= size_) {
       if constexpr (!Trivial()) {
         for (size_t i = n; i < size_; ++i) data_[i].~T();
@@ -126,6 +181,7 @@ class Vector {
   }
 
   TORVANE_INLINE void push_back(const T& value) {
+    TORVANE_DCHECK(ArenaAlive(arena_));
     if (size_ == capacity_) return PushBackGrowing(value);
     Construct(data_ + size_, value);
     ++size_;
@@ -134,6 +190,7 @@ class Vector {
     if constexpr (Trivial()) {
       return push_back(static_cast<const T&>(value));
     }
+    TORVANE_DCHECK(ArenaAlive(arena_));
     if (size_ == capacity_) {
       T moved(Move(value));
       Reallocate(Grown(size_ + 1));
@@ -147,6 +204,7 @@ class Vector {
   T& emplace_back(Args&&... args) {
     if constexpr (sizeof...(Args) == 0) {
       // No argument can lie in this vector: construct in place.
+      TORVANE_DCHECK(ArenaAlive(arena_));
       if (size_ == capacity_) Reallocate(Grown(size_ + 1));
       new (data_ + size_) T();
       return data_[size_++];
@@ -160,6 +218,7 @@ class Vector {
   // copyable elements only) and returns the first of them.
   TORVANE_INLINE T* grow_by(size_t n) {
     static_assert(Trivial(), "grow_by leaves elements unconstructed");
+    TORVANE_DCHECK(ArenaAlive(arena_));
     if (capacity_ - size_ < n) Reallocate(Grown(size_ + n));
     T* first = data_ + size_;
     size_ += n;
@@ -167,6 +226,8 @@ class Vector {
   }
 
   TORVANE_INLINE void pop_back() {
+    TORVANE_DCHECK(size_ != 0);
+    TORVANE_DCHECK(ArenaAlive(arena_));
     --size_;
     if constexpr (!Trivial()) data_[size_].~T();
   }
@@ -179,7 +240,9 @@ class Vector {
 
   // Inserts the elements of [first, last), which must not lie in this vector, before `pos`.
   T* insert(const T* pos, const T* first, const T* last) {
+    TORVANE_DCHECK(ArenaAlive(arena_));
     size_t at = static_cast<size_t>(pos - data_);
+    TORVANE_DCHECK(at <= size_);
     size_t n = static_cast<size_t>(last - first);
     if (n == 0) return data_ + at;
     if (capacity_ - size_ < n) Reallocate(Grown(size_ + n));
@@ -246,6 +309,9 @@ class Vector {
       in_arena_ = in_arena;
     }
     capacity_ = capacity;
+#ifdef TORVANE_DEBUG_CHECKS
+    arena_ = in_arena_ ? CurrentArenaNumber() : 0;
+#endif
   }
 
   // Frees heap storage; the arena frees its own.
@@ -257,6 +323,9 @@ class Vector {
   size_t size_ = 0;
   size_t capacity_ = 0;
   bool in_arena_ = false;
+#ifdef TORVANE_DEBUG_CHECKS
+  uint32_t arena_ = 0;  // the number of the arena holding the storage
+#endif
 };
 
 }  // namespace torvane::base

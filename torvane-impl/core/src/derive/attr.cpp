@@ -28,7 +28,7 @@ error::Status check_bare(const syntax::Tree& tree, const Attribute& a) {
   if (a.style == Attribute::Style::Path) return base::nullopt;
   const Token& t = tree.tokens[a.args];
   return Error(error::msg::UnexpectedTokenInAttribute,
-               a.style == Attribute::Style::List ? t.open_span : t.span);
+               a.style == Attribute::Style::List ? t.open_span() : t.span);
 }
 
 error::Status set_marker(const syntax::Tree& tree, const Attribute& a,
@@ -56,7 +56,7 @@ error::Status parse_transparent(const syntax::Tree& tree, Attrs& attrs, const At
   if (next < end) {
     const Token& extra = tree.tokens[next];
     return Error(error::msg::UnexpectedToken,
-                 extra.kind == Kind::Open ? extra.open_span : extra.span);
+                 extra.kind == Kind::Open ? extra.open_span() : extra.span);
   }
   return base::nullopt;
 }
@@ -96,7 +96,7 @@ error::Status parse_error_attribute(const syntax::Tree& tree, Attrs& attrs,
   const Token& args = ts[a.args];
   if (a.style == Attribute::Style::NameValue || !args.IsOpen(token::Delim::Paren)) {
     return Error(error::msg::ErrorNeedsParentheses,
-                 args.kind == Kind::Open ? args.open_span : args.span);
+                 args.kind == Kind::Open ? args.open_span() : args.span);
   }
   uint32_t first = a.args + 1;
   uint32_t end = a.args + args.partner;
@@ -106,7 +106,7 @@ error::Status parse_error_attribute(const syntax::Tree& tree, Attrs& attrs,
   }
   if (ts[first].IsIdent("transparent")) return parse_transparent(tree, attrs, a, first, end);
   const Token& bad = ts[first];
-  return Error(error::msg::ErrorArgumentKind, bad.kind == Kind::Open ? bad.open_span : bad.span);
+  return Error(error::msg::ErrorArgumentKind, bad.kind == Kind::Open ? bad.open_span() : bad.span);
 }
 
 namespace attr {

@@ -4,6 +4,7 @@
 
 #include <new>  // placement new
 
+#include "base/check.h"
 #include "base/inline.h"
 #include "base/optional.h"
 #include "base/string_view.h"
@@ -81,8 +82,14 @@ class [[nodiscard]] Result {
     }
   }
   TORVANE_INLINE bool ok() const { return ok_; }
-  TORVANE_INLINE T& value() { return value_; }
-  TORVANE_INLINE Error& error() { return error_; }
+  TORVANE_INLINE T& value() {
+    TORVANE_DCHECK(ok_);
+    return value_;
+  }
+  TORVANE_INLINE Error& error() {
+    TORVANE_DCHECK(!ok_);
+    return error_;
+  }
 
  private:
   union {

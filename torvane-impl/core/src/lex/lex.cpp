@@ -85,7 +85,7 @@ class Lexer {
       while (Next()) {
       }
       if (!out_.error && !open_.empty()) {
-        out_.error = error::Error(msg::Unclosed, out_.tokens[open_.back()].open_span);
+        out_.error = error::Error(msg::Unclosed, out_.tokens[open_.back()].open_span());
       }
     }
     return base::Move(out_);
@@ -140,7 +140,7 @@ class Lexer {
   }
 
   void PushLiteral(base::StringView text, LitKind kind, SpanId span) {
-    Push(Kind::Literal, text, static_cast<uint8_t>(kind), span).origin = ++literals_;
+    Push(Kind::Literal, text, static_cast<uint8_t>(kind), span).set_origin(++literals_);
   }
 
   bool Fail(base::StringView message, size_t lo, size_t hi) {
@@ -394,7 +394,7 @@ class Lexer {
     SpanId whole = AddSpan(s);
     AddSpan(s);
     AddSpan(s);
-    Push(Kind::Open, {}, static_cast<uint8_t>(Delim::Bracket), whole).open_span = whole + 1;
+    Push(Kind::Open, {}, static_cast<uint8_t>(Delim::Bracket), whole).set_open_span(whole + 1);
     Push(Kind::Ident, "doc", 0, AddSpan(s));
     Push(Kind::Punct, "=", 0, AddSpan(s));
     PushLiteral(base::Arena::Current().Intern(text), LitKind::Str, AddSpan(s));
@@ -429,7 +429,7 @@ class Lexer {
     AddSpan(s);
     AddSpan(SourceSpan{});  // the closing delimiter, filled in when it comes
     open_.push_back(static_cast<uint32_t>(out_.tokens.size()));
-    Push(Kind::Open, {}, static_cast<uint8_t>(DelimOf(src_[p])), whole).open_span = whole + 1;
+    Push(Kind::Open, {}, static_cast<uint8_t>(DelimOf(src_[p])), whole).set_open_span(whole + 1);
     pos_ = p + 1;
     return true;
   }

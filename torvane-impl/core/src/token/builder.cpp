@@ -17,7 +17,7 @@ TORVANE_INLINE Token& NewToken(TokenStream& out, SpanId span, Kind kind, uint8_t
   t.text = {};
   t.span = span;
   t.partner = 0;
-  t.open_span = kCallSite;  // and `origin` 0
+  t.slot = kCallSite;  // whatever the kind
   t.kind = kind;
   t.flag = flag;
   return t;
@@ -47,7 +47,7 @@ Builder& Builder::Code(const CodeText& code) {
     const uint32_t kind = p >> kKindShift;
     t->span = span;
     t->partner = 0;
-    t->open_span = kCallSite;
+    t->slot = kCallSite;
     t->kind = kKinds[kind];
     t->flag = kFlags[kind];
     if (kind < CodeText::kOpenParen) {
@@ -57,7 +57,7 @@ Builder& Builder::Code(const CodeText& code) {
     t->text = {};
     const uint32_t at = static_cast<uint32_t>(t - tokens);
     if (kind != CodeText::kClose) {
-      t->open_span = span;
+      t->slot = span;  // open_span
       t->partner = open_;
       open_ = at;
     } else {
@@ -75,7 +75,7 @@ Builder& Builder::Code(const CodeRun& code) {
   if (span_ != kCallSite) {
     for (uint32_t i = 0; i < code.count; ++i) {
       t[i].span = span_;
-      if (t[i].kind == Kind::Open) t[i].open_span = span_;
+      if (t[i].kind == Kind::Open) t[i].set_open_span(span_);
     }
   }
   for (uint32_t k = 0; k < code.loose_count; ++k) {
@@ -132,7 +132,7 @@ Builder& Builder::UnsuffixedInt(uint32_t value) {
 Builder& Builder::Open(Delim delim) {
   uint32_t at = static_cast<uint32_t>(out_.size());
   Token& t = NewToken(out_, span_, Kind::Open, static_cast<uint8_t>(delim));
-  t.open_span = span_;
+  t.slot = span_;  // open_span
   t.partner = open_;
   open_ = at;
   return *this;

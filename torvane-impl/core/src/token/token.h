@@ -5,6 +5,7 @@
 #include <cstddef>      // size_t
 #include <cstdint>      // uint8_t, uint32_t
 #include <cstring>      // std::memcmp
+#include "base/check.h"
 #include "base/inline.h"
 #include "base/string_view.h"
 #include "base/vector.h"
@@ -45,27 +46,53 @@ enum class LitKind : uint8_t {
 // A token. Text points at the input (for input tokens) or at static or arena storage;
 // it lives as long as the expansion.
 //  - Ident: `text` is the name without any `r#`; `flag` is 1 for a raw identifier;
-//    `resolved_at` is kCallSite, or the input span id of a binding the generated code
+//    `resolved_at()` is kCallSite, or the input span id of a binding the generated code
 //    made (a field's pattern binding) whose hygiene context the identifier resolves
 //    names in while it stays located at `span`.
 //  - Punct: `text` is one character; `flag` is 1 when joint with the next punctuation.
-//  - Literal: `text` is the literal's source text; `flag` is its `LitKind`; `origin` is
+//  - Literal: `text` is the literal's source text; `flag` is its `LitKind`; `origin()` is
 //    the 1-based index of the input literal it came from (0 for a literal the engine made).
 //  - Open/Close: `flag` is the `Delim`; `partner` is the distance between the two ends.
-//    `span` of Open is the whole group, `open_span` its opening delimiter; `span` of
+//    `span` of Open is the whole group, `open_span()` its opening delimiter; `span` of
 //    Close is the closing delimiter.
+// `open_span`, `origin` and `resolved_at` share one slot, as no kind has two of them;
+// their accessors check the kind in builds with debug checks.
 struct Token {
   base::StringView text;
   SpanId span = kCallSite;
   uint32_t partner = 0;
-  // One slot for the two fields no kind has both of.
-  union {
-    SpanId open_span = kCallSite;  // Open
-    uint32_t origin;               // Literal
-    SpanId resolved_at;            // Ident
-  };
+  // The kind's field of the three, 0 (kCallSite) for Punct and Close. Through the
+  // accessors below; directly only in the loops over every token that know its kind
+  // (the wire codec, the builder), which an unoptimised build would slow with a call per
+  // token, and to compare or clear the slot whatever the kind.
+  uint32_t slot = 0;
   Kind kind = Kind::Ident;
   uint8_t flag = 0;
+
+  TORVANE_INLINE SpanId open_span() const {
+    TORVANE_DCHECK(kind == Kind::Open);
+    return slot;
+  }
+  TORVANE_INLINE void set_open_span(SpanId delimiter) {
+    TORVANE_DCHECK(kind == Kind::Open);
+    slot = delimiter;
+  }
+  TORVANE_INLINE uint32_t origin() const {
+    TORVANE_DCHECK(kind == Kind::Literal);
+    return slot;
+  }
+  TORVANE_INLINE void set_origin(uint32_t literal) {
+    TORVANE_DCHECK(kind == Kind::Literal);
+    slot = literal;
+  }
+  TORVANE_INLINE SpanId resolved_at() const {
+    TORVANE_DCHECK(kind == Kind::Ident);
+    return slot;
+  }
+  TORVANE_INLINE void set_resolved_at(SpanId binding) {
+    TORVANE_DCHECK(kind == Kind::Ident);
+    slot = binding;
+  }
 
   TORVANE_INLINE bool IsIdent(base::StringView name) const {
     return kind == Kind::Ident && flag == 0 && text == name;
@@ -98,7 +125,7 @@ TORVANE_INLINE void ResolveAs(Token& t, SpanId binding) {
   if (binding == kCallSite) {
     t.span = ResolvedAtCallSite(t.span);
   } else if (binding != t.span) {
-    t.resolved_at = binding;
+    t.set_resolved_at(binding);
   }
 }
 

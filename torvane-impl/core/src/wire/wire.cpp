@@ -84,7 +84,7 @@ bool DecodeInto(const uint8_t* data, size_t len, TokenStream& out) {
   for (; at < len; ++t) {
     auto tag = static_cast<Tag>(data[at++]);
     t->partner = 0;
-    t->open_span = token::kCallSite;
+    t->slot = token::kCallSite;
     switch (tag) {
       case Tag::Ident:
       case Tag::RawIdent:
@@ -99,7 +99,7 @@ bool DecodeInto(const uint8_t* data, size_t len, TokenStream& out) {
           if (n == 0) return false;
           t->kind = Kind::Literal;
           t->flag = static_cast<uint8_t>(token::ClassifyLiteral(t->text));
-          t->origin = ++literals;
+          t->slot = ++literals;  // origin
         } else {
           if (!IsIdentText(t->text)) return false;
           t->kind = Kind::Ident;
@@ -125,7 +125,7 @@ bool DecodeInto(const uint8_t* data, size_t len, TokenStream& out) {
         t->kind = Kind::Open;
         t->flag = data[at++];
         t->span = next_span;
-        t->open_span = next_span + 1;
+        t->slot = next_span + 1;  // open_span
         next_span += 3;
         t->partner = open;
         open = static_cast<uint32_t>(t - first);
@@ -248,18 +248,18 @@ uint8_t* PutRun(Output& out, uint8_t* p, const Token* first, const Token* last) 
       case Kind::Literal:
         p = out.w.Room(p, t.text.size(), out.left + 1);
         if (t.kind == Kind::Literal) {
-          if (t.origin != 0) {
+          if (t.slot != 0) {  // origin
             *p++ = static_cast<uint8_t>(Tag::CopyLiteral);
-            p = PutU32(p, t.origin);
+            p = PutU32(p, t.slot);
           } else {
             *p++ = static_cast<uint8_t>(Tag::Literal);
             p = PutText(p, t.text);
           }
           break;
         }
-        if (t.resolved_at != token::kCallSite) {
+        if (t.slot != token::kCallSite) {  // resolved_at
           *p++ = static_cast<uint8_t>(Tag::ResolvedAt);
-          p = PutU32(p, t.resolved_at);
+          p = PutU32(p, t.slot);
         }
         if (uint32_t number = out.idents.Seen(t); number != token::kNone) {
           *p++ = static_cast<uint8_t>(Tag::SameIdent);

@@ -150,7 +150,7 @@ class Finder {
     // Literals are numbered within the input the engine sees.
     uint32_t literals = 0;
     for (Token& t : found.input) {
-      if (t.kind == Kind::Literal) t.origin = ++literals;
+      if (t.kind == Kind::Literal) t.set_origin(++literals);
     }
     items_.push_back(std::move(found));
   }

@@ -74,7 +74,7 @@ std::vector<Piece> Pieces(const TokenStream& ts, Range range) {
       case Kind::Ident:
         p.text = std::string(t.IsRaw() ? "r#" : "") + std::string(t.text);
         p.keyword = IsOperatorKeyword(t);
-        p.resolved_at = t.resolved_at;
+        p.resolved_at = t.resolved_at();
         break;
       case Kind::Literal: p.text = std::string(t.text); break;
       case Kind::Punct: {
