@@ -49,7 +49,11 @@ fn run() -> Result<(), String> {
 
     let compiler = compiler::find(&build)?;
     let units = unity::write_units(&build, compiler.family)?;
-    let flags = flags::compile_flags(&build, compiler.family);
+    let mut flags = flags::compile_flags(&build, compiler.family);
+    if !error_in_core() {
+        let define = if compiler.family == compiler::Family::Msvc { "/D" } else { "-D" };
+        flags.push(format!("{define}TORVANE_ERROR_IN_CORE=0"));
+    }
     let warnings = compile(&compiler, &flags, &units)?;
     archive::archive(&build, &compiler, LIBRARY, &units)?;
 
@@ -74,6 +78,23 @@ fn generate(build: &env::Build, header: &str, generator: fn(&str) -> Result<Stri
     match generator(&read(&header)?) {
         Ok(rust) => write_if_changed(&build.out_dir.join(out), &rust),
         Err(e) => Err(format!("{}:{e}", header.display())),
+    }
+}
+
+/// Whether the rustc that builds this crate, and so runs the derive, has
+/// `core::error::Error` (Rust 1.81 on), which generated code then names. A version that
+/// cannot be read counts as new.
+fn error_in_core() -> bool {
+    let rustc = std::env::var_os("RUSTC").unwrap_or_else(|| "rustc".into());
+    let output = match process::Command::new(rustc).arg("--version").output() {
+        Ok(output) => output.stdout,
+        Err(_) => return true,
+    };
+    let version = String::from_utf8_lossy(&output);
+    let minor = version.strip_prefix("rustc 1.").and_then(|rest| rest.split('.').next());
+    match minor.and_then(|minor| minor.parse::<u32>().ok()) {
+        Some(minor) => minor >= 81,
+        None => true,
     }
 }
 

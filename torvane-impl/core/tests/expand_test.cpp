@@ -293,7 +293,7 @@ TEST(Entry, InternalErrorKeepsThePlaceholderImplementations) {
   EXPECT_EQ(token::Print(entry::Answer(item.tokens, FailingExpansion)),
             ":: core :: compile_error ! { \"" + located +
                 "\" } # [allow (unused_qualifications , deprecated)] # [automatically_derived] "
-                "impl < T : Clone > std :: error :: Error for S < T > where T : Default , "
+                "impl < T : Clone > :: core :: error :: Error for S < T > where T : Default , "
                 "for < 'workaround > S < T > : :: core :: fmt :: Debug , {} "
                 "# [allow (unused_qualifications , deprecated)] # [automatically_derived] "
                 "impl < T : Clone > :: core :: fmt :: Display for S < T > where T : Default "

@@ -34,7 +34,7 @@ TokenStream fallback(const syntax::Tree& tree, const syntax::DeriveInput& input,
   const token::Token& ident = tree.tokens[input.ident];
 
   impl_attributes(b);
-  b.Ident("impl").Append(g.impl_generics).Code("std::error::Error for");
+  b.Ident("impl").Append(g.impl_generics).Code(TORVANE_ERROR_TRAIT " for");
   b.Append(ident).Append(g.type_generics).Ident("where");
   const syntax::WhereClause& w = input.generics.where_clause;
   if (w.predicate_count > 0) {

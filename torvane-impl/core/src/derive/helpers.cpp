@@ -18,13 +18,13 @@ constexpr token::FixedCode<13> kImplAttributes{
     "#[allow(unused_qualifications, deprecated)] #[automatically_derived]"};
 constexpr token::FixedCode<31> kFmtSignature{
     "fn fmt(&self, __formatter: &mut ::core::fmt::Formatter) -> ::core::fmt::Result"};
-constexpr token::FixedCode<33> kSourceSignature{
-    "fn source(&self) -> ::core::option::Option<&(dyn std::error::Error + 'static)>"};
+constexpr token::FixedCode<35> kSourceSignature{
+    "fn source(&self) -> ::core::option::Option<&(dyn " TORVANE_ERROR_TRAIT " + 'static)>"};
 constexpr token::FixedCode<13> kSomeOpen{"::core::option::Option::Some("};
 constexpr token::FixedCode<12> kFromSignature{"#[allow(deprecated)] fn from(source:"};
-constexpr token::FixedCode<11> kUseAsDisplay{"use torvane::__private::AsDisplay as _;"};
+constexpr token::FixedCode<13> kUseAsDisplay{"use ::torvane::__private::AsDisplay as _;"};
 constexpr token::FixedCode<4> kAsDynError{".as_dyn_error()"};
-constexpr token::FixedCode<7> kErrorTrait{"std::error::Error"};
+constexpr token::FixedCode<9> kErrorTrait{TORVANE_ERROR_TRAIT};
 constexpr token::FixedCode<9> kDisplayTrait{"::core::fmt::Display"};
 constexpr token::FixedCode<9> kFromTrait{"::core::convert::From"};
 
@@ -97,9 +97,9 @@ void from_initializer(const syntax::Tree& tree, const Field& from, const Field* 
     member_tokens(backtrace->member, out);
     out.Punct(':');
     if (type_is_option(tree, backtrace->ty)) {
-      out.Code("::core::option::Option::Some(std::backtrace::Backtrace::capture()),");
+      out.Code("::core::option::Option::Some(::std::backtrace::Backtrace::capture()),");
     } else {
-      out.Code("::core::convert::From::from(std::backtrace::Backtrace::capture()),");
+      out.Code("::core::convert::From::from(::std::backtrace::Backtrace::capture()),");
     }
   }
   out.Close();
@@ -174,10 +174,12 @@ void transparent_source(const syntax::Tree& tree, const Field& field,
                         token::SpanId keyword_span, const token::TokenStream& value,
                         InferredBounds& bounds, Builder& out) {
   if (field.mentions_type_param) {
-    bounds.insert(type_tokens(tree, field.ty), Builder().Code("std::error::Error").Take());
+    bounds.insert(type_tokens(tree, field.ty), Builder().Code(kErrorTrait).Take());
   }
-  token::SpanScope keep(out, keyword_span);
-  out.Code("std::error::Error::source(").Append(value).Code(".as_dyn_error())");
+  // Located at the keyword, resolved at the call site: the path resolves as the derive's
+  // own code does, also in a 2015 crate.
+  token::SpanScope keep(out, token::ResolvedAtCallSite(keyword_span));
+  out.Code(TORVANE_ERROR_TRAIT "::source(").Append(value).Code(".as_dyn_error())");
 }
 
 void some_source(const syntax::Tree& tree, const Field& src, const token::TokenStream& value,
@@ -185,7 +187,7 @@ void some_source(const syntax::Tree& tree, const Field& src, const token::TokenS
   bool optional = type_is_option(tree, src.ty);
   if (src.mentions_type_param) {
     bounds.insert(unoptional_type(tree, src.ty),
-                  Builder().Code("std::error::Error + 'static").Take());
+                  Builder().Code(TORVANE_ERROR_TRAIT " + 'static").Take());
   }
   token::SpanScope keep(out, kCallSite);
   out.Code(kSomeOpen).Append(value);
@@ -203,7 +205,7 @@ void source_signature(Builder& out) {
 }
 
 void open_provide(Builder& out) {
-  out.Span(kCallSite).Code("torvane::__private::provide_method! { self, request,");
+  out.Span(kCallSite).Code("::torvane::__private::provide_method! { self, request,");
   out.Open(Delim::Brace);
 }
 
@@ -215,7 +217,7 @@ const Field* provide_source_field(const base::Vector<Field>& fields, bool transp
 
 void forward_request(Builder& out, bool optional, const token::TokenStream& value,
                      token::SpanId span) {
-  token::SpanScope keep(out, span);
+  token::SpanScope keep(out, token::ResolvedAtCallSite(span));
   if (optional) {
     out.Code("if let ::core::option::Option::Some(source) =").Append(value);
     out.Code("{ source.torvane_provide(");
@@ -231,7 +233,7 @@ void offer_backtrace(Builder& out, bool optional, const token::TokenStream& valu
   if (optional) {
     out.Code("if let ::core::option::Option::Some(backtrace) =").Append(value).Code("{");
   }
-  out.Code("torvane::__private::provide_backtrace(request,");
+  out.Code("::torvane::__private::provide_backtrace(request,");
   out.Append(optional ? Builder().Ident("backtrace").Take() : value).Code(");");
   if (optional) out.Close();
 }

@@ -7,6 +7,18 @@
 #include "derive/ast.h"
 #include "token/builder.h"
 
+// The error trait, by its absolute path: `core`'s from Rust 1.81 on, where std re-exports
+// it and `#![no_std]` crates can name it, else std's. torvane-impl's build script defines
+// TORVANE_ERROR_IN_CORE=0 when the rustc that builds the derive (and so runs it) is older.
+#ifndef TORVANE_ERROR_IN_CORE
+#define TORVANE_ERROR_IN_CORE 1
+#endif
+#if TORVANE_ERROR_IN_CORE
+#define TORVANE_ERROR_TRAIT "::core::error::Error"
+#else
+#define TORVANE_ERROR_TRAIT "::std::error::Error"
+#endif
+
 namespace torvane::derive {
 
 // The `T` of `Option<T>` (any path prefix), or kNone.
@@ -74,7 +86,8 @@ void insert_display_bounds(const syntax::Tree& tree, const base::Vector<Field>& 
 
 // The source of a transparent item, its one field's own source:
 // `std::error::Error::source(«field».as_dyn_error())`, where `field` is the field's value;
-// the tokens it creates carry the `transparent` keyword's span. A field type that
+// the tokens it creates are located at the `transparent` keyword and resolve at the call
+// site. A field type that
 // mentions a type parameter gets the bound `std::error::Error`.
 void transparent_source(const syntax::Tree& tree, const Field& field,
                         token::SpanId keyword_span, const token::TokenStream& value,
@@ -103,8 +116,8 @@ void close_provide(token::Builder& out);
 const Field* provide_source_field(const base::Vector<Field>& fields, bool transparent);
 // Offers the request to a source error: `if let ::core::option::Option::Some(source) =
 // «value» { source.torvane_provide(request); }` for an optional source, else
-// `«value».torvane_provide(request);`. The tokens it creates carry `span` (the source
-// member's), except `request`, which keeps the call site.
+// `«value».torvane_provide(request);`. The tokens it creates are located at `span` (the
+// source member's) and resolve at the call site; `request` keeps the call site.
 void forward_request(token::Builder& out, bool optional, const token::TokenStream& value,
                      token::SpanId span);
 // Offers a backtrace: `torvane::__private::provide_backtrace(request, «value»);`, inside

@@ -19,8 +19,8 @@ using token::TokenStream;
 constexpr token::FixedCode<2> kPathSep{"::"};
 constexpr token::FixedCode<2> kArrow{"=>"};
 constexpr token::FixedCode<19> kNoSourceArm{"{..} => ::core::option::Option::None,"};
-constexpr token::FixedCode<22> kSourceMatch{
-    "{ use torvane::__private::AsDynError as _; #[allow(deprecated)] match self {"};
+constexpr token::FixedCode<24> kSourceMatch{
+    "{ use ::torvane::__private::AsDynError as _; #[allow(deprecated)] match self {"};
 constexpr token::FixedCode<15> kDisplayMatch{
     "#[allow(unused_variables, deprecated, clippy::used_underscore_binding)] match"};
 
@@ -93,11 +93,11 @@ void provide_arm(const Enum& e, const Variant& v, Builder& out) {
   }
   if (src != nullptr && src->member == bt->member) {
     binding_pattern(e, v, {{&bt->member, "source"}}, out);
-    out.Code("=> { use torvane::__private::TorvaneProvide as _;");
+    out.Code("=> { use ::torvane::__private::TorvaneProvide as _;");
     forward_binding_to_source(tree, *src, out);
   } else if (src != nullptr && bt->attrs.backtrace == nullptr) {
     binding_pattern(e, v, {{&bt->member, "backtrace"}, {&src->member, "source"}}, out);
-    out.Code("=> { use torvane::__private::TorvaneProvide as _;");
+    out.Code("=> { use ::torvane::__private::TorvaneProvide as _;");
     forward_binding_to_source(tree, *src, out);
     provide_bound_backtrace(tree, *bt, out);
   } else {

@@ -64,7 +64,7 @@ void struct_provide_method(const Struct& s, Builder& out) {
   const Field* src = provide_source_field(s.fields, s.attrs.transparent.has_value());
   open_provide(out);
   if (src != nullptr) {
-    out.Code("use torvane::__private::TorvaneProvide as _;");
+    out.Code("use ::torvane::__private::TorvaneProvide as _;");
     forward_to_source(tree, *src, out);
   }
   if (src == nullptr || !(src->member == bt->member)) provide_own_backtrace(tree, *bt, out);
@@ -116,7 +116,7 @@ TokenStream impl_struct(Struct s) {
   Builder body;
   if (struct_source_body(s, error_bounds, body)) {
     source_signature(methods);
-    methods.Open(Delim::Brace).Code("use torvane::__private::AsDynError as _;");
+    methods.Open(Delim::Brace).Code("use ::torvane::__private::AsDynError as _;");
     methods.Append(body.Take()).Close();
   }
   struct_provide_method(s, methods);
