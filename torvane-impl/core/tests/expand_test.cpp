@@ -292,10 +292,10 @@ TEST(Entry, InternalErrorKeepsThePlaceholderImplementations) {
 #endif
   EXPECT_EQ(token::Print(entry::Answer(item.tokens, FailingExpansion)),
             ":: core :: compile_error ! { \"" + located +
-                "\" } # [allow (unused_qualifications , deprecated)] # [automatically_derived] "
+                "\" } # [automatically_derived] "
                 "impl < T : Clone > :: core :: error :: Error for S < T > where T : Default , "
                 "for < 'workaround > S < T > : :: core :: fmt :: Debug , {} "
-                "# [allow (unused_qualifications , deprecated)] # [automatically_derived] "
+                "# [automatically_derived] "
                 "impl < T : Clone > :: core :: fmt :: Display for S < T > where T : Default "
                 "{ fn fmt (& self , __formatter : & mut :: core :: fmt :: Formatter) -> "
                 ":: core :: fmt :: Result { :: core :: unreachable ! () } }");

@@ -33,7 +33,7 @@ TokenStream fallback(const syntax::Tree& tree, const syntax::DeriveInput& input,
   SplitGenerics g = split_for_impl(tree, input.generics);
   const token::Token& ident = tree.tokens[input.ident];
 
-  impl_attributes(b);
+  impl_attributes(tree, b);
   b.Ident("impl").Append(g.impl_generics).Code(TORVANE_ERROR_TRAIT " for");
   b.Append(ident).Append(g.type_generics).Ident("where");
   const syntax::WhereClause& w = input.generics.where_clause;
@@ -44,7 +44,7 @@ TokenStream fallback(const syntax::Tree& tree, const syntax::DeriveInput& input,
   b.Code("for<'workaround>").Append(ident).Append(g.type_generics);
   b.Code(": ::core::fmt::Debug, {}");
 
-  impl_attributes(b);
+  impl_attributes(tree, b);
   b.Ident("impl").Append(g.impl_generics).Code("::core::fmt::Display for");
   b.Append(ident).Append(g.type_generics).Append(g.where_clause);
   b.Open(token::Delim::Brace);

@@ -28,9 +28,19 @@ bool type_is_option(const syntax::Tree& tree, syntax::TypeId ty);
 token::TokenStream unoptional_type(const syntax::Tree& tree, syntax::TypeId ty);
 token::TokenStream type_tokens(const syntax::Tree& tree, syntax::TypeId ty);
 
-// `{}`, `{ a, b }` or `(_0, _1)`: binds every field by reference under the names the
-// display arguments use.
-void fields_pat(const base::Vector<Field>& fields, token::Builder& out);
+// Which of `fields` a display reads: those its placeholders format and the named ones its
+// arguments name (the field references `.name` included). Positional fields are always
+// bound as `_N`, which may go unused.
+base::Vector<bool> fields_read(const Display& display, const base::Vector<Field>& fields);
+// `{}`, `{ a, b }`, `{ a, __b, .. }` or `(_0, _1)`: binds the fields by reference under
+// the names the display arguments use. A named field that `read` does not mark is left to
+// `..` when it is the source (which `source` reads), else bound as `«name»: __«name»`: a
+// name that begins with `_` may go unused, and the field counts as read, as it does in a
+// hand-written `Display` that destructures the value.
+void fields_pat(const base::Vector<Field>& fields, const base::Vector<bool>& read,
+                token::Builder& out);
+// Whether `fields_pat` binds any field.
+bool binds_any(const base::Vector<Field>& fields, const base::Vector<bool>& read);
 // `_N` with the index's span, the binding of a positional field.
 void positional_binding(const Member& member, token::Builder& out);
 // A member as written after `self.` or before `:` in a struct expression.
@@ -43,19 +53,23 @@ void from_initializer(const syntax::Tree& tree, const Field& from, const Field* 
 // `use torvane::__private::AsDisplay as _;` when `uses_as_display`, else nothing.
 void use_as_display(bool uses_as_display, token::Builder& out);
 
-// `#[allow(unused_qualifications, deprecated)] #[automatically_derived]`, opening every
-// implementation: a deprecated item or field named by derived code warns no more than it
-// does under the built-in derives.
-void impl_attributes(token::Builder& out);
+// Whether the item, one of its variants or fields carries `#[deprecated]`.
+bool has_deprecated(const syntax::Tree& tree);
+// `#[automatically_derived]`, opening every implementation, after `#[allow(deprecated)]`
+// when the item has something deprecated, which derived code names: it then warns no
+// more than the built-in derives do. No other lint is allowed, so that crates that
+// forbid lints can derive.
+void impl_attributes(const syntax::Tree& tree, token::Builder& out);
 
 
 struct SplitGenerics;
 class InferredBounds;
 
 // `«attributes» impl «impl generics» «trait» for «ident» «type generics» «where» { «body» }`.
-void emit_impl(token::Builder& out, const SplitGenerics& generics, const token::CodeRun& trait,
-               const token::TokenStream& trait_args, const token::Token& ident,
-               const token::TokenStream& where_clause, const token::TokenStream& body);
+void emit_impl(token::Builder& out, const syntax::Tree& tree, const SplitGenerics& generics,
+               const token::CodeRun& trait, const token::TokenStream& trait_args,
+               const token::Token& ident, const token::TokenStream& where_clause,
+               const token::TokenStream& body);
 
 // `impl std::error::Error for ...` around `methods`, with the inferred bounds and, for a
 // generic item, the `Self` bounds after them.

@@ -86,9 +86,12 @@ bool struct_display_body(const Struct& s, base::Vector<base::Pair<uint32_t, Trai
   const Display& d = *s.attrs.display;
   traits = d.field_traits;
   use_as_display(d.uses_as_display, out);
-  out.Code("#[allow(unused_variables, deprecated)] let Self");
-  fields_pat(s.fields, out);
-  out.Code("= self;");
+  base::Vector<bool> read = fields_read(d, s.fields);
+  if (binds_any(s.fields, read)) {
+    out.Code("let Self");
+    fields_pat(s.fields, read, out);
+    out.Code("= self;");
+  }
   render_display(d, out);
   return true;
 }
@@ -100,7 +103,6 @@ void struct_display_impl(const Struct& s, const SplitGenerics& g, Builder& out) 
   InferredBounds bounds;
   insert_display_bounds(*s.tree, s.fields, traits, bounds);
   Builder method;
-  method.Code("#[allow(clippy::used_underscore_binding)]");
   fmt_signature(method);
   method.Open(Delim::Brace).Append(body.Take()).Close();
   emit_display_impl(out, *s.tree, *s.generics, g, s.ident, bounds, method.Take());
