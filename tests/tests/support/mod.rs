@@ -42,6 +42,17 @@ impl Rustc {
             .unwrap_or_else(|| panic!("cannot run {rustc:?} --version; set RUSTC"))
     }
 
+    /// The same, with the toolchain's clippy-driver (beside its rustc) as the compiler.
+    pub fn clippy_driver(&self) -> Option<Rustc> {
+        let driver = Path::new(&self.rustc).with_file_name(format!("clippy-driver{}", std::env::consts::EXE_SUFFIX));
+        driver.is_file().then(|| Rustc {
+            rustc: driver.into_os_string(),
+            deps: self.deps.clone(),
+            torvane: self.torvane.clone(),
+            out: self.out.clone(),
+        })
+    }
+
     /// Whether the compiler is a nightly (or dev) build.
     pub fn is_nightly(&self) -> bool {
         let version = Self::version_of(&self.rustc);
