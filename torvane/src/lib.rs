@@ -361,15 +361,26 @@
 //! <!-- end of figures -->
 
 #![cfg_attr(
-    torvane_provide,
+    torvane_provide_gated,
     feature(error_generic_member_access, allow_internal_unstable),
     allow(internal_features)
 )]
 #![deny(missing_docs)]
+#![no_std]
+
+// std for the `std` feature, and for the error trait before Rust 1.81, whose `core` lacks
+// it.
+#[cfg(any(feature = "std", not(torvane_core_error)))]
+extern crate std;
 
 mod as_display;
 mod as_dyn_error;
 mod provide;
+
+#[cfg(torvane_core_error)]
+use core::error;
+#[cfg(not(torvane_core_error))]
+use std::error;
 
 pub use torvane_impl::Error;
 
@@ -378,7 +389,7 @@ pub use torvane_impl::Error;
 pub mod __private {
     pub use crate::as_display::AsDisplay;
     pub use crate::as_dyn_error::AsDynError;
-    #[cfg(torvane_provide)]
+    #[cfg(all(torvane_provide, feature = "std"))]
     pub use crate::provide::{provide_backtrace, TorvaneProvide};
     pub use crate::__torvane_provide_method as provide_method;
 }
