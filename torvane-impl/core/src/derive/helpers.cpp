@@ -151,6 +151,8 @@ void from_initializer(const syntax::Tree& tree, const Field& from, const Field* 
   if (backtrace != nullptr) {
     member_tokens(backtrace->member, out);
     out.Punct(':');
+    // At the field, so that a crate without std gets its one error there.
+    token::SpanScope keep(out, token::ResolvedAtCallSite(member_span(backtrace->member)));
     if (type_is_option(tree, backtrace->ty)) {
       out.Code("::core::option::Option::Some(::std::backtrace::Backtrace::capture()),");
     } else {
