@@ -24,7 +24,7 @@ error::Result<TokenStream> try_expand(const syntax::Tree& tree,
   return impl_enum(base::Move(model.enum_));
 }
 
-// The placeholder `std::error::Error` and `Display` implementations after the errors, so
+// The placeholder error and `Display` implementations after the errors, so
 // that code using the type as an error reports nothing further.
 TokenStream fallback(const syntax::Tree& tree, const syntax::DeriveInput& input,
                      const error::Error& error) {

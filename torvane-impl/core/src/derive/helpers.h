@@ -50,7 +50,7 @@ void member_tokens(const Member& member, token::Builder& out);
 void from_initializer(const syntax::Tree& tree, const Field& from, const Field* backtrace,
                       token::Builder& out);
 
-// `use torvane::__private::AsDisplay as _;` when `uses_as_display`, else nothing.
+// `use ::torvane::__private::AsDisplay as _;` when `uses_as_display`, else nothing.
 void use_as_display(bool uses_as_display, token::Builder& out);
 
 // Whether the item, one of its variants or fields carries `#[deprecated]`.
@@ -71,7 +71,7 @@ void emit_impl(token::Builder& out, const syntax::Tree& tree, const SplitGeneric
                const token::Token& ident, const token::TokenStream& where_clause,
                const token::TokenStream& body);
 
-// `impl std::error::Error for ...` around `methods`, with the inferred bounds and, for a
+// `impl ::core::error::Error for ...` around `methods`, with the inferred bounds and, for a
 // generic item, the `Self` bounds after them.
 void emit_error_impl(token::Builder& out, const syntax::Tree& tree,
                      const syntax::Generics& generics, const SplitGenerics& split,
@@ -99,10 +99,10 @@ void insert_display_bounds(const syntax::Tree& tree, const base::Vector<Field>& 
                            InferredBounds& bounds);
 
 // The source of a transparent item, its one field's own source:
-// `std::error::Error::source(«field».as_dyn_error())`, where `field` is the field's value;
-// the tokens it creates are located at the `transparent` keyword and resolve at the call
-// site. A field type that
-// mentions a type parameter gets the bound `std::error::Error`.
+// `::core::error::Error::source(«field».as_dyn_error())`, where `field` is the field's
+// value; the tokens it creates are located at the `transparent` keyword and resolve at the
+// call site. A field type that mentions a type parameter gets the bound of the error
+// trait.
 void transparent_source(const syntax::Tree& tree, const Field& field,
                         token::SpanId keyword_span, const token::TokenStream& value,
                         InferredBounds& bounds, token::Builder& out);
@@ -110,16 +110,16 @@ void transparent_source(const syntax::Tree& tree, const Field& field,
 // with `.as_ref()?` before `.as_dyn_error()` for an optional field. `.as_ref()?` carries
 // the member's span and `.as_dyn_error()` the source span, so that a type error points at
 // the field or attribute; the wrapper keeps the call site. A field type that mentions a
-// type parameter gets the bound `std::error::Error + 'static` on its unoptional type.
+// type parameter gets the bound `::core::error::Error + 'static` on its unoptional type.
 void some_source(const syntax::Tree& tree, const Field& src, const token::TokenStream& value,
                  InferredBounds& bounds, token::Builder& out);
 
 // `fn fmt(&self, __formatter: &mut ::core::fmt::Formatter) -> ::core::fmt::Result`.
 void fmt_signature(token::Builder& out);
-// `fn source(&self) -> ::core::option::Option<&(dyn std::error::Error + 'static)>`.
+// `fn source(&self) -> ::core::option::Option<&(dyn ::core::error::Error + 'static)>`.
 void source_signature(token::Builder& out);
 // The `provide` method goes through the runtime's `provide_method!`, which writes
-// `fn provide<'_request>(&'_request self, request: &mut std::error::Request<'_request>)`
+// `fn provide<'_request>(&'_request self, request: &mut ::core::error::Request<'_request>)`
 // around the body in the runtime's own context, where `error_generic_member_access` is
 // enabled: user crates need no feature gate for a derived `provide`. `open_provide`
 // leaves the body's brace open; `close_provide` closes it and the invocation.
@@ -134,7 +134,7 @@ const Field* provide_source_field(const base::Vector<Field>& fields, bool transp
 // source member's) and resolve at the call site; `request` keeps the call site.
 void forward_request(token::Builder& out, bool optional, const token::TokenStream& value,
                      token::SpanId span);
-// Offers a backtrace: `torvane::__private::provide_backtrace(request, «value»);`, inside
+// Offers a backtrace: `::torvane::__private::provide_backtrace(request, «value»);`, inside
 // `if let ::core::option::Option::Some(backtrace) = «value» { … }` for an optional one.
 // Call-site spans.
 void offer_backtrace(token::Builder& out, bool optional, const token::TokenStream& value);

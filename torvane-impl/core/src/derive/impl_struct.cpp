@@ -1,4 +1,4 @@
-// The implementations for a struct: `std::error::Error` with `source` and `provide`,
+// The implementations for a struct: the error trait with `source` and `provide`,
 // `Display` from a format string or by forwarding, and `From` for a `#[from]` field.
 #include "derive/generics.h"
 #include "derive/helpers.h"
