@@ -8,7 +8,7 @@ mod support;
 use support::{parallel, Rustc};
 
 /// Derives of every shape: unread fields, positional fields, sources, `#[from]` with a
-/// backtrace, optional and boxed sources, transparent, generic, an empty enum.
+/// backtrace, optional and boxed sources, transparent, generic, an empty enum, arguments.
 const ITEMS: &str = r#"
 use std::backtrace::Backtrace;
 use std::error::Error as StdError;
@@ -56,6 +56,16 @@ pub enum Enum<T: Debug + Display + 'static> {
 
 #[derive(Debug, torvane::Error)]
 pub enum Empty {}
+
+/// Fields the arguments read bare or through a method, and one that an argument of the
+/// same name hides.
+#[derive(Debug, torvane::Error)]
+#[error("{code} {} {}", limit, .name.len(), code = 7)]
+pub struct Arguments {
+    code: u8,
+    limit: u32,
+    name: String,
+}
 "#;
 
 /// Deprecated items, fields and variants: the only case for an allowance, and so not for

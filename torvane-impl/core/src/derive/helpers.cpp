@@ -69,6 +69,17 @@ void member_tokens(const Member& member, Builder& out) {
   }
 }
 
+namespace {
+
+// Whether the identifier at `i` names an argument (`, name = value`) rather than a value.
+bool is_argument_name(const token::TokenStream& args, size_t i) {
+  if (i > 0 && !args[i - 1].IsPunct(',')) return false;
+  if (i + 1 >= args.size() || !args[i + 1].IsPunct('=')) return false;
+  return i + 2 >= args.size() || !args[i + 2].IsPunct('=');
+}
+
+}  // namespace
+
 base::Vector<bool> fields_read(const Display& display, const base::Vector<Field>& fields) {
   base::Vector<bool> read(fields.size(), false);
   for (const auto& [position, trait] : display.field_traits) read[position] = true;
@@ -76,6 +87,7 @@ base::Vector<bool> fields_read(const Display& display, const base::Vector<Field>
   for (size_t i = 0; i < args.size(); ++i) {
     const token::Token& t = args[i];
     if (t.kind != token::Kind::Ident || (i > 0 && args[i - 1].IsPunct('.'))) continue;
+    if (is_argument_name(args, i)) continue;
     for (size_t p = 0; p < fields.size(); ++p) {
       const Member& m = fields[p].member;
       if (m.named && m.ident.text == t.text) read[p] = true;
