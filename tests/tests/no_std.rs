@@ -1,7 +1,8 @@
 //! `#![no_std]` crates derive errors (Rust 1.81 on, where `core` has the error trait):
 //! a library with `alloc` and one without build in a build where nothing turns torvane's
 //! `std` feature on, and again beside a std program that does, which checks their
-//! errors' behaviour. Each crate is its own package in a scratch workspace.
+//! errors' behaviour; a backtrace field, which needs std, is one error at the field. Each
+//! crate is its own package in a scratch workspace.
 
 use std::path::{Path, PathBuf};
 use std::process::{Command, Output};
@@ -10,6 +11,7 @@ use std::process::{Command, Output};
 const PACKAGES: &[(&str, &str, &str)] = &[
     ("alloc-errors", "alloc_errors.rs", "torvane = { path = \"TORVANE\", default-features = false }"),
     ("core-errors", "core_errors.rs", "torvane = { path = \"TORVANE\", default-features = false }"),
+    ("backtrace-field", "backtrace_field.rs", "torvane = { path = \"TORVANE\", default-features = false }"),
     (
         "checks",
         "checks.rs",
@@ -82,6 +84,12 @@ fn no_std_crates_derive_with_and_without_std_in_the_build() {
     let stderr = String::from_utf8_lossy(&alone.stderr);
     assert!(alone.status.success(), "the no_std libraries do not build:\n{stderr}");
     assert!(!stderr.contains("warning"), "warnings:\n{stderr}");
+
+    let backtrace = cargo(&root, &["build", "-p", "backtrace-field"]);
+    let stderr = String::from_utf8_lossy(&backtrace.stderr);
+    assert!(!backtrace.status.success(), "a backtrace field builds without std:\n{stderr}");
+    assert_eq!(stderr.matches("error[").count(), 1, "not one error:\n{stderr}");
+    assert!(stderr.contains("could not find `std`") && stderr.contains("src/lib.rs:17:5"), "{stderr}");
 
     assert_eq!(torvane_features(&root, &["checks"]), "default,std");
     let beside_std = cargo(&root, &["run", "-p", "checks"]);

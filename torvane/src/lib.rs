@@ -415,7 +415,7 @@
 //! <!-- end of figures -->
 
 #![cfg_attr(
-    torvane_provide_gated,
+    all(torvane_provide_gated, feature = "std"),
     feature(error_generic_member_access, allow_internal_unstable),
     allow(internal_features)
 )]
