@@ -56,7 +56,8 @@ const GATED_PROVIDE_PROBE: &str = concat!(
 fn main() {
     println!("cargo:rerun-if-changed=build.rs");
     println!("cargo:rerun-if-env-changed=RUSTC_BOOTSTRAP");
-    let minor = rustc_minor_version();
+    let version = rustc_version().unwrap_or_default();
+    let minor = minor_version(&version);
     if minor.map_or(false, |minor| minor >= 80) {
         println!("cargo:rustc-check-cfg=cfg(torvane_core_error, torvane_provide, torvane_provide_gated)");
     }
@@ -66,18 +67,28 @@ fn main() {
     }
     if core_error && compiles(STABLE_PROVIDE_PROBE, "torvane_probe_provide") {
         println!("cargo:rustc-cfg=torvane_provide");
-    } else if compiles(GATED_PROVIDE_PROBE, "torvane_probe_provide_gated") {
+    } else if allows_features(&version) && compiles(GATED_PROVIDE_PROBE, "torvane_probe_provide_gated") {
         println!("cargo:rustc-cfg=torvane_provide");
         println!("cargo:rustc-cfg=torvane_provide_gated");
     }
 }
 
-/// The `X` of `rustc 1.X.Y`; Cargo understands `rustc-check-cfg` from 1.80 on.
-fn rustc_minor_version() -> Option<u32> {
+/// The first line of `rustc --version`.
+fn rustc_version() -> Option<String> {
     let rustc = env::var_os("RUSTC").unwrap_or_else(|| "rustc".into());
     let output = Command::new(rustc).arg("--version").output().ok()?;
-    let version = String::from_utf8(output.stdout).ok()?;
+    String::from_utf8(output.stdout).ok()
+}
+
+/// The `X` of `rustc 1.X.Y`; Cargo understands `rustc-check-cfg` from 1.80 on.
+fn minor_version(version: &str) -> Option<u32> {
     version.strip_prefix("rustc 1.")?.split('.').next()?.parse().ok()
+}
+
+/// Whether the compiler may accept `#![feature]`: a nightly or dev build, or any with
+/// `RUSTC_BOOTSTRAP` set. Elsewhere the gated probe would fail, so it is not run.
+fn allows_features(version: &str) -> bool {
+    version.contains("-nightly") || version.contains("-dev") || env::var_os("RUSTC_BOOTSTRAP").is_some()
 }
 
 /// Whether `source` builds as a library with the compiler and flags Cargo uses for this
