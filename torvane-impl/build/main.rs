@@ -43,13 +43,19 @@ fn main() {
 }
 
 fn run() -> Result<(), String> {
+    // Runs while the C++ compiler is found and the sources are listed.
+    let rustc_version = spawn_rustc_version();
     let build = env::Build::from_env()?;
     generate(&build, "wire_tags.def", constants::wire_tags, "wire_tags.rs")?;
     generate(&build, "torvane.h", constants::abi_flags, "abi_flags.rs")?;
 
     let compiler = compiler::find(&build)?;
     let units = unity::write_units(&build, compiler.family)?;
-    let flags = flags::compile_flags(&build, compiler.family);
+    let mut flags = flags::compile_flags(&build, compiler.family);
+    if !error_in_core(rustc_version) {
+        let define = if compiler.family == compiler::Family::Msvc { "/D" } else { "-D" };
+        flags.push(format!("{define}TORVANE_ERROR_IN_CORE=0"));
+    }
     let warnings = compile(&build, &compiler, &flags, &units)?;
     archive::archive(&build, &compiler, LIBRARY, &units)?;
 
@@ -74,6 +80,29 @@ fn generate(build: &env::Build, header: &str, generator: fn(&str) -> Result<Stri
     match generator(&read(&header)?) {
         Ok(rust) => write_if_changed(&build.out_dir.join(out), &rust),
         Err(e) => Err(format!("{}:{e}", header.display())),
+    }
+}
+
+/// `rustc --version` of the rustc that builds this crate, started.
+fn spawn_rustc_version() -> Option<process::Child> {
+    let rustc = std::env::var_os("RUSTC").unwrap_or_else(|| "rustc".into());
+    let mut command = process::Command::new(rustc);
+    command.arg("--version").stdin(process::Stdio::null()).stdout(process::Stdio::piped());
+    command.stderr(process::Stdio::null()).spawn().ok()
+}
+
+/// Whether that rustc, which also runs the derive, has `core::error::Error` (Rust 1.81
+/// on), which generated code then names. A version that cannot be read counts as new.
+fn error_in_core(rustc_version: Option<process::Child>) -> bool {
+    let output = match rustc_version.and_then(|child| child.wait_with_output().ok()) {
+        Some(output) => output.stdout,
+        None => return true,
+    };
+    let version = String::from_utf8_lossy(&output);
+    let minor = version.strip_prefix("rustc 1.").and_then(|rest| rest.split('.').next());
+    match minor.and_then(|minor| minor.parse::<u32>().ok()) {
+        Some(minor) => minor >= 81,
+        None => true,
     }
 }
 
