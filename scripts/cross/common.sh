@@ -1,0 +1,68 @@
+# Shared by the cross jobs; sourced from the repository root.
+set -euo pipefail
+cross=$(pwd)/scripts/cross
+b=$(pwd)/build/cross
+mkdir -p "$b"
+jobs=$(nproc 2>/dev/null || echo 2)
+corpus=$(pwd)/torvane-impl/core/fuzz/corpus/wire
+export CARGO_NET_OFFLINE=true
+
+# Stops the job with a message: a job that cannot run fails, it never passes silently.
+fail() {
+  echo "cross: $*" >&2
+  exit 1
+}
+
+# GoogleTest from Debian's sources, built once per toolchain file.
+gtest() { # name toolchain
+  [ -f "$b/gtest-$1/lib/cmake/GTest/GTestConfig.cmake" ] && return
+  cmake -S /usr/src/googletest -B "$b/gtest-$1-build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_TOOLCHAIN_FILE="$2" -DCMAKE_INSTALL_PREFIX="$b/gtest-$1" >/dev/null
+  ninja -C "$b/gtest-$1-build" -j"$jobs" install >/dev/null
+}
+
+# The engine's CMake build, which must give no warning, and all its tests (ctest runs
+# the executables through the toolchain's emulator).
+suites() { # name toolchain
+  gtest "$1" "$2"
+  cmake -S torvane-impl/core -B "$b/core-$1" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+    -DCMAKE_TOOLCHAIN_FILE="$2" -DGTest_DIR="$b/gtest-$1/lib/cmake/GTest" >/dev/null
+  ninja -C "$b/core-$1" -j"$jobs" | tee "$b/core-$1.log"
+  ! grep -q 'warning:' "$b/core-$1.log" || fail "$1: the engine's build gave warnings"
+  (cd "$b/core-$1" && ctest --output-on-failure -j"$jobs")
+}
+
+# The build script, compiled for this machine, run as Cargo would run it for a proc
+# macro on another host: its directives (but the rerun lines) on stdout, the engine in OUT.
+build_script() { # out target target_os [VAR=value...]
+  local out=$1 target=$2 os=$3
+  shift 3
+  [ -x "$b/build-script" ] ||
+    rustc --edition=2021 --crate-name=build_script_main -o "$b/build-script" torvane-impl/build/main.rs
+  rm -rf "$out" && mkdir -p "$out"
+  env -i PATH="$PATH" CARGO_MANIFEST_DIR="$(pwd)/torvane-impl" OUT_DIR="$out" TARGET="$target" \
+    HOST="$target" OPT_LEVEL=0 DEBUG=false NUM_JOBS="$jobs" CARGO_CFG_TARGET_OS="$os" "$@" \
+    "$b/build-script" | grep -v '^cargo:rerun'
+}
+
+# What the engine makes of every corpus buffer (name, output length and hash), by the
+# given command and the files; Windows' line ends dropped.
+expansions() {
+  "$@" "$corpus"/*.bin | tr -d '\r' | sed 's|^.*[/\\]||'
+}
+
+# The same on this machine, from the engine as the build script compiles it for Linux.
+reference() {
+  [ -s "$b/native.txt" ] && return
+  build_script "$b/native" x86_64-unknown-linux-gnu linux CXX=g++ >/dev/null
+  gcc -I torvane-impl/core/include "$cross/abi/expand_corpus.c" "$cross/abi/hash_expand.c" \
+    -L"$b/native" -ltorvane_engine -lstdc++ -o "$b/native/expand_corpus"
+  expansions "$b/native/expand_corpus" > "$b/native.txt"
+}
+
+# Fails unless the expansions listed in `file` are those of this machine.
+same_as_native() { # what file
+  reference
+  diff -u "$b/native.txt" "$2" || fail "$1: expansions differ from x86_64 Linux"
+  echo "$1: all $(wc -l < "$2") corpus buffers expand byte for byte as on x86_64 Linux"
+}
