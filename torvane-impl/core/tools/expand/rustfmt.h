@@ -14,7 +14,7 @@ struct Formatted {
 
 // `source` formatted by `rustfmt --edition 2021`: the program named by the RUSTFMT
 // environment variable, else `rustfmt` looked up on PATH. NotFound when there is none
-// (and on systems without POSIX processes).
+// (and on systems without POSIX processes, Windows among them).
 Formatted Rustfmt(const std::string& source);
 
 }  // namespace torvane::expand
