@@ -13,6 +13,26 @@ fail() {
   exit 1
 }
 
+# Runs a shell command when the job ends, after those registered before.
+exit_commands=()
+at_exit() {
+  exit_commands+=("$1")
+  trap 'for c in "${exit_commands[@]}"; do eval "$c"; done' EXIT
+}
+
+# Registers a binfmt_misc rule (`:NAME:...`, see the kernel's binfmt-misc.rst) for the
+# rest of the job; needs root.
+binfmt_rule() { # name rule
+  local dir=/proc/sys/fs/binfmt_misc
+  if [ ! -e $dir/register ]; then
+    mount -t binfmt_misc binfmt_misc $dir 2>/dev/null || fail "binfmt_misc cannot be mounted here (it needs root)"
+    at_exit "umount $dir"
+  fi
+  [ ! -e "$dir/$1" ] || echo -1 > "$dir/$1"
+  echo "$2" > $dir/register
+  at_exit "[ ! -e '$dir/$1' ] || echo -1 > '$dir/$1'"
+}
+
 # GoogleTest from Debian's sources, built once per toolchain file.
 gtest() { # name toolchain
   [ -f "$b/gtest-$1/lib/cmake/GTest/GTestConfig.cmake" ] && return
@@ -37,12 +57,12 @@ suites() { # name toolchain
 build_script() { # out target target_os [VAR=value...]
   local out=$1 target=$2 os=$3
   shift 3
-  [ -x "$b/build-script" ] ||
+  [ -z "$(find torvane-impl/build -newer "$b/build-script" 2>/dev/null)" ] && [ -x "$b/build-script" ] ||
     rustc --edition=2021 --crate-name=build_script_main -o "$b/build-script" torvane-impl/build/main.rs
-  rm -rf "$out" && mkdir -p "$out"
+  mkdir -p "$out"
   env -i PATH="$PATH" CARGO_MANIFEST_DIR="$(pwd)/torvane-impl" OUT_DIR="$out" TARGET="$target" \
     HOST="$target" OPT_LEVEL=0 DEBUG=false NUM_JOBS="$jobs" CARGO_CFG_TARGET_OS="$os" "$@" \
-    "$b/build-script" | grep -v '^cargo:rerun'
+    "${build_script_exe:-$b/build-script}" | grep -v '^cargo:rerun'
 }
 
 # What the engine makes of every corpus buffer (name, output length and hash), by the

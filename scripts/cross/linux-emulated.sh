@@ -8,7 +8,10 @@
 #  - for each Debian SUITE (default bookworm, whose rustc 1.63 is the declared minimum):
 #    that suite's own rustc and cargo for the architecture, run under qemu through
 #    binfmt_misc, build, run and test the examples crate, loading the proc macro they
-#    build (its engine compiled by the cross g++). Needs root for binfmt_misc.
+#    build (its engine compiled by the cross g++); then the behaviour tests that compile
+#    on 1.63 (bookworm), or all of the workspace's but doc tests and compile-fail cases
+#    (newer suites: rustdoc cannot find rustc under emulation, and rustc's wording
+#    differs between versions). Needs root for binfmt_misc.
 # Run from the repository root.
 set -euo pipefail
 arch=${1:?usage: linux-emulated.sh aarch64|s390x [SUITE...]}
@@ -39,15 +42,6 @@ build_script "$out" "$arch-unknown-linux-gnu" linux CXX="$arch-linux-gnu-g++" AR
 expansions "qemu-$arch" "$out/expand_corpus" > "$out/expansions.txt"
 same_as_native "$arch" "$out/expansions.txt"
 
-# binfmt_misc runs the architecture's programs (rustc, the build script, the tests)
-# under qemu, with a root of Debian's packages for it as their /: an interpreter script
-# keeps that true for programs started with an empty environment. Removed on exit.
-binfmt=/proc/sys/fs/binfmt_misc
-[ -e $binfmt/register ] || mount -t binfmt_misc binfmt_misc $binfmt ||
-  fail "$arch: binfmt_misc cannot be mounted here (needs root); Debian's $arch rustc cannot run"
-entry=$binfmt/torvane-$arch
-trap '[ ! -e "$entry" ] || echo -1 > "$entry"' EXIT
-
 for suite in "${suites_wanted[@]}"; do
   echo "== $arch: Debian $suite's own rustc under qemu builds and tests the examples crate"
   e=$b/rust-$arch-$suite
@@ -75,10 +69,12 @@ CONF
     for d in "$apt"/cache/archives/*.deb; do dpkg-deb -x "$d" "$root"; done
     [ -e "$root/lib" ] || ln -s usr/lib "$root/lib"  # merged /usr
   fi
+  # binfmt_misc runs the architecture's programs (rustc, the build script, the tests)
+  # under qemu, with that root as their /: an interpreter script keeps that true for
+  # programs started with an empty environment.
   printf '#!/bin/sh\nexec qemu-%s -L %s "$@"\n' "$arch" "$root" > "$e/qemu"
   chmod +x "$e/qemu"
-  [ ! -e "$entry" ] || echo -1 > "$entry"
-  echo ":torvane-$arch:M::$magic:$mask:$e/qemu:" > $binfmt/register
+  binfmt_rule "torvane-$arch" ":torvane-$arch:M::$magic:$mask:$e/qemu:"
   # Newer rustc takes its sysroot from where its library seems to be, which under qemu
   # is the guest's /usr: name it. The build-script tests link with `cc`.
   mkdir -p "$e/bin"
@@ -99,6 +95,12 @@ CONF
     "${cargo[@]}" build -p torvane-examples --target-dir "$e/target"
     "${cargo[@]}" run -q -p torvane-examples --bin demo --target-dir "$e/target" > "$e/demo.txt"
     "${cargo[@]}" test -p torvane-examples --target-dir "$e/target"
+    if [ "$suite" = bookworm ]; then
+      "${cargo[@]}" test -p torvane-tests --target-dir "$e/target" \
+        --test bridge --test deep --test enums --test format_strings --test private_traits
+    else
+      "${cargo[@]}" test --workspace --lib --bins --tests --target-dir "$e/target" -- --skip compile_fail
+    fi
   )
   cargo run -q -p torvane-examples --bin demo --target-dir target > "$b/demo-native.txt"
   diff -u "$b/demo-native.txt" "$e/demo.txt" || fail "$arch: the demo prints differently"
