@@ -13,10 +13,10 @@ fail() {
   exit 1
 }
 
-# Runs a shell command when the job ends, after those registered before.
+# Runs a shell command when the job ends, before those registered earlier.
 exit_commands=()
 at_exit() {
-  exit_commands+=("$1")
+  exit_commands=("$1" "${exit_commands[@]}")
   trap 'for c in "${exit_commands[@]}"; do eval "$c"; done' EXIT
 }
 
