@@ -33,8 +33,7 @@ attribute itself.
 
 The implementations are formatted by rustfmt (`rustfmt --edition 2021`; the program
 named by the RUSTFMT environment variable, else `rustfmt` on PATH) and, without
-rustfmt or on Windows (where the tool does not run it), in a built-in layout: one
-statement per line, indented by braces.
+rustfmt, in a built-in layout: one statement per line, indented by braces.
 
 Compile errors are printed to standard error as rustc prints them: `FILE:LINE:COL:
 error: MESSAGE`, the source line and carets under the span.
