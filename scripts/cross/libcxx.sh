@@ -24,7 +24,10 @@ for target in arm64-apple-macos11 x86_64-apple-macos10.12; do
     CXXFLAGS="-Wall -Wextra -Werror" AR=llvm-ar MACOSX_DEPLOYMENT_TARGET="${target#*-macos}" > "$out.txt"
   grep -qx 'cargo:rustc-link-lib=c++' "$out.txt" || fail "$rust_target: no libc++ link line"
   ! grep -q 'cargo:warning' "$out.txt" || fail "$rust_target: warnings: $(cat "$out.txt")"
-  kinds=$(for o in "$out"/engine/*.o; do file -b "$o" | cut -d, -f1; done | sort -u)
-  echo "$rust_target: $kinds, no diagnostics"
-  case "$kinds" in "Mach-O 64-bit"*) ;; *) fail "$rust_target: not Mach-O objects" ;; esac
+  # 64-bit Mach-O objects for the CPU (magic, then cputype; little-endian).
+  case $target in arm64*) header='cf fa ed fe 0c 00 00 01' ;; *) header='cf fa ed fe 07 00 00 01' ;; esac
+  for o in "$out"/engine/*.o; do
+    [ "$(od -An -tx1 -N8 "$o" | xargs)" = "$header" ] || fail "$rust_target: $o is no Mach-O object for $target"
+  done
+  echo "$rust_target: $(ls "$out"/engine/*.o | wc -l) Mach-O objects, no diagnostics"
 done

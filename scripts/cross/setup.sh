@@ -12,7 +12,7 @@ for job in "$@"; do
     windows-gnu) pkgs=(g++-mingw-w64-x86-64-posix wine wine64 rustc cargo libstd-rust-dev-windows) ;;
     windows-msvc) pkgs=(clang lld llvm g++-mingw-w64-x86-64-posix wine wine64 rustc) ;;
     aarch64 | s390x) pkgs=("g++-$job-linux-gnu" qemu-user) ;;
-    libcxx) pkgs=(clang libc++-dev libc++abi-dev) ;;
+    libcxx) pkgs=(clang llvm libc++-dev libc++abi-dev) ;;
     *) echo "cross setup: unknown job '$job'" >&2; exit 2 ;;
   esac
   for p in "${common[@]}" "${pkgs[@]}"; do
