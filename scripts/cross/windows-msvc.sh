@@ -3,8 +3,10 @@
 # engine compiled by the build script with clang-cl in MSVC mode (its MSVC flags, and
 # /W4 /WX) for x86_64, i686 and aarch64 Windows, archived by llvm-lib, against stand-in
 # headers (stdlib/) for the absent SDK; for x86_64 also with __clang__ and
-# __BYTE_ORDER__ undefined, the branches cl.exe takes. Then the build script's Visual
-# Studio discovery, compiled as for Windows (--cfg windows) and run end to end against
+# __BYTE_ORDER__ undefined, the branches cl.exe takes; both x86_64 libraries in a DLL
+# loaded under wine on the corpus, with a check of C++ exceptions. Then the build
+# script's Visual
+# Studio discovery, compiled as for Windows (--cfg windows), run end to end against
 # stand-ins for cl.exe and lib.exe (which wrap clang-cl and llvm-lib), vswhere.exe and
 # vcvarsall.bat (binfmt_misc runs the script's .bat file; needs root). Run from the
 # repository root.
@@ -34,6 +36,29 @@ for target in x86_64-pc-windows-msvc i686-pc-windows-msvc aarch64-pc-windows-msv
   build "$target" "$target" ""
 done
 build x86_64-pc-windows-msvc-as-cl x86_64-pc-windows-msvc "-U__clang__ -U__BYTE_ORDER__"
+
+echo "== windows-msvc: the x86_64 engine in a DLL under wine, on the corpus"
+# Linked by lld-link against wine's ucrtbase.dll and vcruntime140.dll and a stand-in for
+# the runtime's static parts (msvc/); the DLL also checks C++ exceptions.
+export WINEDEBUG=-all WINEPREFIX=$b/wineprefix WINEPATH=
+[ -d "$WINEPREFIX" ] || wineboot --init
+for variant in x86_64-pc-windows-msvc x86_64-pc-windows-msvc-as-cl; do
+  out=$outs/$variant
+  cl() { "$clang_cl" --target=x86_64-pc-windows-msvc /nologo /MD /O2 /W4 /WX \
+    -imsvc "$cross/stdlib" /I torvane-impl/core/src /I torvane-impl/core/include "$@"; }
+  # Sources by relative path: clang-cl would take /work/... for an option.
+  cl /std:c++20 /EHsc /c scripts/cross/msvc/crt_standin.cpp /Fo"$out/crt_standin.obj"
+  cl /std:c++20 /EHsc /c scripts/cross/msvc/self_check.cpp /Fo"$out/self_check.obj"
+  cl /TC /c "-DHASH_EXPORT=__declspec(dllexport)" scripts/cross/abi/hash_expand.c /Fo"$out/hash_expand.obj"
+  for dll in ucrtbase vcruntime140; do
+    llvm-dlltool -m i386:x86-64 -d "$cross/msvc/$dll.def" -l "$out/$dll.lib"
+  done
+  lld-link /nologo /DLL /NOENTRY /NODEFAULTLIB /OUT:"$out/engine.dll" "$out"/{hash_expand,self_check,crt_standin}.obj \
+    "$out/torvane_engine.lib" "$out/ucrtbase.lib" "$out/vcruntime140.lib"
+  x86_64-w64-mingw32-gcc-posix -DLOAD_DLL "$cross/abi/expand_corpus.c" -o "$out/expand_corpus.exe"
+  (cd "$out" && expansions wine ./expand_corpus.exe engine.dll) > "$out/expansions.txt"
+  same_as_native "$variant DLL (exceptions caught)" "$out/expansions.txt"
+done
 
 echo "== windows-msvc: the build script's Visual Studio discovery, against stand-ins"
 d=$outs/discovery

@@ -1,7 +1,7 @@
 /* Expands bridge buffers (files) and prints for each one line: its name, the output's
    length and hash. Built with LOAD_DLL, it takes the expansion from the DLL named first,
-   loaded with LoadLibrary as rustc loads a proc macro (with no FILE, only loaded);
-   otherwise it is linked in.
+   loaded with LoadLibrary as rustc loads a proc macro (with no FILE, only loaded), and
+   first runs the DLL's self_check if it has one; otherwise it is linked in.
      expand_corpus [DLL] FILE...  */
 #include <stdint.h>
 #include <stdio.h>
@@ -19,6 +19,11 @@ static hash_expand_fn load(int* argc, char*** argv) {
     exit(1);
   }
   --*argc, ++*argv;
+  int (*self_check)(void) = (int (*)(void))(void (*)(void))GetProcAddress(dll, "self_check");
+  if (self_check != NULL && self_check() != 0) {
+    printf("self_check failed\n");
+    exit(1);
+  }
   if (*argc == 1) exit(0);
   return (hash_expand_fn)(void (*)(void))GetProcAddress(dll, "hash_expand");
 }
