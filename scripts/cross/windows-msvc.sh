@@ -5,11 +5,10 @@
 # headers (stdlib/) for the absent SDK; for x86_64 also with __clang__ and
 # __BYTE_ORDER__ undefined, the branches cl.exe takes; both x86_64 libraries in a DLL
 # loaded under wine on the corpus, with a check of C++ exceptions. Then the build
-# script's Visual
-# Studio discovery, compiled as for Windows (--cfg windows), run end to end against
-# stand-ins for cl.exe and lib.exe (which wrap clang-cl and llvm-lib), vswhere.exe and
-# vcvarsall.bat (binfmt_misc runs the script's .bat file; needs root). Run from the
-# repository root.
+# script's Visual Studio discovery, compiled as for Windows (--cfg windows), run end to
+# end against stand-ins for cl.exe and lib.exe (which wrap clang-cl and llvm-lib),
+# vswhere.exe and vcvarsall.bat (binfmt_misc runs the script's .bat file; needs root).
+# Run from the repository root.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 bash scripts/cross/setup.sh windows-msvc
