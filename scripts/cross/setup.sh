@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Installs from Debian's registry what one cross job needs (see scripts/cross/README in
-# the repository's README, "Platforms"):
+# Installs from Debian's registry what the cross jobs need (the README's Platforms
+# section says what each proves):
 #   setup.sh windows-gnu|windows-msvc|aarch64|s390x|libcxx ...
 # Installs only when run as root; otherwise says what to install and fails.
 set -euo pipefail
