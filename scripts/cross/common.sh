@@ -43,13 +43,15 @@ gtest() { # name toolchain
 
 # The engine's CMake build, which must give no warning, and all its tests (ctest runs
 # the executables through the toolchain's emulator).
-suites() { # name toolchain
-  gtest "$1" "$2"
-  cmake -S torvane-impl/core -B "$b/core-$1" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
-    -DCMAKE_TOOLCHAIN_FILE="$2" -DGTest_DIR="$b/gtest-$1/lib/cmake/GTest" >/dev/null
-  ninja -C "$b/core-$1" -j"$jobs" | tee "$b/core-$1.log"
-  ! grep -q 'warning:' "$b/core-$1.log" || fail "$1: the engine's build gave warnings"
-  (cd "$b/core-$1" && ctest --output-on-failure -j"$jobs")
+suites() { # name toolchain [ctest args]
+  local name=$1 toolchain=$2
+  shift 2
+  gtest "$name" "$toolchain"
+  cmake -S torvane-impl/core -B "$b/core-$name" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+    -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DGTest_DIR="$b/gtest-$name/lib/cmake/GTest" >/dev/null
+  ninja -C "$b/core-$name" -j"$jobs" | tee "$b/core-$name.log"
+  ! grep -q 'warning:' "$b/core-$name.log" || fail "$name: the engine's build gave warnings"
+  (cd "$b/core-$name" && ctest --output-on-failure -j"$jobs" "$@")
 }
 
 # The build script, compiled for this machine, run as Cargo would run it for a proc

@@ -22,7 +22,9 @@ export WINEDEBUG=-all WINEPREFIX=$b/wineprefix WINEPATH=
   fail "Debian's rustc has no std for $target (libstd-rust-dev-windows)"
 
 echo "== windows-gnu: the engine's suites under wine"
-suites mingw "$cross/toolchains/mingw-w64-x86_64.cmake"
+# Now and then, with many starting at once, wine fails to start a program (no output,
+# 0 s); a test that fails for real fails every time.
+suites mingw "$cross/toolchains/mingw-w64-x86_64.cmake" --repeat until-pass:3
 
 echo "== windows-gnu: the proc macro as rustc links it, loaded with LoadLibrary"
 out=$b/$target
