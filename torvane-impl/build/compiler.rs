@@ -7,6 +7,7 @@ use std::path::Path;
 use std::process::{Command, Stdio};
 
 use super::env::{self, Build};
+use super::jobs;
 use super::msvc;
 
 const COMPILER_WRAPPERS: &[&str] =
@@ -124,6 +125,9 @@ impl Compiler {
             Err(e) if e.kind() == io::ErrorKind::NotFound => return Err("not found".to_string()),
             Err(e) => return Err(format!("could not run it: {e}")),
         };
+        if jobs::never_started(output.status, output.stdout.is_empty() && output.stderr.is_empty()) {
+            return Err("not found".to_string());
+        }
         if !output.status.success() {
             let stderr = String::from_utf8_lossy(&output.stderr);
             let first = super::first_nonblank_line(&stderr).unwrap_or("");

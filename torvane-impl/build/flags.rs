@@ -144,14 +144,17 @@ fn add(flags: &mut Vec<String>, flag: &str) {
     flags.push(flag.to_string());
 }
 
-/// The C++ runtime to link dynamically, if any: CXXSTDLIB (empty for none), else the
-/// platform's own.
+/// The C++ runtime to link, if any: CXXSTDLIB (empty for none), else the platform's own.
+/// On windows-gnu that is a static libstdc++: a proc macro linked to `libstdc++-6.dll`
+/// fails to load wherever MinGW's `bin` is not on the DLL search path.
 pub fn cxx_stdlib(var: Option<String>, target: &str) -> Option<String> {
     if let Some(value) = var {
         return if value.trim().is_empty() { None } else { Some(value) };
     }
     if target.ends_with("-msvc") {
         None
+    } else if target.ends_with("-windows-gnu") {
+        Some("static=stdc++".to_string())
     } else if contains_word(target, '-', "apple") || contains_word(target, '-', "freebsd") || contains_word(target, '-', "openbsd") {
         Some("c++".to_string())
     } else {
