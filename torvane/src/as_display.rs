@@ -24,7 +24,7 @@ impl<'a, 'b, T: Display + ?Sized> AsDisplay<'a> for &'b T {
 
     #[inline]
     fn as_display(&'a self) -> &'b T {
-        *self
+        self
     }
 }
 
