@@ -2,8 +2,8 @@
 # Formats the tree: the Rust code with rustfmt (rustfmt.toml), the engine's C++ with
 # clang-format (.clang-format).
 #   scripts/format.sh           rewrite the files in place
-#   scripts/format.sh --check   change nothing; fail and show the diff when a file is not
-#                               formatted
+#   scripts/format.sh --check   change nothing; list the files that are not formatted and
+#                               fail when there are any
 # Left as written: inputs whose exact text is what a test checks (the compile-fail cases
 # in tests/ui, whose line and column numbers the .stderr files hold; the torvane-expand
 # samples; the fuzz seed corpus; the benchmark corpus) and the C++ tables (.def, .inc),
@@ -30,15 +30,34 @@ core=torvane-impl/core
 mapfile -t cxx < <(find "$core"/{bench,fuzz,include,src,tests,tools} \( -name '*.cpp' -o -name '*.h' \) |
   LC_ALL=C sort)
 
-status=0
+# Adds to `unformatted` the files a check lists; a check that fails without listing any
+# could not run.
+unformatted=()
+collect() {
+  local listed
+  if ! listed=$("$@"); then
+    [ -n "$listed" ] || { echo "format: $1 failed" >&2; exit 1; }
+  fi
+  [ -z "$listed" ] || unformatted+=("$listed")
+}
+unformatted_cxx() {
+  local file
+  for file in "${cxx[@]}"; do
+    "$clang_format" "$file" | cmp -s - "$file" || echo "$file"
+  done
+}
+
 if $check; then
-  cargo fmt --all --check || status=1
-  rustfmt --edition 2021 --check "${loose_rust[@]}" || status=1
-  "$clang_format" --dry-run --Werror "${cxx[@]}" || status=1
-  [ "$status" = 0 ] || echo "format: run scripts/format.sh to format the files above" >&2
+  collect cargo fmt --all --check -- -l
+  collect rustfmt --edition 2021 --check -l "${loose_rust[@]}"
+  collect unformatted_cxx
+  if [ ${#unformatted[@]} -gt 0 ]; then
+    printf '%s\n' "${unformatted[@]}"
+    echo "format: the files above are not formatted; scripts/format.sh formats them" >&2
+    exit 1
+  fi
 else
   cargo fmt --all
   rustfmt --edition 2021 "${loose_rust[@]}"
   "$clang_format" -i "${cxx[@]}"
 fi
-exit "$status"
