@@ -6,17 +6,19 @@ use super::compiler::Family;
 use super::env::{cargo_var, get, is_set, Build};
 
 /// What the flags depend on besides the compiler family.
+// Each flag is a setting of its own that Cargo or the user gives; none implies another.
+#[allow(clippy::struct_excessive_bools)]
 pub struct Settings {
     pub opt_level: String,
     pub debug: bool,
     /// The crate is built with debug assertions.
     pub debug_assertions: bool,
-    /// CRATE_CC_NO_DEFAULTS: only the flags the engine itself needs.
+    /// `CRATE_CC_NO_DEFAULTS`: only the flags the engine itself needs.
     pub no_defaults: bool,
     pub target_os: String,
     pub crt_static: bool,
     pub macos_min: Option<String>,
-    /// The crate's directory and OUT_DIR, which the objects call `.` and `out`, so that
+    /// The crate's directory and `OUT_DIR`, which the objects call `.` and `out`, so that
     /// they hold no absolute path.
     pub crate_dir: String,
     pub out_dir: String,

@@ -92,8 +92,8 @@ fn is_empty(log: &Path) -> bool {
 }
 
 fn spawn(cmd: &mut Command, log: &Path) -> Result<Child, String> {
-    let out = File::create(log).map_err(|e| cannot("write", log, e))?;
-    let err = out.try_clone().map_err(|e| cannot("write", log, e))?;
+    let out = File::create(log).map_err(|e| cannot("write", log, &e))?;
+    let err = out.try_clone().map_err(|e| cannot("write", log, &e))?;
     cmd.stdout(Stdio::from(out)).stderr(Stdio::from(err));
     cmd.spawn().map_err(|e| format!("could not run it: {e}"))
 }
@@ -111,7 +111,7 @@ fn parallelism() -> usize {
 }
 
 /// How a jobserver is reached, from the last `--jobserver-auth=` (or older
-/// `--jobserver-fds=`) in CARGO_MAKEFLAGS, MAKEFLAGS or MFLAGS.
+/// `--jobserver-fds=`) in `CARGO_MAKEFLAGS`, `MAKEFLAGS` or `MFLAGS`.
 #[derive(PartialEq, Debug)]
 pub enum Auth {
     Fifo(String),
