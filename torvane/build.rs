@@ -10,6 +10,10 @@
 // These probes alone decide: the derive always asks for a `provide` method through this
 // crate's `provide_method!`, which writes nothing without the cfg. The test crate's build
 // script includes this file, so its nightly-only tests switch on exactly with it.
+//
+// Every clean build compiles this script, so it avoids the standard library's generic
+// text machinery (substring search, `split`, `parse`, iterator adapters), each of which
+// would be compiled into it: plain byte loops instead.
 
 use std::env;
 use std::path::PathBuf;
@@ -56,12 +60,12 @@ const GATED_PROVIDE_PROBE: &str = concat!(
 fn main() {
     println!("cargo:rerun-if-changed=build.rs");
     println!("cargo:rerun-if-env-changed=RUSTC_BOOTSTRAP");
-    let version = rustc_version().unwrap_or_default();
+    let version = rustc_version();
     let minor = minor_version(&version);
-    if minor.map_or(false, |minor| minor >= 80) {
+    if minor >= Some(80) {
         println!("cargo:rustc-check-cfg=cfg(torvane_core_error, torvane_provide, torvane_provide_gated)");
     }
-    let core_error = minor.map_or(false, |minor| minor >= 81);
+    let core_error = minor >= Some(81);
     if core_error {
         println!("cargo:rustc-cfg=torvane_core_error");
     }
@@ -73,22 +77,54 @@ fn main() {
     }
 }
 
-/// The first line of `rustc --version`.
-fn rustc_version() -> Option<String> {
-    let rustc = env::var_os("RUSTC").unwrap_or_else(|| "rustc".into());
-    let output = Command::new(rustc).arg("--version").output().ok()?;
-    String::from_utf8(output.stdout).ok()
+/// The rustc that builds this crate.
+fn rustc() -> Command {
+    match env::var_os("RUSTC") {
+        Some(rustc) => Command::new(rustc),
+        None => Command::new("rustc"),
+    }
+}
+
+/// The output of `rustc --version`; empty when it cannot be run.
+fn rustc_version() -> Vec<u8> {
+    match rustc().arg("--version").output() {
+        Ok(output) => output.stdout,
+        Err(_) => Vec::new(),
+    }
 }
 
 /// The `X` of `rustc 1.X.Y`; Cargo understands `rustc-check-cfg` from 1.80 on.
-fn minor_version(version: &str) -> Option<u32> {
-    version.strip_prefix("rustc 1.")?.split('.').next()?.parse().ok()
+fn minor_version(version: &[u8]) -> Option<u32> {
+    let prefix = b"rustc 1.";
+    if !version.starts_with(prefix) {
+        return None;
+    }
+    let mut minor: Option<u32> = None;
+    for &byte in &version[prefix.len()..] {
+        if !byte.is_ascii_digit() {
+            return if byte == b'.' { minor } else { None };
+        }
+        minor = Some(minor.unwrap_or(0).checked_mul(10)?.checked_add(u32::from(byte - b'0'))?);
+    }
+    minor
 }
 
 /// Whether the compiler may accept `#![feature]`: a nightly or dev build, or any with
 /// `RUSTC_BOOTSTRAP` set. Elsewhere the gated probe would fail, so it is not run.
-fn allows_features(version: &str) -> bool {
-    version.contains("-nightly") || version.contains("-dev") || env::var_os("RUSTC_BOOTSTRAP").is_some()
+fn allows_features(version: &[u8]) -> bool {
+    contains(version, b"-nightly") || contains(version, b"-dev") || env::var_os("RUSTC_BOOTSTRAP").is_some()
+}
+
+/// Whether `part` occurs in `text`.
+fn contains(text: &[u8], part: &[u8]) -> bool {
+    let mut start = 0;
+    while start + part.len() <= text.len() {
+        if text[start..].starts_with(part) {
+            return true;
+        }
+        start += 1;
+    }
+    false
 }
 
 /// Whether `source` builds as a library with the compiler and flags Cargo uses for this
@@ -98,28 +134,41 @@ fn compiles(source: &str, name: &str) -> bool {
         Some(dir) => PathBuf::from(dir),
         None => return false,
     };
-    let file = out_dir.join(format!("{name}.rs"));
+    let mut file = out_dir.join(name);
+    file.set_extension("rs");
     if std::fs::write(&file, source).is_err() {
         return false;
     }
-    let rustc = env::var_os("RUSTC").unwrap_or_else(|| "rustc".into());
-    let mut cmd = Command::new(rustc);
-    cmd.args(["--edition=2021", "--crate-type=lib", "--emit=metadata", "--cap-lints=allow"])
-        .arg(format!("--crate-name={name}"))
-        .arg("--out-dir")
-        .arg(&out_dir)
-        .arg(&file)
-        .stdin(Stdio::null())
-        .stdout(Stdio::null())
-        .stderr(Stdio::null());
-    if let (Ok(target), Ok(host)) = (env::var("TARGET"), env::var("HOST")) {
+    let mut cmd = rustc();
+    for arg in ["--edition=2021", "--crate-type=lib", "--emit=metadata", "--cap-lints=allow", "--crate-name", name, "--out-dir"] {
+        cmd.arg(arg);
+    }
+    cmd.arg(&out_dir).arg(&file).stdin(Stdio::null()).stdout(Stdio::null()).stderr(Stdio::null());
+    if let (Some(target), Some(host)) = (env::var_os("TARGET"), env::var_os("HOST")) {
         if target != host {
             cmd.arg("--target").arg(target);
         }
     }
     // The user's flags may restrict features (`-Zallow-features`), so the probe sees them.
     if let Ok(flags) = env::var("CARGO_ENCODED_RUSTFLAGS") {
-        cmd.args(flags.split('\x1f').filter(|flag| !flag.is_empty()));
+        let bytes = flags.as_bytes();
+        let mut start = 0;
+        for end in 0..=bytes.len() {
+            if end == bytes.len() || bytes[end] == 0x1f {
+                push_flag(&mut cmd, &flags[start..end]);
+                start = end + 1;
+            }
+        }
     }
-    matches!(cmd.status(), Ok(status) if status.success())
+    match cmd.status() {
+        Ok(status) => status.success(),
+        Err(_) => false,
+    }
+}
+
+/// One of the user's flags, unless empty.
+fn push_flag(cmd: &mut Command, flag: &str) {
+    if !flag.is_empty() {
+        cmd.arg(flag);
+    }
 }
