@@ -76,7 +76,7 @@ expansions() {
 # The same on this machine, from the engine as the build script compiles it for Linux.
 reference() {
   [ -s "$b/native.txt" ] && return
-  build_script "$b/native" x86_64-unknown-linux-gnu linux CXX=g++ >/dev/null
+  build_script "$b/native" x86_64-unknown-linux-gnu linux CXX=g++ AR=ar >/dev/null
   gcc -I torvane-impl/core/include "$cross/abi/expand_corpus.c" "$cross/abi/hash_expand.c" \
     -L"$b/native" -ltorvane_engine -lstdc++ -o "$b/native/expand_corpus"
   expansions "$b/native/expand_corpus" > "$b/native.txt"

@@ -304,6 +304,40 @@ fn archiver_arguments() {
 }
 
 #[test]
+fn objects_linked_without_an_archive_only_where_rustc_and_the_linker_can() {
+    let linux = "x86_64-unknown-linux-gnu";
+    // (target, family, AR set, rustc minor, objects linked as they are)
+    let cases = [
+        (linux, Family::Clang, false, Some(95), true),
+        ("aarch64-unknown-linux-musl", Family::Gnu, false, Some(67), true),
+        (linux, Family::Gnu, false, Some(66), false),
+        (linux, Family::Gnu, false, None, false),
+        (linux, Family::Gnu, true, Some(95), false),
+        ("x86_64-apple-darwin", Family::Clang, false, Some(95), false),
+        ("x86_64-pc-windows-gnu", Family::Gnu, false, Some(95), false),
+        ("x86_64-pc-windows-msvc", Family::Msvc, false, Some(95), false),
+    ];
+    for (target, family, ar_set, minor, expected) in cases {
+        let case = format!("{target} {family:?} AR set: {ar_set} rustc 1.{minor:?}");
+        assert_eq!(archive::links_objects(target, family, ar_set, minor), expected, "{case}");
+    }
+    let unit = |i: usize| unity::Unit {
+        source: PathBuf::from(format!("/o/engine/unity_{i}.cpp")),
+        object: PathBuf::from(format!("/o/engine/unity_{i}.o")),
+        log: PathBuf::from(format!("/o/engine/unity_{i}.log")),
+        files: Vec::new(),
+    };
+    let units = [unit(0), unit(1)];
+    let directives = |objects| archive::link_directives(Path::new("/o"), "torvane_engine", &units, objects);
+    assert_eq!(directives(true), [
+        "cargo:rustc-link-search=native=/o/engine",
+        "cargo:rustc-link-lib=static:+verbatim=unity_0.o",
+        "cargo:rustc-link-lib=static:+verbatim=unity_1.o",
+    ]);
+    assert_eq!(directives(false), ["cargo:rustc-link-search=native=/o", "cargo:rustc-link-lib=static=torvane_engine"]);
+}
+
+#[test]
 fn msvc_architectures() {
     let x64 = "Microsoft.VisualStudio.Component.VC.Tools.x86.x64";
     let cases = [
@@ -485,27 +519,61 @@ fn script_builds_the_engine_with_the_chosen_compiler() {
         eprintln!("skipped: neither g++ nor clang++ is installed");
         return;
     };
-    // A RUSTC_WRAPPER cache that is not installed does not hide the compiler.
-    let (run, out) = run_script("builds", target, &[("HOST_CXX", cxx), ("RUSTC_WRAPPER", "/nonexistent/sccache")]);
-    assert!(run.ok, "{}", run.stderr);
-    assert!(out.join("libtorvane_engine.a").is_file() && out.join("wire_tags.rs").is_file());
-    for line in [
-        "cargo:rustc-link-lib=static=torvane_engine",
-        "cargo:rustc-link-lib=stdc++",
-        "cargo:rerun-if-env-changed=CXX_x86_64_unknown_linux_gnu",
-        "cargo:rerun-if-changed=core/src",
-    ] {
-        assert!(run.stdout.lines().any(|l| l == line), "{line:?} missing from:\n{}", run.stdout);
+    let new_rustc = fake_rustc("rustc-1.95", "rustc 1.95.0 (59807616e 2026-04-14)");
+    let old_rustc = fake_rustc("rustc-1.66", "rustc 1.66.0 (d5a82bbd2 2023-02-07)");
+    let (new_rustc, old_rustc) = (new_rustc.to_str().unwrap(), old_rustc.to_str().unwrap());
+    // (name, further variables, whether the objects are linked without an archive)
+    let cases = [
+        ("builds", vec![("RUSTC", new_rustc)], true),
+        ("builds_with_ar", vec![("RUSTC", new_rustc), ("AR", "ar")], false),
+        ("builds_for_old_rustc", vec![("RUSTC", old_rustc)], false),
+    ];
+    for (name, mut vars, objects) in cases {
+        // A RUSTC_WRAPPER cache that is not installed does not hide the compiler.
+        vars.push(("HOST_CXX", cxx));
+        vars.push(("RUSTC_WRAPPER", "/nonexistent/sccache"));
+        let (run, out) = run_script(name, target, &vars);
+        assert!(run.ok, "{name}: {}", run.stderr);
+        assert!(out.join("wire_tags.rs").is_file(), "{name}");
+        assert_eq!(out.join("libtorvane_engine.a").is_file(), !objects, "{name}");
+        let mut lines = vec![
+            "cargo:rustc-link-lib=stdc++".to_string(),
+            "cargo:rerun-if-env-changed=CXX_x86_64_unknown_linux_gnu".to_string(),
+            "cargo:rerun-if-changed=core/src".to_string(),
+        ];
+        if objects {
+            lines.push(format!("cargo:rustc-link-search=native={}", out.join("engine").display()));
+            for unit in 0..unity::UNITS {
+                lines.push(format!("cargo:rustc-link-lib=static:+verbatim=unity_{unit}.o"));
+            }
+        } else {
+            lines.push(format!("cargo:rustc-link-search=native={}", out.display()));
+            lines.push("cargo:rustc-link-lib=static=torvane_engine".to_string());
+        }
+        for line in lines {
+            assert!(run.stdout.lines().any(|l| l == line), "{name}: {line:?} missing from:\n{}", run.stdout);
+        }
+        assert!(!run.stdout.contains("cargo:warning"), "{name}: {}", run.stdout);
+        if !objects {
+            let members = Command::new("ar").arg("tv").arg(out.join("libtorvane_engine.a")).output().unwrap();
+            let members = String::from_utf8_lossy(&members.stdout);
+            assert_eq!(members.lines().count(), unity::UNITS, "{name}: {members}");
+            // Deterministic: no dates, owners or absolute paths.
+            assert!(members.lines().all(|l| l.starts_with("rw-r--r-- 0/0 ") && l.contains(" 1970 ")), "{name}: {members}");
+        }
+        let object = std::fs::read(out.join("engine/unity_0.o")).unwrap();
+        let needle = out.to_string_lossy();
+        assert!(!object.windows(needle.len()).any(|w| w == needle.as_bytes()), "{name}: unity_0.o names OUT_DIR");
     }
-    assert!(!run.stdout.contains("cargo:warning"), "{}", run.stdout);
-    let members = Command::new("ar").arg("tv").arg(out.join("libtorvane_engine.a")).output().unwrap();
-    let members = String::from_utf8_lossy(&members.stdout);
-    assert_eq!(members.lines().count(), unity::UNITS, "{members}");
-    // Deterministic: no dates, owners or absolute paths.
-    assert!(members.lines().all(|l| l.starts_with("rw-r--r-- 0/0 ") && l.contains(" 1970 ")), "{members}");
-    let object = std::fs::read(out.join("engine/unity_0.o")).unwrap();
-    let needle = out.to_string_lossy();
-    assert!(!object.windows(needle.len()).any(|w| w == needle.as_bytes()), "unity_0.o names OUT_DIR");
+}
+
+/// A rustc that only tells its version, as `rustc --version` does.
+fn fake_rustc(name: &str, version: &str) -> PathBuf {
+    let path = Path::new(env!("CARGO_TARGET_TMPDIR")).join("build_script").join(name);
+    std::fs::create_dir_all(path.parent().unwrap()).unwrap();
+    std::fs::write(&path, format!("#!/bin/sh\necho '{version}'\n")).unwrap();
+    Command::new("chmod").arg("+x").arg(&path).status().unwrap();
+    path
 }
 
 #[test]

@@ -1,11 +1,51 @@
-// The static library, made by one archiver call: `ar crsD` (create, insert, index,
-// zeroed dates and owners), or `lib.exe` for MSVC.
+// How the proc macro links the engine: its objects as they are where rustc can pass them
+// to the linker, else the static library, made by one archiver call: `ar crsD` (create,
+// insert, index, zeroed dates and owners), or `lib.exe` for MSVC.
 
 use std::fs;
+use std::path::Path;
 
 use super::compiler::{Compiler, Family};
 use super::env::{push_words, Build};
 use super::unity::Unit;
+
+/// The first rustc with the `verbatim` link modifier stable.
+const VERBATIM_RUSTC_MINOR: u32 = 67;
+
+/// Whether the objects go to the linker as they are, with no archive: for Linux targets,
+/// whose linkers take an object file as `-l:<file>` (what rustc passes for a `verbatim`
+/// library), with a rustc that has the modifier, unless AR names an archiver to use. The
+/// archive would cost the archiver's run after the compiles (18 ms for GNU ar, which loads
+/// its LTO plugins first).
+pub fn links_objects(target: &str, family: Family, ar_set: bool, rustc_minor: Option<u32>) -> bool {
+    let new_rustc = match rustc_minor {
+        Some(minor) => minor >= VERBATIM_RUSTC_MINOR,
+        None => false,
+    };
+    family != Family::Msvc && target.contains("-linux-") && !ar_set && new_rustc
+}
+
+/// The directives that link the engine: each object, found in its directory, or the
+/// static library `name` in `out_dir`.
+pub fn link_directives(out_dir: &Path, name: &str, units: &[Unit], objects: bool) -> Vec<String> {
+    let mut lines = Vec::new();
+    if !objects {
+        lines.push(format!("cargo:rustc-link-search=native={}", out_dir.display()));
+        lines.push(format!("cargo:rustc-link-lib=static={name}"));
+        return lines;
+    }
+    for unit in units {
+        let (dir, file) = match (unit.object.parent(), unit.object.file_name()) {
+            (Some(dir), Some(file)) => (dir, file.to_string_lossy()),
+            _ => continue,
+        };
+        if lines.is_empty() {
+            lines.push(format!("cargo:rustc-link-search=native={}", dir.display()));
+        }
+        lines.push(format!("cargo:rustc-link-lib=static:+verbatim={file}"));
+    }
+    lines
+}
 
 pub fn archive(build: &Build, compiler: &Compiler, name: &str, units: &[Unit]) -> Result<(), String> {
     let msvc = compiler.family == Family::Msvc;

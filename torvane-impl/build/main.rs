@@ -1,7 +1,7 @@
 // Builds what the bridge links against and includes: the C++ engine (`core/src` without
-// the lexer, which only tests and tools use) as the static library `torvane_engine`, in
-// two unity files compiled in parallel, and the bridge's constants read from the
-// engine's headers.
+// the lexer, which only tests and tools use), in two unity files compiled in parallel,
+// whose objects the bridge links as they are or as the static library `torvane_engine`,
+// and the bridge's constants read from the engine's headers.
 //
 // It drives the system C++ compiler itself and honours the variables users of C/C++
 // build scripts expect: CXX, CXXFLAGS, AR, ARFLAGS and CXXSTDLIB (each also as
@@ -56,18 +56,28 @@ fn run() -> Result<(), String> {
     let compiler = compiler::find(&build)?;
     let units = unity::write_units(&build, compiler.family)?;
     let mut flags = flags::compile_flags(&build, compiler.family);
-    if !error_in_core(rustc_version) {
+    let rustc_minor = rustc_minor(rustc_version);
+    // A version that cannot be read counts as new.
+    let error_in_core = match rustc_minor {
+        Some(minor) => minor >= 81,
+        None => true,
+    };
+    if !error_in_core {
         let define = if compiler.family == compiler::Family::Msvc { "/D" } else { "-D" };
         flags.push(format!("{define}TORVANE_ERROR_IN_CORE=0"));
     }
     let warnings = compile(&build, &compiler, &flags, &units)?;
-    archive::archive(&build, &compiler, LIBRARY, &units)?;
+    let objects = archive::links_objects(&build.target, compiler.family, build.tool("AR").is_some(), rustc_minor);
+    if !objects {
+        archive::archive(&build, &compiler, LIBRARY, &units)?;
+    }
 
     // Directives go out only on success, so that a failure shows just its message (a
     // failed build script runs again next time whatever it printed).
     build.print_rerun_lines();
-    println!("cargo:rustc-link-search=native={}", build.out_dir.display());
-    println!("cargo:rustc-link-lib=static={LIBRARY}");
+    for line in archive::link_directives(&build.out_dir, LIBRARY, &units, objects) {
+        println!("{line}");
+    }
     if let Some(stdlib) = flags::cxx_stdlib(build.value("CXXSTDLIB"), &build.target) {
         println!("cargo:rustc-link-lib={stdlib}");
     }
@@ -95,19 +105,12 @@ fn spawn_rustc_version() -> Option<process::Child> {
     command.stderr(process::Stdio::null()).spawn().ok()
 }
 
-/// Whether that rustc, which also runs the derive, has `core::error::Error` (Rust 1.81
-/// on), which generated code then names. A version that cannot be read counts as new.
-fn error_in_core(rustc_version: Option<process::Child>) -> bool {
-    let output = match rustc_version.and_then(|child| child.wait_with_output().ok()) {
-        Some(output) => output.stdout,
-        None => return true,
-    };
+/// The `X` of that rustc's `rustc 1.X.Y`, if it can be read. The same rustc runs the
+/// derive: from 1.81 on, its `core` has the error trait, which generated code then names.
+fn rustc_minor(rustc_version: Option<process::Child>) -> Option<u32> {
+    let output = rustc_version?.wait_with_output().ok()?.stdout;
     let version = String::from_utf8_lossy(&output);
-    let minor = version.strip_prefix("rustc 1.").and_then(|rest| rest.split('.').next());
-    match minor.and_then(|minor| minor.parse::<u32>().ok()) {
-        Some(minor) => minor >= 81,
-        None => true,
-    }
+    version.strip_prefix("rustc 1.")?.split('.').next()?.parse::<u32>().ok()
 }
 
 /// Compiles every unit and returns the compiler's warnings, a line each, or the first
