@@ -5,7 +5,10 @@
 #include <cstring>  // std::memcpy
 #include <new>      // std::bad_alloc
 #if defined(_MSC_VER) && !defined(__clang__)
-#include <intrin.h>  // _InterlockedExchangePointer
+// The compiler's intrinsic, as <intrin.h> declares it; that header would bring in the
+// vector intrinsics and the C library's allocation headers.
+extern "C" void* _InterlockedExchangePointer(void* volatile* target, void* value);
+#pragma intrinsic(_InterlockedExchangePointer)
 #endif
 
 #include "base/check.h"
