@@ -20,7 +20,6 @@
 #include "derive/ast.h"
 #include "derive/fmt.h"
 #include "derive/generics.h"
-#include "derive/helpers.h"
 #include "derive/prop.h"
 #include "derive/scan_expr.h"
 #include "derive/valid.h"

@@ -23,6 +23,12 @@ struct Member {
   bool operator==(const Member& other) const;
 };
 
+// The span generated code gives tokens that act on one field: a named member's
+// identifier span, or the span stored with a positional index.
+inline token::SpanId member_span(const Member& member) {
+  return member.named ? member.ident.span : member.span;
+}
+
 struct Field {
   const syntax::Field* node = nullptr;
   Attrs attrs;

@@ -15,10 +15,6 @@ using token::Range;
 using token::Token;
 using token::TokenStream;
 
-// The calls every display makes, in tokens the compiler makes once.
-constexpr token::FixedCode<10> kWriteOpen{"::core::write!(__formatter,"};
-constexpr token::FixedCode<4> kWriteStrOpen{"__formatter.write_str("};
-
 Error AtAttribute(base::StringView text, const syntax::Tree& tree, const Attribute& a) {
   return Error(text, tree.tokens, a.tokens);
 }
@@ -269,28 +265,6 @@ error::Result<ArgTokens> parse_token_expr(const TokenStream& ts, Range range,
   }
   result.tokens = out.Take();
   return result;
-}
-
-void render_display(const Display& display, token::Builder& out) {
-  if (display.needs_formatting) {
-    out.Span(token::kCallSite).Code(kWriteOpen).Append(display.format).Append(display.args);
-    out.Close();
-  } else {
-    out.Span(token::kCallSite).Code(kWriteStrOpen).Append(display.format).Close();
-  }
-}
-
-void render_trait(Trait trait, token::Builder& out) {
-  static constexpr base::StringView kNames[] = {"Debug",    "Display",  "Octal",
-                                                "LowerHex", "UpperHex", "Pointer",
-                                                "Binary",   "LowerExp", "UpperExp"};
-  out.Span(token::kCallSite).Code("::core::fmt::").Ident(kNames[static_cast<uint8_t>(trait)]);
-}
-
-TokenStream render_trait(Trait trait) {
-  token::Builder b;
-  render_trait(trait, b);
-  return b.Take();
 }
 
 }  // namespace torvane::derive

@@ -1,6 +1,5 @@
 // The helper attributes of one node (`#[error(...)]`, `#[source]`, `#[from]`,
-// `#[backtrace]`), the display argument tokens, and the rendering of a display and of a
-// formatting trait.
+// `#[backtrace]`) and the display argument tokens.
 #pragma once
 
 #include <cstdint>   // uint32_t
@@ -78,11 +77,5 @@ error::Status parse_error_attribute(const syntax::Tree& tree, Attrs& attrs,
 // reference.
 error::Result<ArgTokens> parse_token_expr(const token::TokenStream& ts, token::Range range,
                                           bool begin_expr);
-
-// `::core::write!(__formatter, «format»«args»)` or `__formatter.write_str(«format»)`.
-void render_display(const Display& display, token::Builder& out);
-// `::core::fmt::«Trait»`.
-void render_trait(Trait trait, token::Builder& out);
-token::TokenStream render_trait(Trait trait);
 
 }  // namespace torvane::derive

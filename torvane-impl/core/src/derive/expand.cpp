@@ -2,9 +2,11 @@
 
 #include "base/check.h"
 #include "derive/ast.h"
+#include "derive/emit.h"
+#include "derive/emit_display.h"
 #include "derive/generics.h"
-#include "derive/helpers.h"
 #include "derive/impl.h"
+#include "derive/prop.h"
 #include "derive/valid.h"
 #include "syntax/parse.h"
 #include "token/builder.h"

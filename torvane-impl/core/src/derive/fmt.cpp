@@ -7,7 +7,6 @@
 #include "base/optional.h"
 #include "base/string.h"
 #include "derive/scan_expr.h"
-#include "derive/span.h"
 #include "syntax/cursor.h"
 #include "token/escape.h"
 #include "token/unicode.h"

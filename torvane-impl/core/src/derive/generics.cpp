@@ -153,4 +153,17 @@ bool has_type_param(const syntax::Tree& tree, const syntax::Generics& generics) 
   return false;
 }
 
+void render_trait(Trait trait, Builder& out) {
+  static constexpr base::StringView kNames[] = {"Debug",    "Display",  "Octal",
+                                                "LowerHex", "UpperHex", "Pointer",
+                                                "Binary",   "LowerExp", "UpperExp"};
+  out.Span(token::kCallSite).Code("::core::fmt::").Ident(kNames[static_cast<uint8_t>(trait)]);
+}
+
+TokenStream render_trait(Trait trait) {
+  token::Builder b;
+  render_trait(trait, b);
+  return b.Take();
+}
+
 }  // namespace torvane::derive

@@ -32,6 +32,10 @@ class ParamsInScope {
   base::Vector<base::StringView> names_;
 };
 
+// `::core::fmt::«Trait»`.
+void render_trait(Trait trait, token::Builder& out);
+token::TokenStream render_trait(Trait trait);
+
 class InferredBounds {
  public:
   void insert(token::TokenStream ty, token::TokenStream bound);

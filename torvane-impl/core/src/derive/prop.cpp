@@ -1,8 +1,5 @@
 #include "derive/prop.h"
 
-#include "derive/helpers.h"
-#include "derive/span.h"
-
 namespace torvane::derive {
 
 const Field* from_field(const base::Vector<Field>& fields) {
@@ -20,6 +17,10 @@ const Field* source_field(const base::Vector<Field>& fields) {
     if (f.member.named && f.member.ident.IsIdent("source")) return &f;
   }
   return nullptr;
+}
+
+const Field* provide_source_field(const base::Vector<Field>& fields, bool transparent) {
+  return transparent ? &fields[0] : source_field(fields);
 }
 
 const Field* backtrace_field(const syntax::Tree& tree, const base::Vector<Field>& fields) {
@@ -53,6 +54,39 @@ bool is_location(const syntax::Tree& tree, const Field& field) {
   const Attrs& a = field.attrs;
   bool other_role = a.from != nullptr || a.source != nullptr || a.backtrace != nullptr;
   return !other_role && type_names_location(tree, field.ty);
+}
+
+syntax::TypeId single_type_argument(const syntax::Tree& tree, syntax::TypeId id,
+                                    base::StringView name) {
+  const syntax::Type& ty = tree.peeled(id);
+  if (ty.kind != syntax::TypeKind::Path || ty.count == 0) return syntax::kNone;
+  const syntax::Segment& last = tree.segment(ty, ty.count - 1);
+  if (!tree.tokens[last.ident].IsIdent(name)) return syntax::kNone;
+  if (last.args != syntax::Segment::Args::Angle || last.arg_count != 1) return syntax::kNone;
+  const syntax::GenericArg& arg = tree.arg(last, 0);
+  return arg.kind == syntax::GenericArg::Kind::Type ? arg.type : syntax::kNone;
+}
+
+syntax::TypeId type_parameter_of_option(const syntax::Tree& tree, syntax::TypeId id) {
+  return single_type_argument(tree, id, "Option");
+}
+
+bool type_is_option(const syntax::Tree& tree, syntax::TypeId ty) {
+  return type_parameter_of_option(tree, ty) != syntax::kNone;
+}
+
+token::TokenStream type_tokens(const syntax::Tree& tree, syntax::TypeId ty) {
+  token::Range r = tree.type(ty).tokens;
+  return token::TokenStream(tree.tokens.begin() + r.begin, tree.tokens.begin() + r.end);
+}
+
+syntax::TypeId unoptional_type_id(const syntax::Tree& tree, syntax::TypeId ty) {
+  syntax::TypeId inner = type_parameter_of_option(tree, ty);
+  return inner != syntax::kNone ? inner : ty;
+}
+
+token::TokenStream unoptional_type(const syntax::Tree& tree, syntax::TypeId ty) {
+  return type_tokens(tree, unoptional_type_id(tree, ty));
 }
 
 namespace {

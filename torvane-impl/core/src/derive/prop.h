@@ -1,7 +1,9 @@
-// Field roles: which field is the source, the one converted from, the backtrace; and
-// what an enum needs as a whole. Pure queries over the model; the first field wins ties.
+// Field roles: which field is the source, the one converted from, the backtrace; what an
+// enum needs as a whole; and the field types the roles look at. Pure queries over the
+// model; the first field wins ties.
 #pragma once
 
+#include "base/string_view.h"
 #include "base/vector.h"
 
 #include "derive/ast.h"
@@ -10,6 +12,9 @@ namespace torvane::derive {
 
 const Field* from_field(const base::Vector<Field>& fields);
 const Field* source_field(const base::Vector<Field>& fields);
+// The field a `provide` request is forwarded to: the one field of a transparent struct or
+// variant (an error, whatever its attributes), else the source field, if any.
+const Field* provide_source_field(const base::Vector<Field>& fields, bool transparent);
 const Field* backtrace_field(const syntax::Tree& tree, const base::Vector<Field>& fields);
 // The backtrace field unless it is the from field itself.
 const Field* distinct_backtrace_field(const syntax::Tree& tree, const base::Vector<Field>& fields);
@@ -20,6 +25,18 @@ const Field* location_field(const syntax::Tree& tree, const base::Vector<Field>&
 // A field without `#[from]`, `#[source]` or `#[backtrace]` whose type names a `Location`.
 bool is_location(const syntax::Tree& tree, const Field& field);
 
+// The `T` of `«name»<T>` (any path prefix), or kNone.
+syntax::TypeId single_type_argument(const syntax::Tree& tree, syntax::TypeId ty,
+                                    base::StringView name);
+// The `T` of `Option<T>` (any path prefix), or kNone.
+syntax::TypeId type_parameter_of_option(const syntax::Tree& tree, syntax::TypeId ty);
+bool type_is_option(const syntax::Tree& tree, syntax::TypeId ty);
+// The `Option` argument when there is one, else the type itself: what a `From` converts
+// from.
+syntax::TypeId unoptional_type_id(const syntax::Tree& tree, syntax::TypeId ty);
+// The `Option` argument's tokens when there is one, else the type's own.
+token::TokenStream unoptional_type(const syntax::Tree& tree, syntax::TypeId ty);
+token::TokenStream type_tokens(const syntax::Tree& tree, syntax::TypeId ty);
 // A path type whose last segment is `Location`, by value or behind a reference: what a
 // conversion's location field is declared as, right or wrong.
 bool type_names_location(const syntax::Tree& tree, syntax::TypeId ty);

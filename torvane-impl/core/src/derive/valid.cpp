@@ -1,6 +1,5 @@
 #include "derive/valid.h"
 
-#include "derive/helpers.h"
 #include "derive/prop.h"
 #include "error/messages.h"
 #include "token/sequence.h"

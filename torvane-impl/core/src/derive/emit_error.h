@@ -1,0 +1,16 @@
+// The error trait's implementation: `source` for an item with a source or a transparent
+// one, `provide` for one with a backtrace; an enum's methods are a `match` over its
+// variants.
+#pragma once
+
+#include "derive/ast.h"
+#include "token/builder.h"
+
+namespace torvane::derive {
+
+struct SplitGenerics;
+
+void struct_error_impl(const Struct& s, const SplitGenerics& g, token::Builder& out);
+void enum_error_impl(const Enum& e, const SplitGenerics& g, token::Builder& out);
+
+}  // namespace torvane::derive
