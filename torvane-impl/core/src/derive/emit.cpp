@@ -18,12 +18,12 @@ constexpr token::FixedCode<2> kPathSep{"::"};
 
 }  // namespace
 
-void positional_binding(const Member& member, Builder& out) {
+void PositionalBinding(const Member& member, Builder& out) {
   token::SpanScope keep(out, member.span);
   out.Ident(base::Arena::Current().InternDecimal("_", member.index));
 }
 
-void member_tokens(const Member& member, Builder& out) {
+void MemberTokens(const Member& member, Builder& out) {
   if (member.named) {
     out.Append(member.ident);
   } else {
@@ -32,34 +32,34 @@ void member_tokens(const Member& member, Builder& out) {
   }
 }
 
-void self_member(Builder& out, const Member& member) {
+void SelfMember(Builder& out, const Member& member) {
   out.LocalName("self").Punct('.');
-  member_tokens(member, out);
+  MemberTokens(member, out);
 }
 
-Builder& variant_path(const Enum& e, const Variant& v, Builder& out) {
+Builder& VariantPath(const Enum& e, const Variant& v, Builder& out) {
   token::SpanScope keep(out, kCallSite);
   return out.Append(e.ident).Code(kPathSep).Append(v.ident);
 }
 
-bool has_deprecated(const syntax::Tree& tree) {
+bool HasDeprecated(const syntax::Tree& tree) {
   for (const syntax::Attribute& a : tree.attributes) {
     if (a.path_is_ident && tree.tokens[a.path.begin].IsIdent("deprecated")) return true;
   }
   return false;
 }
 
-void impl_attributes(const syntax::Tree& tree, Builder& out) {
-  if (has_deprecated(tree)) out.Code(kAllowDeprecated);
+void ImplAttributes(const syntax::Tree& tree, Builder& out) {
+  if (HasDeprecated(tree)) out.Code(kAllowDeprecated);
   out.Code(kImplAttributes);
 }
 
-void emit_impl(Builder& out, const syntax::Tree& tree, const SplitGenerics& generics,
+void EmitImpl(Builder& out, const syntax::Tree& tree, const SplitGenerics& generics,
                const token::CodeRun& trait, const token::TokenStream& trait_args,
                const token::Token& ident, const token::TokenStream& where_clause,
                const token::TokenStream& body) {
   out.Span(kCallSite);
-  impl_attributes(tree, out);
+  ImplAttributes(tree, out);
   out.Ident("impl").Append(generics.impl_generics).Code(trait).Append(trait_args).Ident("for");
   out.Append(ident).Append(generics.type_generics).Append(where_clause);
   out.Open(Delim::Brace).Append(body).Close();

@@ -26,25 +26,25 @@ struct SplitGenerics;
 inline constexpr token::FixedCode<2> kArrow{"=>"};
 
 // `_N` with the index's span, the binding of a positional field.
-void positional_binding(const Member& member, token::Builder& out);
+void PositionalBinding(const Member& member, token::Builder& out);
 // A member as written after `self.` or before `:` in a struct expression.
-void member_tokens(const Member& member, token::Builder& out);
+void MemberTokens(const Member& member, token::Builder& out);
 // `self.«member»` with the builder's span on `self` and the dot; `self` resolves at the
 // call site, where the method's receiver is.
-void self_member(token::Builder& out, const Member& member);
+void SelfMember(token::Builder& out, const Member& member);
 // `«Enum»::«Variant»`, the `::` at the call site.
-token::Builder& variant_path(const Enum& e, const Variant& v, token::Builder& out);
+token::Builder& VariantPath(const Enum& e, const Variant& v, token::Builder& out);
 
 // Whether the item, one of its variants or fields carries `#[deprecated]`.
-bool has_deprecated(const syntax::Tree& tree);
+bool HasDeprecated(const syntax::Tree& tree);
 // `#[automatically_derived]`, opening every implementation, after `#[allow(deprecated)]`
 // when the item has something deprecated, which derived code names: it then warns no
 // more than the built-in derives do. No other lint is allowed, so that crates that
 // forbid lints can derive.
-void impl_attributes(const syntax::Tree& tree, token::Builder& out);
+void ImplAttributes(const syntax::Tree& tree, token::Builder& out);
 
 // `«attributes» impl «impl generics» «trait» for «ident» «type generics» «where» { «body» }`.
-void emit_impl(token::Builder& out, const syntax::Tree& tree, const SplitGenerics& generics,
+void EmitImpl(token::Builder& out, const syntax::Tree& tree, const SplitGenerics& generics,
                const token::CodeRun& trait, const token::TokenStream& trait_args,
                const token::Token& ident, const token::TokenStream& where_clause,
                const token::TokenStream& body);

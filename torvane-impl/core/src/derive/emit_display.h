@@ -11,11 +11,11 @@ namespace torvane::derive {
 struct SplitGenerics;
 
 // `fn fmt(&self, __formatter: &mut ::core::fmt::Formatter) -> ::core::fmt::Result`.
-void fmt_signature(token::Builder& out);
+void FmtSignature(token::Builder& out);
 
 // The struct's `Display` implementation, or nothing when it has no display of its own.
-void struct_display_impl(const Struct& s, const SplitGenerics& g, token::Builder& out);
+void StructDisplayImpl(const Struct& s, const SplitGenerics& g, token::Builder& out);
 // The enum's `Display` implementation, one arm per variant.
-void enum_display_impl(const Enum& e, const SplitGenerics& g, token::Builder& out);
+void EnumDisplayImpl(const Enum& e, const SplitGenerics& g, token::Builder& out);
 
 }  // namespace torvane::derive

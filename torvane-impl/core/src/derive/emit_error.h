@@ -10,7 +10,7 @@ namespace torvane::derive {
 
 struct SplitGenerics;
 
-void struct_error_impl(const Struct& s, const SplitGenerics& g, token::Builder& out);
-void enum_error_impl(const Enum& e, const SplitGenerics& g, token::Builder& out);
+void StructErrorImpl(const Struct& s, const SplitGenerics& g, token::Builder& out);
+void EnumErrorImpl(const Enum& e, const SplitGenerics& g, token::Builder& out);
 
 }  // namespace torvane::derive

@@ -10,8 +10,8 @@ namespace torvane::derive {
 struct SplitGenerics;
 
 // The struct's `From` implementation, when it has a from field.
-void struct_from_impl(const Struct& s, const SplitGenerics& g, token::Builder& out);
+void StructFromImpl(const Struct& s, const SplitGenerics& g, token::Builder& out);
 // One `From` implementation for each variant with a from field.
-void enum_from_impls(const Enum& e, const SplitGenerics& g, token::Builder& out);
+void EnumFromImpls(const Enum& e, const SplitGenerics& g, token::Builder& out);
 
 }  // namespace torvane::derive

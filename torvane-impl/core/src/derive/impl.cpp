@@ -10,23 +10,23 @@
 
 namespace torvane::derive {
 
-token::TokenStream impl_struct(Struct s) {
-  SplitGenerics g = split_for_impl(*s.tree, *s.generics);
+token::TokenStream ImplStruct(Struct s) {
+  SplitGenerics g = SplitForImpl(*s.tree, *s.generics);
   token::Builder out;
   out.Reserve(kTypicalImplTokens);
-  struct_error_impl(s, g, out);
-  struct_display_impl(s, g, out);
-  struct_from_impl(s, g, out);
+  StructErrorImpl(s, g, out);
+  StructDisplayImpl(s, g, out);
+  StructFromImpl(s, g, out);
   return out.Take();
 }
 
-token::TokenStream impl_enum(Enum e) {
-  SplitGenerics g = split_for_impl(*e.tree, *e.generics);
+token::TokenStream ImplEnum(Enum e) {
+  SplitGenerics g = SplitForImpl(*e.tree, *e.generics);
   token::Builder out;
   out.Reserve(kTypicalImplTokens);
-  enum_error_impl(e, g, out);
-  if (has_display(e)) enum_display_impl(e, g, out);
-  enum_from_impls(e, g, out);
+  EnumErrorImpl(e, g, out);
+  if (HasDisplay(e)) EnumDisplayImpl(e, g, out);
+  EnumFromImpls(e, g, out);
   return out.Take();
 }
 
