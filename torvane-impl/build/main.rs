@@ -15,6 +15,9 @@
 // below). Written that way it compiles in about three quarters of the time the same
 // script with adapter chains took.
 #![allow(clippy::manual_find, clippy::manual_ignore_case_cmp)]
+// The modules' `pub` items are this script's own: no caller outside it to remind of an
+// unused result or to tell when an error comes.
+#![allow(clippy::must_use_candidate, clippy::missing_errors_doc)]
 
 pub mod archive;
 pub mod compiler;
@@ -25,6 +28,7 @@ pub mod jobs;
 pub mod msvc;
 pub mod unity;
 
+use std::fmt::Write as _;
 use std::fs;
 use std::io;
 use std::path::Path;
@@ -73,7 +77,7 @@ fn run() -> Result<(), String> {
     Ok(())
 }
 
-/// Writes to OUT_DIR the Rust that `generator` makes of one of the engine's public
+/// Writes to `OUT_DIR` the Rust that `generator` makes of one of the engine's public
 /// headers; its errors name the header.
 fn generate(build: &env::Build, header: &str, generator: fn(&str) -> Result<String, String>, out: &str) -> Result<(), String> {
     let header = build.manifest_dir.join("core").join("include").join("torvane").join(header);
@@ -150,43 +154,46 @@ fn failure_hint(build: &env::Build, compiler: &Compiler, flags: &[String]) -> St
     if user.is_empty() {
         hint.push_str("CXXFLAGS: not set in the environment.\n");
     } else {
-        hint.push_str(&format!(
+        let _ = writeln!(
+            hint,
             "CXXFLAGS came from the environment ({}); the engine's defaults come before them, \
-             `{required}` after them.\n",
+             `{required}` after them.",
             join(&user, ", "),
-        ));
+        );
     }
     if compiler.lacks_cxx20(&build.out_dir, flags::required(compiler.family)) {
-        hint.push_str(&format!(
+        let _ = write!(
+            hint,
             "`{cxx}` does not compile C++20 with `{required}` alone: torvane-impl needs a C++20 \
              compiler (g++ 10, clang++ 12, Visual Studio 2019 16.11 or newer); set CXX to \
              choose one."
-        ));
+        );
     } else if !user.is_empty() {
-        hint.push_str(&format!(
+        let _ = write!(
+            hint,
             "`{cxx}` compiles C++20 with `{required}` alone, so the failure likely comes from \
              CXXFLAGS."
-        ));
+        );
     } else {
-        hint.push_str(&format!("`{cxx}` compiles C++20 with `{required}` alone."));
+        let _ = write!(hint, "`{cxx}` compiles C++20 with `{required}` alone.");
     }
     hint
 }
 
 fn read(path: &Path) -> Result<String, String> {
-    fs::read_to_string(path).map_err(|e| cannot("read", path, e))
+    fs::read_to_string(path).map_err(|e| cannot("read", path, &e))
 }
 
 /// Leaves the file and its timestamp alone when it already has this content.
 fn write_if_changed(path: &Path, text: &str) -> Result<(), String> {
     match fs::read_to_string(path) {
         Ok(old) if old == text => Ok(()),
-        _ => fs::write(path, text).map_err(|e| cannot("write", path, e)),
+        _ => fs::write(path, text).map_err(|e| cannot("write", path, &e)),
     }
 }
 
 /// `cannot <what> <path>: <error>`, the message of every failed file operation.
-fn cannot(what: &str, path: &Path, error: io::Error) -> String {
+fn cannot(what: &str, path: &Path, error: &io::Error) -> String {
     format!("cannot {what} {}: {error}", path.display())
 }
 

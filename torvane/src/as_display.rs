@@ -25,7 +25,7 @@ impl<'a, 'b, T: Display + ?Sized> AsDisplay<'a> for &'b T {
 
     #[inline]
     fn as_display(&'a self) -> &'b T {
-        *self
+        self
     }
 }
 

@@ -452,7 +452,7 @@
 //! `CXXFLAGS`, `AR` and `CXXSTDLIB` are honoured in the same four forms. Without a usable
 //! compiler the build stops with one message that says what to install.
 //!
-//! - Tested in CI: g++ 12 and clang++ 14 on x86_64 Linux (Debian 12). Also built and
+//! - Tested in CI: g++ 12 and clang++ 14 on `x86_64` Linux (Debian 12). Also built and
 //!   tested by hand: g++ 11 and clang++ 13.
 //! - Expected to work but not tested: g++ 10 or later, clang++ 12 or later, Apple clang
 //!   from Xcode 13 or later, and MSVC from Visual Studio 2019 16.11 (`/std:c++20`).

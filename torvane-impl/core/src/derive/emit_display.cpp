@@ -29,6 +29,44 @@ bool IsArgumentName(const token::TokenStream& args, size_t i) {
   return i + 2 >= args.size() || !args[i + 2].IsPunct('=');
 }
 
+// Marks the named field written `name`, or `r#name` when `raw_too`.
+void MarkNamed(base::StringView name, const base::Vector<Field>& fields,
+               base::Vector<bool>& read, bool raw_too = false) {
+  for (size_t p = 0; p < fields.size(); ++p) {
+    const Member& m = fields[p].member;
+    if (!m.named) continue;
+    base::StringView text = m.ident.text;
+    if (text == name || (raw_too && text.size() == name.size() + 2 && text[0] == 'r' &&
+                         text[1] == '#' && text.substr(2) == name)) {
+      read[p] = true;
+    }
+  }
+}
+
+bool IsNameChar(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+         c == '_' || static_cast<unsigned char>(c) >= 0x80;
+}
+
+// The names a string literal among the arguments may capture inline, as in a nested
+// `format!("{name}")`: each `{name` that is no escaped `{{`. A field it names is read, as
+// when every field was bound.
+void MarkCaptured(base::StringView literal, const base::Vector<Field>& fields,
+                  base::Vector<bool>& read) {
+  for (size_t i = 0; i < literal.size(); ++i) {
+    if (literal[i] != '{') continue;
+    if (i + 1 < literal.size() && literal[i + 1] == '{') {
+      ++i;
+      continue;
+    }
+    size_t end = i + 1;
+    while (end < literal.size() && IsNameChar(literal[end])) ++end;
+    if (end == i + 1) continue;
+    MarkNamed(literal.substr(i + 1, end - i - 1), fields, read, /*raw_too=*/true);
+    i = end - 1;
+  }
+}
+
 // Which of `fields` a display reads: those its placeholders format and the named ones its
 // arguments name (the field references `.name` included). Positional fields are always
 // bound as `_N`, which may go unused.
@@ -38,12 +76,13 @@ base::Vector<bool> FieldsRead(const Display& display, const base::Vector<Field>&
   const token::TokenStream& args = display.args;
   for (size_t i = 0; i < args.size(); ++i) {
     const token::Token& t = args[i];
+    if (t.kind == token::Kind::Literal && t.lit_kind() == token::LitKind::Str) {
+      MarkCaptured(t.text, fields, read);
+      continue;
+    }
     if (t.kind != token::Kind::Ident || (i > 0 && args[i - 1].IsPunct('.'))) continue;
     if (IsArgumentName(args, i)) continue;
-    for (size_t p = 0; p < fields.size(); ++p) {
-      const Member& m = fields[p].member;
-      if (m.named && m.ident.text == t.text) read[p] = true;
-    }
+    MarkNamed(t.text, fields, read);
   }
   return read;
 }
