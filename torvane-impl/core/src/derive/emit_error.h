@@ -10,7 +10,9 @@ namespace torvane::derive {
 
 struct SplitGenerics;
 
+// The struct's error implementation, with the bounds its methods need.
 void StructErrorImpl(const Struct& s, const SplitGenerics& g, token::Builder& out);
+// The enum's error implementation, each method a `match` with one arm per variant.
 void EnumErrorImpl(const Enum& e, const SplitGenerics& g, token::Builder& out);
 
 }  // namespace torvane::derive
