@@ -20,7 +20,6 @@
 #include "derive/ast.h"
 #include "derive/fmt.h"
 #include "derive/generics.h"
-#include "derive/helpers.h"
 #include "derive/prop.h"
 #include "derive/scan_expr.h"
 #include "derive/valid.h"
@@ -351,7 +350,7 @@ struct Model : Item {
     auto parsed = Parse();
     EXPECT_TRUE(parsed.ok()) << source;
     input = parsed.value();
-    auto model = derive::Input::from_syntax(tree, input);
+    auto model = derive::Input::FromSyntax(tree, input);
     EXPECT_TRUE(model.ok()) << source;
     s = std::move(model.value().struct_);
   }
@@ -402,10 +401,10 @@ TEST(Roles, Struct) {
   for (const Case& c : kCases) {
     Model m(c.source);
     const auto& fields = m.s.fields;
-    EXPECT_EQ(Model::Name(derive::source_field(fields)), c.source_field) << c.source;
-    EXPECT_EQ(Model::Name(derive::from_field(fields)), c.from_field) << c.source;
-    EXPECT_EQ(Model::Name(derive::backtrace_field(m.tree, fields)), c.backtrace_field) << c.source;
-    EXPECT_EQ(Model::Name(derive::distinct_backtrace_field(m.tree, fields)), c.distinct_backtrace)
+    EXPECT_EQ(Model::Name(derive::SourceField(fields)), c.source_field) << c.source;
+    EXPECT_EQ(Model::Name(derive::FromField(fields)), c.from_field) << c.source;
+    EXPECT_EQ(Model::Name(derive::BacktraceField(m.tree, fields)), c.backtrace_field) << c.source;
+    EXPECT_EQ(Model::Name(derive::DistinctBacktraceField(m.tree, fields)), c.distinct_backtrace)
         << c.source;
   }
 }
@@ -413,10 +412,10 @@ TEST(Roles, Struct) {
 TEST(Roles, SourceSpanPrefersSourceThenFrom) {
   Model m("struct S { #[from] #[source] a: A, b: B }");
   // `source` of `#[source]` is at 1:22.
-  EXPECT_EQ(lex::FormatRange(m.lexed, derive::source_span(m.tree, m.s.fields[0]),
-                             derive::source_span(m.tree, m.s.fields[0])),
+  EXPECT_EQ(lex::FormatRange(m.lexed, derive::SourceSpan(m.tree, m.s.fields[0]),
+                             derive::SourceSpan(m.tree, m.s.fields[0])),
             "1:22-1:28");
-  EXPECT_EQ(derive::source_span(m.tree, m.s.fields[1]), m.s.fields[1].member.span);
+  EXPECT_EQ(derive::SourceSpan(m.tree, m.s.fields[1]), m.s.fields[1].member.span);
 }
 
 // Type queries over the one field of `struct S<T, E, 'a, const N: usize> { f: «type» }`.
@@ -467,10 +466,10 @@ TEST(Types, Queries) {
         std::string("struct S<T, E, 'a, const N: usize> { f: ") + c.type + " }";
     Model m(source);
     const derive::Field& f = m.s.fields[0];
-    EXPECT_EQ(derive::type_is_option(m.tree, f.ty), c.is_option) << c.type;
-    EXPECT_EQ(derive::type_is_backtrace(m.tree, f.ty), c.is_backtrace) << c.type;
+    EXPECT_EQ(derive::TypeIsOption(m.tree, f.ty), c.is_option) << c.type;
+    EXPECT_EQ(derive::TypeIsBacktrace(m.tree, f.ty), c.is_backtrace) << c.type;
     EXPECT_EQ(f.mentions_type_param, c.mentions_param) << c.type;
-    EXPECT_EQ(token::Print(derive::unoptional_type(m.tree, f.ty)), c.unoptional) << c.type;
+    EXPECT_EQ(token::Print(derive::UnoptionalType(m.tree, f.ty)), c.unoptional) << c.type;
   }
 }
 
@@ -523,7 +522,7 @@ TEST(Types, HoldsBacktrace) {
   for (const auto& [type, holds] : kCases) {
     std::string source = std::string("struct S { f: ") + type + " }";
     Model m(source);
-    EXPECT_EQ(derive::holds_backtrace(m.tree, m.s.fields[0].ty), holds) << type;
+    EXPECT_EQ(derive::HoldsBacktrace(m.tree, m.s.fields[0].ty), holds) << type;
   }
 }
 
@@ -554,8 +553,8 @@ TEST(Types, Location) {
     std::string source = std::string("struct S<'a, T> { f: ") + c.type + " }";
     Model m(source);  // the model's tokens view the source
     syntax::TypeId ty = m.s.fields[0].ty;
-    EXPECT_EQ(derive::type_names_location(m.tree, ty), c.names_location) << c.type;
-    EXPECT_EQ(derive::type_is_location(m.tree, ty), c.is_location) << c.type;
+    EXPECT_EQ(derive::TypeNamesLocation(m.tree, ty), c.names_location) << c.type;
+    EXPECT_EQ(derive::TypeIsLocation(m.tree, ty), c.is_location) << c.type;
   }
   static const TextCase kFields[] = {
       {"struct S { a: &'static Location<'static>, b: &'static Location<'static> }", "a"},
@@ -565,7 +564,7 @@ TEST(Types, Location) {
   };
   for (const TextCase& c : kFields) {
     Model m(c.input);
-    EXPECT_EQ(Model::Name(derive::location_field(m.tree, m.s.fields)), c.expected) << c.input;
+    EXPECT_EQ(Model::Name(derive::LocationField(m.tree, m.s.fields)), c.expected) << c.input;
   }
 }
 
@@ -793,7 +792,7 @@ TEST(Shorthand, ValueRustcRejectsStaysAsWritten) {
     }
     auto parsed = item.Parse();
     ASSERT_TRUE(parsed.ok()) << body;
-    auto model = derive::Input::from_syntax(item.tree, parsed.value());
+    auto model = derive::Input::FromSyntax(item.tree, parsed.value());
     ASSERT_TRUE(model.ok()) << body;
     const derive::Display& d = *model.value().struct_.attrs.display;
     EXPECT_EQ(d.format.text, body);
@@ -830,7 +829,7 @@ TEST(Shorthand, ExplicitNamedArgs) {
     base::ArenaScope scope(arena);
     lex::Lexed lexed = lex::Lex(c.input);
     std::string names;
-    derive::FmtArguments found = derive::explicit_named_args(lexed.tokens);
+    derive::FmtArguments found = derive::ExplicitNamedArgs(lexed.tokens);
     for (const auto& entry : found.named.entries()) {
       if (!names.empty()) names += ' ';
       std::string_view text = entry.name.text;

@@ -23,6 +23,12 @@ struct Member {
   bool operator==(const Member& other) const;
 };
 
+// The span generated code gives tokens that act on one field: a named member's
+// identifier span, or the span stored with a positional index.
+inline token::SpanId MemberSpan(const Member& member) {
+  return member.named ? member.ident.span : member.span;
+}
+
 struct Field {
   const syntax::Field* node = nullptr;
   Attrs attrs;
@@ -34,11 +40,11 @@ struct Field {
   // only if that implementation applies.
   bool names_item = false;
 
-  // Fill a default-constructed `out` in place (`multiple_from_syntax` with every field).
-  static error::Status from_syntax(const syntax::Tree& tree, uint32_t position,
+  // Fill a default-constructed `out` in place (`MultipleFromSyntax` with every field).
+  static error::Status FromSyntax(const syntax::Tree& tree, uint32_t position,
                                    const syntax::Field& node, const ParamsInScope& scope,
                                    token::SpanId span, Field& out);
-  static error::Status multiple_from_syntax(const syntax::Tree& tree,
+  static error::Status MultipleFromSyntax(const syntax::Tree& tree,
                                             const syntax::Fields& fields,
                                             const ParamsInScope& scope, token::SpanId span,
                                             base::Vector<Field>& out);
@@ -51,7 +57,7 @@ struct Variant {
   base::Vector<Field> fields;
 
   // Fills a default-constructed `out` in place.
-  static error::Status from_syntax(const syntax::Tree& tree, const syntax::Variant& node,
+  static error::Status FromSyntax(const syntax::Tree& tree, const syntax::Variant& node,
                                    const ParamsInScope& scope, token::SpanId fallback_span,
                                    Variant& out);
 };
@@ -64,7 +70,7 @@ struct Struct {
   base::Vector<Field> fields;
 
   // Fills a default-constructed `out` in place.
-  static error::Status from_syntax(const syntax::Tree& tree, const syntax::DeriveInput& input,
+  static error::Status FromSyntax(const syntax::Tree& tree, const syntax::DeriveInput& input,
                                    Struct& out);
 };
 
@@ -76,7 +82,7 @@ struct Enum {
   base::Vector<Variant> variants;
 
   // Fills a default-constructed `out` in place.
-  static error::Status from_syntax(const syntax::Tree& tree, const syntax::DeriveInput& input,
+  static error::Status FromSyntax(const syntax::Tree& tree, const syntax::DeriveInput& input,
                                    Enum& out);
 };
 
@@ -86,7 +92,7 @@ struct Input {
   Struct struct_;
   Enum enum_;
 
-  static error::Result<Input> from_syntax(const syntax::Tree& tree,
+  static error::Result<Input> FromSyntax(const syntax::Tree& tree,
                                           const syntax::DeriveInput& input);
 };
 

@@ -1,6 +1,5 @@
 // The helper attributes of one node (`#[error(...)]`, `#[source]`, `#[from]`,
-// `#[backtrace]`), the display argument tokens, and the rendering of a display and of a
-// formatting trait.
+// `#[backtrace]`) and the display argument tokens.
 #pragma once
 
 #include <cstdint>   // uint32_t
@@ -66,23 +65,17 @@ struct Attrs {
 namespace attr {
 
 // Parses the helper attributes among `list`, in source order, into the empty `attrs`.
-error::Status get(const syntax::Tree& tree, syntax::AttrList list, Attrs& attrs);
+error::Status Get(const syntax::Tree& tree, syntax::AttrList list, Attrs& attrs);
 
 }  // namespace attr
 
-error::Status parse_error_attribute(const syntax::Tree& tree, Attrs& attrs,
+error::Status ParseErrorAttribute(const syntax::Tree& tree, Attrs& attrs,
                                     const syntax::Attribute& attribute);
 
 // Copies the tokens of `range`, rewriting `.name`, `.0` and `.0.1` where an expression
 // can begin into the field bindings `name`, `_0` and `_0.1`, each recorded as a member
 // reference.
-error::Result<ArgTokens> parse_token_expr(const token::TokenStream& ts, token::Range range,
+error::Result<ArgTokens> ParseTokenExpr(const token::TokenStream& ts, token::Range range,
                                           bool begin_expr);
-
-// `::core::write!(__formatter, «format»«args»)` or `__formatter.write_str(«format»)`.
-void render_display(const Display& display, token::Builder& out);
-// `::core::fmt::«Trait»`.
-void render_trait(Trait trait, token::Builder& out);
-token::TokenStream render_trait(Trait trait);
 
 }  // namespace torvane::derive

@@ -3,7 +3,7 @@
 // or closure parameters does not end the expression, one after a comparison does. So
 // the scan tracks whether an operand is expected, which is when `<` opens a qualified
 // path instead of comparing.
-#include "syntax/parser.h"
+#include "syntax/parse_detail.h"
 
 namespace torvane::syntax::parse_detail {
 namespace {

@@ -2,7 +2,7 @@
 #include "base/check.h"
 #include "syntax/messages.h"
 #include "syntax/parse.h"
-#include "syntax/parser.h"
+#include "syntax/parse_detail.h"
 
 namespace torvane::syntax {
 

@@ -2,7 +2,7 @@
 #include "syntax/parse.h"
 
 #include "base/check.h"
-#include "syntax/parser.h"
+#include "syntax/parse_detail.h"
 
 namespace torvane::syntax {
 namespace parse_detail {

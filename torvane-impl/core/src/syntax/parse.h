@@ -1,5 +1,6 @@
-// The parser of derive inputs and types: accepts every struct, enum and union item
-// rustc accepts, and reports anything else as a compile error.
+// The parser's entry points, for derive inputs and types: accepts every struct, enum and
+// union item rustc accepts, and reports anything else as a compile error. The files of
+// the parser share their internals through parse_detail.h.
 #pragma once
 
 #include "error/error.h"

@@ -6,7 +6,7 @@
 // child and waits in a numbered step for the child's result.
 #include "base/check.h"
 #include "syntax/parse.h"
-#include "syntax/parser.h"
+#include "syntax/parse_detail.h"
 
 namespace torvane::syntax {
 namespace parse_detail {

@@ -1,4 +1,4 @@
-#include "syntax/parser.h"
+#include "syntax/parse_detail.h"
 
 #include "token/token.h"
 
