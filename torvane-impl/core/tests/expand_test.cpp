@@ -278,7 +278,7 @@ constexpr int kFailingCheckLine = __LINE__ + 4;
 
 // An expansion that stops at a failed internal check, as a fault in the engine would.
 token::TokenStream FailingExpansion(derive::Derivation&) {
-  CHECK(1 + 1 == 3);
+  TORVANE_CHECK(1 + 1 == 3);
   return {};
 }
 

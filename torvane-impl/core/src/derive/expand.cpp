@@ -116,7 +116,7 @@ TokenStream Derivation::Expand() {
 }
 
 TokenStream Derivation::Fallback(const error::Error& error) {
-  CHECK(input_.ok());
+  TORVANE_CHECK(input_.ok());
   return fallback(tree_, input_.value(), error);
 }
 

@@ -30,7 +30,7 @@ error::Status Turbofish(Parser& p, Cursor& c) {
 }  // namespace
 
 error::Status SkipExprPath(Tree& tree, Cursor& c) {
-  CHECK(c.tokens == &tree.tokens);
+  TORVANE_CHECK(c.tokens == &tree.tokens);
   Parser p(tree);
   if (AtLt(c)) {
     c.Bump();
@@ -63,13 +63,13 @@ error::Status SkipExprPath(Tree& tree, Cursor& c) {
 }
 
 error::Status SkipTurbofish(Tree& tree, Cursor& c) {
-  CHECK(c.tokens == &tree.tokens);
+  TORVANE_CHECK(c.tokens == &tree.tokens);
   Parser p(tree);
   return Turbofish(p, c);
 }
 
 error::Status SkipTypeNoBounds(Tree& tree, Cursor& c) {
-  CHECK(c.tokens == &tree.tokens);
+  TORVANE_CHECK(c.tokens == &tree.tokens);
   Parser p(tree);
   auto ty = parse_detail::ParseTypeIn(p, c, false);
   if (!ty.ok()) return base::Move(ty.error());

@@ -309,7 +309,7 @@ error::Status ParseItem(Parser& p, Cursor& c, DeriveInput& d) {
 }  // namespace parse_detail
 
 error::Result<DeriveInput> ParseDeriveInput(Tree& tree) {
-  CHECK(parse_detail::GroupsAreWellFormed(tree.tokens));
+  TORVANE_CHECK(parse_detail::GroupsAreWellFormed(tree.tokens));
   parse_detail::Parser p(tree);
   Cursor c = Cursor::Over(tree.tokens);
   DeriveInput d;

@@ -296,7 +296,7 @@ bool TypeParser::Step(TypeFrame& f) {
     case Job::BoundsType: return StepBoundsType(f);
     case Job::Group: return StepGroup(f);
   }
-  CHECK(false);
+  TORVANE_CHECK(false);
   return false;
 }
 
@@ -807,7 +807,7 @@ uint32_t ConstArgAt(const Cursor& c) {
 }  // namespace parse_detail
 
 error::Result<TypeId> ParseType(Tree& tree, Cursor& cursor) {
-  CHECK(cursor.tokens == &tree.tokens);
+  TORVANE_CHECK(cursor.tokens == &tree.tokens);
   parse_detail::Parser p(tree);
   return parse_detail::ParseTypeIn(p, cursor, true);
 }

@@ -108,7 +108,7 @@ Builder& Builder::Punct(char c) {
   static constexpr char kPrintable[] =
       " !\"#$%&'()*+,-./0123456789:;<=>?@ABCDEFGHIJKLMNOPQRSTUVWXYZ[\\]^_`"
       "abcdefghijklmnopqrstuvwxyz{|}~";
-  CHECK(c > ' ' && c <= '~');
+  TORVANE_CHECK(c > ' ' && c <= '~');
   NewToken(out_, span_, Kind::Punct, 0).text = base::StringView(kPrintable + (c - ' '), 1);
   return *this;
 }
@@ -145,7 +145,7 @@ Builder& Builder::Close() {
 }
 
 void Builder::CloseAt(uint32_t at) {
-  CHECK(open_ != kNone);
+  TORVANE_CHECK(open_ != kNone);
   Token& t = out_[at];
   Token& open = out_[open_];
   uint32_t outer = open.partner;
@@ -156,7 +156,7 @@ void Builder::CloseAt(uint32_t at) {
 }
 
 Builder& Builder::Append(const TokenStream& from, Range range) {
-  CHECK(range.end <= from.size());
+  TORVANE_CHECK(range.end <= from.size());
   if (!range.empty()) out_.insert(out_.end(), from.begin() + range.begin, from.begin() + range.end);
   return *this;
 }
@@ -167,13 +167,13 @@ Builder& Builder::Append(const TokenStream& from) {
 }
 
 Builder& Builder::Append(const Token& token) {
-  CHECK(token.kind != Kind::Open && token.kind != Kind::Close);
+  TORVANE_CHECK(token.kind != Kind::Open && token.kind != Kind::Close);
   out_.push_back(token);
   return *this;
 }
 
 TokenStream Builder::Take() {
-  CHECK(open_ == kNone);
+  TORVANE_CHECK(open_ == kNone);
   return base::Move(out_);
 }
 
