@@ -16,10 +16,6 @@ struct Cursor {
   static Cursor Over(const token::TokenStream& ts) {
     return Cursor{&ts, 0, static_cast<uint32_t>(ts.size())};
   }
-  // The contents of the group whose Open is at `open`.
-  static Cursor Inside(const token::TokenStream& ts, uint32_t open) {
-    return Cursor{&ts, open + 1, open + ts[open].partner};
-  }
 
   // Just the token tree at the cursor (nothing at the end).
   Cursor NextTree() const {

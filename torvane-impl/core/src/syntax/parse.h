@@ -11,7 +11,8 @@ namespace torvane::syntax {
 // Parses the whole stream of `tree` as one derive input; trailing tokens are an error.
 error::Result<DeriveInput> ParseDeriveInput(Tree& tree);
 
-// Parses one type at the cursor, advancing it past the type.
+// Parses one type at the cursor, advancing it past the type. Not used by the product
+// (types parse inside the derive input): for tests.
 error::Result<TypeId> ParseType(Tree& tree, Cursor& cursor);
 
 // For stepping over expressions without building them (the display argument scanner):

@@ -26,7 +26,8 @@ inline constexpr SpanId kResolvedAtCallSite = 0x80000000u;
 constexpr SpanId ResolvedAtCallSite(SpanId span) {
   return span == kCallSite ? kCallSite : span | kResolvedAtCallSite;
 }
-// Where a span id points, without the resolution bit.
+// Where a span id points, without the resolution bit. Not used by the product (the bridge
+// reads the bit): for tests.
 constexpr SpanId LocationOf(SpanId span) { return span & ~kResolvedAtCallSite; }
 
 enum class Kind : uint8_t { Ident, Punct, Literal, Open, Close };

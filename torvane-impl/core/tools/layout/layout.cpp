@@ -47,9 +47,6 @@ struct Piece {
 
   bool Is(Class c, std::string_view t) const { return cls == c && text == t; }
   bool IsOp(std::string_view t) const { return Is(Class::Op, t); }
-  bool IsValue() const {
-    return (cls == Class::Word && !keyword) || cls == Class::Close || cls == Class::Empty;
-  }
 };
 
 bool IsOperatorKeyword(const Token& t) {
