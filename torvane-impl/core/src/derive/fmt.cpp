@@ -6,9 +6,9 @@
 #include "base/inline.h"
 #include "base/optional.h"
 #include "base/string.h"
-#include "derive/scan_expr.h"
 #include "derive/span.h"
 #include "syntax/cursor.h"
+#include "syntax/parse.h"
 #include "token/escape.h"
 #include "token/unicode.h"
 
@@ -482,7 +482,7 @@ base::Optional<FmtArguments> try_explicit_named_args(const TokenStream& args) {
     if (!c.EatPunct(',')) return base::nullopt;
     if (c.AtEnd()) break;
     if (name_equals_at(c)) take_name(c, out);
-    if (scan_expr(scratch, c)) return base::nullopt;
+    if (syntax::SkipExpression(scratch, c)) return base::nullopt;
   }
   return out;
 }

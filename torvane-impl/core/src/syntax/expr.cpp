@@ -161,3 +161,15 @@ error::Result<Range> SkipExpression(Parser& p, Cursor& c) {
 }
 
 }  // namespace torvane::syntax::parse_detail
+
+namespace torvane::syntax {
+
+error::Status SkipExpression(Tree& tree, Cursor& cursor) {
+  TORVANE_CHECK(cursor.tokens == &tree.tokens);
+  parse_detail::Parser p(tree);
+  TORVANE_ASSIGN_OR_RETURN(expr, parse_detail::SkipExpression(p, cursor));
+  (void)expr;
+  return base::nullopt;
+}
+
+}  // namespace torvane::syntax
