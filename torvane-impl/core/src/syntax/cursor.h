@@ -66,4 +66,20 @@ struct Cursor {
   }
 };
 
+// What the token at the cursor is (false at the end): punctuation `ch`, the opening
+// delimiter of a `d` group, a non-raw identifier `name` (as a keyword is tested).
+TORVANE_INLINE bool AtPunct(const Cursor& c, char ch) {
+  const token::Token* t = c.Peek();
+  return t != nullptr && t->IsPunct(ch);
+}
+TORVANE_INLINE bool AtOpen(const Cursor& c, token::Delim d) {
+  const token::Token* t = c.Peek();
+  return t != nullptr && t->IsOpen(d);
+}
+template <size_t N>
+TORVANE_INLINE bool AtKeyword(const Cursor& c, const char (&name)[N]) {
+  const token::Token* t = c.Peek();
+  return t != nullptr && t->IsIdent(name);
+}
+
 }  // namespace torvane::syntax

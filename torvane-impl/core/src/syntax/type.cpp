@@ -30,16 +30,6 @@ void TakeElems(Parser& p, size_t base, Type& t) {
   t.first = FlushStack(p.elem_stack, base, p.tree.elems);
 }
 
-bool AtPunct(const Cursor& c, char ch) {
-  const token::Token* t = c.Peek();
-  return t != nullptr && t->IsPunct(ch);
-}
-
-bool AtOpen(const Cursor& c, token::Delim d) {
-  const token::Token* t = c.Peek();
-  return t != nullptr && t->IsOpen(d);
-}
-
 // The keyword `word` itself, not the first segment of a path `word::x`.
 template <size_t N>
 bool AtKeywordNotPath(const Cursor& c, const char (&word)[N]) {
