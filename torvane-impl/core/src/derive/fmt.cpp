@@ -137,15 +137,11 @@ base::StringView value_text(const ValueReader& from, const ValueReader& to) {
   return base::Arena::Current().Intern(decoded);
 }
 
-bool cannot_be_raw(base::StringView name) {
-  return name == "self" || name == "super" || name == "crate" || name == "Self" || name == "_";
-}
-
 // A word that is a keyword in some edition, so that an argument named by it is written
 // raw (`r#type = …`); format strings write the name without `r#` (`{type}`). `self`
 // and the words like it cannot be raw and stay as they are (`self = self` is valid).
 bool arg_needs_raw(base::StringView name) {
-  return (token::IsKeyword(name) || name == "gen") && !cannot_be_raw(name);
+  return (token::IsKeyword(name) || name == "gen") && !token::CannotBeRaw(name);
 }
 
 // An identifier as format strings take one (`r#`? XID_Start or `_`, then XID_Continue);
@@ -162,7 +158,7 @@ base::Optional<Name> take_ident(ValueReader& r) {
   ValueReader start = r;
   while (continues_ident(r.cp())) r.Bump();
   name.text = value_text(start, r);
-  if (name.text == "_" || (name.raw && cannot_be_raw(name.text))) return base::nullopt;
+  if (name.text == "_" || (name.raw && token::CannotBeRaw(name.text))) return base::nullopt;
   return name;
 }
 

@@ -128,7 +128,9 @@ bool IsNameIdent(const token::Token& t) {
 
 bool IsSegmentIdent(const token::Token& t) {
   if (IsNameIdent(t)) return true;
-  return t.IsIdent("self") || t.IsIdent("super") || t.IsIdent("crate") || t.IsIdent("Self");
+  // The path-segment keywords: the words that cannot be raw, but `_`.
+  return t.kind == token::Kind::Ident && !t.IsRaw() && t.text != "_" &&
+         token::CannotBeRaw(t.text);
 }
 
 

@@ -152,6 +152,10 @@ SpanId LastSpan(const TokenStream& ts, Range r);
 // The Rust keywords, strict and reserved, of the 2021 edition.
 bool IsKeyword(base::StringView text);
 
+// The words an identifier cannot take raw (`r#self` is an error): the path-segment
+// keywords `crate`, `self`, `super`, `Self`, and `_`.
+bool CannotBeRaw(base::StringView text);
+
 // Classifies literal text that is known to be a valid literal; `suffix` receives the
 // suffix (after the value), or stays empty.
 LitKind ClassifyLiteral(base::StringView text, base::StringView* suffix = nullptr);
