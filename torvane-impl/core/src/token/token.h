@@ -149,6 +149,12 @@ TORVANE_INLINE uint32_t Next(const TokenStream& ts, uint32_t i) {
 SpanId FirstSpan(const TokenStream& ts, Range r);
 SpanId LastSpan(const TokenStream& ts, Range r);
 
+// The operators of more than one character, which the token stream gives as joint
+// punctuation; each of three characters comes before the two-character one it begins.
+inline constexpr base::StringView kJointOperators[] = {
+    "<<=", ">>=", "...", "..=", "::", "->", "=>", "==", "!=", "<=", ">=", "&&",
+    "||",  "<<",  ">>",  "+=",  "-=", "*=", "/=", "%=", "^=", "&=", "|=", ".."};
+
 // The Rust keywords, strict and reserved, of the 2021 edition.
 bool IsKeyword(base::StringView text);
 
