@@ -19,10 +19,6 @@ using token::TokenStream;
 constexpr token::FixedCode<10> kWriteOpen{"::core::write!(__formatter,"};
 constexpr token::FixedCode<4> kWriteStrOpen{"__formatter.write_str("};
 
-Error AtAttribute(base::StringView text, const syntax::Tree& tree, const Attribute& a) {
-  return Error(text, tree.tokens, a.tokens);
-}
-
 // `#[source]` and `#[backtrace]` take no arguments.
 error::Status check_bare(const syntax::Tree& tree, const Attribute& a) {
   if (a.style == Attribute::Style::Path) return base::nullopt;
@@ -34,7 +30,7 @@ error::Status check_bare(const syntax::Tree& tree, const Attribute& a) {
 error::Status set_marker(const syntax::Tree& tree, const Attribute& a,
                          const Attribute*& slot, base::StringView duplicate) {
   TORVANE_RETURN_IF_ERROR(check_bare(tree, a));
-  if (slot != nullptr) return AtAttribute(duplicate, tree, a);
+  if (slot != nullptr) return attr::at_attribute(duplicate, tree, &a);
   slot = &a;
   return base::nullopt;
 }
@@ -50,7 +46,7 @@ const Token* string_literal_at(const TokenStream& ts, uint32_t i) {
 
 error::Status parse_transparent(const syntax::Tree& tree, Attrs& attrs, const Attribute& a,
                                 uint32_t keyword, uint32_t end) {
-  if (attrs.transparent) return AtAttribute(error::msg::DuplicateTransparent, tree, a);
+  if (attrs.transparent) return attr::at_attribute(error::msg::DuplicateTransparent, tree, &a);
   attrs.transparent = TransparentAttr{&a, tree.tokens[keyword].span};
   uint32_t next = keyword + 1;
   if (next < end) {
@@ -74,7 +70,7 @@ error::Status parse_format(const syntax::Tree& tree, Attrs& attrs, const Attribu
     display.member_refs = base::Move(args.members);
   }
   display.needs_formatting = !display.args.empty();
-  if (attrs.display) return AtAttribute(error::msg::DuplicateDisplay, tree, a);
+  if (attrs.display) return attr::at_attribute(error::msg::DuplicateDisplay, tree, &a);
   attrs.display.emplace(base::Move(display));
   return base::nullopt;
 }
@@ -124,11 +120,15 @@ error::Status get(const syntax::Tree& tree, syntax::AttrList list, Attrs& attrs)
       TORVANE_RETURN_IF_ERROR(
           set_marker(tree, a, attrs.backtrace, error::msg::DuplicateBacktrace));
     } else if (name.IsIdent("from") && a.style == Attribute::Style::Path) {
-      if (attrs.from != nullptr) return AtAttribute(error::msg::DuplicateFrom, tree, a);
+      if (attrs.from != nullptr) return attr::at_attribute(error::msg::DuplicateFrom, tree, &a);
       attrs.from = &a;
     }
   }
   return base::nullopt;
+}
+
+Error at_attribute(base::StringView text, const syntax::Tree& tree, const Attribute* a) {
+  return Error(text, tree.tokens, a->tokens);
 }
 
 }  // namespace attr

@@ -68,6 +68,10 @@ namespace attr {
 // Parses the helper attributes among `list`, in source order, into the empty `attrs`.
 error::Status get(const syntax::Tree& tree, syntax::AttrList list, Attrs& attrs);
 
+// The error `text` over the whole attribute `a`.
+error::Error at_attribute(base::StringView text, const syntax::Tree& tree,
+                          const syntax::Attribute* a);
+
 }  // namespace attr
 
 error::Status parse_error_attribute(const syntax::Tree& tree, Attrs& attrs,

@@ -12,10 +12,7 @@ namespace {
 using error::Error;
 using error::Status;
 using syntax::Tree;
-
-Error at_attribute(base::StringView text, const Tree& tree, const syntax::Attribute* a) {
-  return Error(text, tree.tokens, a->tokens);
-}
+using attr::at_attribute;
 
 Status check_non_field_attrs(const Tree& tree, const Attrs& attrs) {
   if (attrs.from) return at_attribute(error::msg::MisplacedFrom, tree, attrs.from);
