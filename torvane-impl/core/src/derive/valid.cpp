@@ -173,12 +173,11 @@ Status validate_enum(const Enum& e) {
 
 }  // namespace
 
-// Only a path's last segment and a reference's own lifetime are looked at; the walk
-// keeps its own stack, as types nest as deep as the input does.
+// Only a path's last segment and a reference's own lifetime are looked at.
 bool contains_non_static_lifetime(const Tree& tree, syntax::TypeId id) {
-  base::Vector<syntax::TypeId> pending;  // stays empty for a type without arguments
-  for (;; id = pending.back(), pending.pop_back()) {
-    const syntax::Type& ty = tree.peeled(id);
+  syntax::TypeWalk walk(tree, id);
+  do {
+    const syntax::Type& ty = walk.type();
     if (ty.kind == syntax::TypeKind::Reference) {
       if (ty.lifetime != syntax::kNone && !lifetime_is_static(tree, ty.lifetime)) return true;
     } else if (ty.kind == syntax::TypeKind::Path && ty.count != 0) {
@@ -189,11 +188,11 @@ bool contains_non_static_lifetime(const Tree& tree, syntax::TypeId id) {
             !lifetime_is_static(tree, arg.lifetime)) {
           return true;
         }
-        if (arg.kind == syntax::GenericArg::Kind::Type) pending.push_back(arg.type);
+        if (arg.kind == syntax::GenericArg::Kind::Type) walk.Push(arg.type);
       }
     }
-    if (pending.empty()) return false;
-  }
+  } while (walk.Next());
+  return false;
 }
 
 Status validate(const Input& input) {
