@@ -2,6 +2,7 @@
 # Installs what a fresh Debian/Ubuntu machine lacks for one job, and checks for Rust.
 #   setup.sh demo   a C++ compiler: all that building a crate which uses torvane needs
 #   setup.sh test   also CMake, Ninja, GoogleTest and Google Benchmark (the engine's suites)
+#                   and clang-format (the style check)
 #   setup.sh ci     also clang (fuzz targets, the clang++ build) and Debian's rustc and
 #                   cargo (the minimum supported Rust version, beside rustup's toolchains)
 # Installs only when run as root; otherwise says what to install.
@@ -21,6 +22,7 @@ if [ "$job" != demo ]; then
   command -v ninja >/dev/null 2>&1 || need+=(ninja-build)
   [ -f /usr/include/gtest/gtest.h ] || need+=(libgtest-dev)
   [ -f /usr/include/benchmark/benchmark.h ] || need+=(libbenchmark-dev)
+  command -v clang-format >/dev/null 2>&1 || need+=(clang-format)
 fi
 if [ "$job" = ci ]; then
   command -v clang++ >/dev/null 2>&1 || need+=(clang)
@@ -40,5 +42,9 @@ fi
 
 if ! command -v cargo >/dev/null 2>&1; then
   echo "setup: cargo not found; install Rust with rustup (stable; nightly for the provide tests)" >&2
+  exit 1
+fi
+if [ "$job" != demo ] && ! { cargo fmt --version && cargo clippy --version; } >/dev/null 2>&1; then
+  echo "setup: cargo fmt or cargo clippy not found; install them (rustup component add rustfmt clippy)" >&2
   exit 1
 fi

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Every test suite: the engine's C++ unit tests, the Rust tests on stable (behaviour and
 # compile-fail cases) and, where a nightly toolchain is installed, the same on nightly
-# (which adds the `provide` tests), then the packaged crates built from their archives.
-# Fails when any suite fails.
+# (which adds the `provide` tests), then the packaged crates built from their archives,
+# and clippy's pedantic lints on the runtime, the bridge and the build script. Fails when
+# any suite fails.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh test
@@ -56,3 +57,6 @@ fi
 
 echo "== Packaging: what torvane-impl ships, and the archives built offline"
 bash scripts/check-package.sh
+
+echo "== Lints: clippy, pedantic included, on the runtime, the bridge and the build script"
+cargo clippy -p torvane -p torvane-impl --all-targets -- -W clippy::pedantic -D warnings

@@ -1,7 +1,13 @@
-// Enables the `torvane_provide` cfg when the compiler accepts
-// `error_generic_member_access`, which `provide` support needs (nightly only).
+// Probes the compiler that builds this crate:
 //
-// This probe alone decides: the derive always asks for a `provide` method through this
+// - `torvane_core_error` when `core` has the error trait (Rust 1.81 on): the crate then
+//   needs std only for its `std` feature;
+// - `torvane_provide` when `Error::provide` can be implemented, which `provide` support
+//   needs: with the stable API (`core::error::Request` without a feature gate, as it will
+//   be once stabilised), or else with `error_generic_member_access` on a nightly, which
+//   adds `torvane_provide_gated`: this crate then enables the feature itself.
+//
+// These probes alone decide: the derive always asks for a `provide` method through this
 // crate's `provide_method!`, which writes nothing without the cfg. The test crate's build
 // script includes this file, so its nightly-only tests switch on exactly with it.
 
@@ -10,51 +16,79 @@ use std::path::PathBuf;
 use std::process::{Command, Stdio};
 
 // A tiny crate that uses exactly what the generated `provide` methods and the runtime's
-// forwarding trait use.
-const PROVIDE_PROBE: &str = r#"
-#![feature(error_generic_member_access, allow_internal_unstable)]
-#![allow(internal_features)]
-use std::error::{Error, Request};
-#[allow_internal_unstable(error_generic_member_access)]
-macro_rules! provide_method {
+// forwarding trait use, with the API stable (no feature gate).
+macro_rules! provide_probe {
+    () => {
+        r#"macro_rules! provide_method {
     ($self:ident, $request:ident, $body:block) => {
-        fn provide<'a>(&'a $self, $request: &mut Request<'a>) $body
+        fn provide<'a>(&'a $self, $request: &mut core::error::Request<'a>) $body
     };
 }
 #[derive(Debug)]
 pub struct Probe(std::backtrace::Backtrace);
-impl std::fmt::Display for Probe {
-    fn fmt(&self, f: &mut std::fmt::Formatter) -> std::fmt::Result {
+impl core::fmt::Display for Probe {
+    fn fmt(&self, f: &mut core::fmt::Formatter) -> core::fmt::Result {
         f.write_str("probe")
     }
 }
-impl Error for Probe {
+impl core::error::Error for Probe {
     provide_method!(self, request, {
         request.provide_ref::<std::backtrace::Backtrace>(&self.0);
     });
 }
-pub fn forward<'a>(error: &'a (dyn Error + 'static), request: &mut Request<'a>) {
+pub fn forward<'a>(error: &'a (dyn core::error::Error + 'static), request: &mut core::error::Request<'a>) {
     error.provide(request);
 }
-"#;
+"#
+    };
+}
+
+const STABLE_PROVIDE_PROBE: &str = provide_probe!();
+
+// The same crate with the API as it stands on nightly: behind its feature gate.
+const GATED_PROVIDE_PROBE: &str = concat!(
+    "#![feature(error_generic_member_access, allow_internal_unstable)]\n",
+    "#![allow(internal_features)]\n",
+    "#[allow_internal_unstable(error_generic_member_access)]\n",
+    provide_probe!()
+);
 
 fn main() {
     println!("cargo:rerun-if-changed=build.rs");
     println!("cargo:rerun-if-env-changed=RUSTC_BOOTSTRAP");
-    if rustc_minor_version().map_or(false, |minor| minor >= 80) {
-        println!("cargo:rustc-check-cfg=cfg(torvane_provide)");
+    let version = rustc_version().unwrap_or_default();
+    let minor = minor_version(&version);
+    if minor.map_or(false, |minor| minor >= 80) {
+        println!("cargo:rustc-check-cfg=cfg(torvane_core_error, torvane_provide, torvane_provide_gated)");
     }
-    if compiles(PROVIDE_PROBE, "torvane_probe_provide") {
+    let core_error = minor.map_or(false, |minor| minor >= 81);
+    if core_error {
+        println!("cargo:rustc-cfg=torvane_core_error");
+    }
+    if core_error && compiles(STABLE_PROVIDE_PROBE, "torvane_probe_provide") {
         println!("cargo:rustc-cfg=torvane_provide");
+    } else if allows_features(&version) && compiles(GATED_PROVIDE_PROBE, "torvane_probe_provide_gated") {
+        println!("cargo:rustc-cfg=torvane_provide");
+        println!("cargo:rustc-cfg=torvane_provide_gated");
     }
 }
 
-/// The `X` of `rustc 1.X.Y`; Cargo understands `rustc-check-cfg` from 1.80 on.
-fn rustc_minor_version() -> Option<u32> {
+/// The first line of `rustc --version`.
+fn rustc_version() -> Option<String> {
     let rustc = env::var_os("RUSTC").unwrap_or_else(|| "rustc".into());
     let output = Command::new(rustc).arg("--version").output().ok()?;
-    let version = String::from_utf8(output.stdout).ok()?;
+    String::from_utf8(output.stdout).ok()
+}
+
+/// The `X` of `rustc 1.X.Y`; Cargo understands `rustc-check-cfg` from 1.80 on.
+fn minor_version(version: &str) -> Option<u32> {
     version.strip_prefix("rustc 1.")?.split('.').next()?.parse().ok()
+}
+
+/// Whether the compiler may accept `#![feature]`: a nightly or dev build, or any with
+/// `RUSTC_BOOTSTRAP` set. Elsewhere the gated probe would fail, so it is not run.
+fn allows_features(version: &str) -> bool {
+    version.contains("-nightly") || version.contains("-dev") || env::var_os("RUSTC_BOOTSTRAP").is_some()
 }
 
 /// Whether `source` builds as a library with the compiler and flags Cargo uses for this

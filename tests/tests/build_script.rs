@@ -182,7 +182,10 @@ fn cxx_runtime() {
         (Some(""), "x86_64-unknown-linux-gnu", None),
         (Some("c++_shared"), "x86_64-unknown-linux-gnu", Some("c++_shared")),
         (None, "x86_64-unknown-linux-gnu", Some("stdc++")),
-        (None, "x86_64-pc-windows-gnu", Some("stdc++")),
+        // Static on windows-gnu, so that the proc macro loads without MinGW's DLLs.
+        (None, "x86_64-pc-windows-gnu", Some("static=stdc++")),
+        (None, "i686-pc-windows-gnu", Some("static=stdc++")),
+        (Some("stdc++"), "x86_64-pc-windows-gnu", Some("stdc++")),
         (None, "x86_64-pc-windows-msvc", None),
         (None, "aarch64-apple-darwin", Some("c++")),
         (None, "x86_64-unknown-freebsd", Some("c++")),
@@ -239,6 +242,12 @@ fn jobs_run_all_and_stop_after_a_failure() {
     missing.arg("x");
     let outcomes = jobs::run_all(vec![(missing, dir.join("e.log"))]);
     assert!(matches!(&outcomes[0], Some(Err(why)) if why.starts_with("could not run it")), "{outcomes:?}");
+    // Exit status 127 without output is how a missing program shows under qemu-user; with
+    // output it is the program's own failure.
+    let outcomes = jobs::run_all(vec![sh("exit 127", "f.log")]);
+    assert_eq!(outcomes, [Some(Err("could not run it: not found (exit status 127, no output)".into()))]);
+    let outcomes = jobs::run_all(vec![sh("echo failed >&2; exit 127", "g.log")]);
+    assert_eq!(outcomes, [Some(Err("exit status: 127".into()))]);
 }
 
 #[test]
@@ -517,6 +526,11 @@ fn script_failures_name_the_problem() {
     let linux = "x86_64-unknown-linux-gnu";
     let msvc = "x86_64-pc-windows-msvc";
     let gnu = ["g++", "clang++"].into_iter().find(|c| installed(c));
+    // A compiler that exits with status 127 and prints nothing, as a missing one does
+    // under qemu-user.
+    let silent_127 = Path::new(env!("CARGO_TARGET_TMPDIR")).join("build_script_exit_127.sh");
+    std::fs::write(&silent_127, "exit 127\n").unwrap();
+    let silent_127 = format!("sh {}", silent_127.display());
     // (name, target, variables, parts of the message, parts it must not have)
     let mut cases: Vec<(&str, &str, Vec<(&str, &str)>, Vec<String>, Vec<&str>)> = vec![
         ("missing", linux, vec![("CXX", "/nonexistent/g++")], vec![
@@ -524,6 +538,7 @@ fn script_failures_name_the_problem() {
             "tried `/nonexistent/g++`: not found".into(),
             "apt install g++".into(),
         ], vec![]),
+        ("exit_127", linux, vec![("CXX", &silent_127)], vec![format!("tried `{silent_127}`: not found\n")], vec![]),
         // Visual Studio is looked for on Windows hosts alone, where MSVC targets build.
         ("no_msvc", msvc, vec![], vec![
             if cfg!(windows) {

@@ -6,6 +6,8 @@
 
 use torvane::Error;
 
+// Laid out by hand: rustfmt gives up on types nested this deep.
+#[rustfmt::skip]
 #[derive(Debug, Error)]
 #[error("deep {option:?} {parens} {refs}")]
 pub struct Deep {

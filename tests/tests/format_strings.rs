@@ -152,3 +152,33 @@ fn raw_and_keyword_names() {
         assert_eq!(error.to_string(), expected);
     }
 }
+
+// Fields that only a nested format string captures inline are bound for it.
+#[derive(Debug, Error)]
+#[error("{}", format!("{code}/{{kind}}/{type:>2}"))]
+struct CapturedByNestedFormat {
+    code: u16,
+    r#type: u8,
+    kind: u8,
+}
+
+#[derive(Debug, Error)]
+enum CapturedInVariant {
+    #[error("{}", concat_names(format_args!("{name}-{count}")))]
+    Named { name: &'static str, count: u8, unused: u8 },
+}
+
+fn concat_names(args: std::fmt::Arguments<'_>) -> String {
+    args.to_string()
+}
+
+#[test]
+fn nested_format_strings_capture_fields() {
+    let cases: [(&dyn std::error::Error, &str); 2] = [
+        (&CapturedByNestedFormat { code: 404, r#type: 7, kind: 0 }, "404/{kind}/ 7"),
+        (&CapturedInVariant::Named { name: "n", count: 2, unused: 0 }, "n-2"),
+    ];
+    for (error, expected) in cases {
+        assert_eq!(error.to_string(), expected);
+    }
+}

@@ -77,15 +77,12 @@ pub fn library_name(name: &str, msvc: bool) -> String {
 /// operation.
 pub fn ar_args(operation: Option<&str>, library: &str, objects: &[String]) -> Vec<String> {
     let mut args = Vec::new();
-    match operation {
-        Some(operation) => {
-            args.push(operation.to_string());
-            args.push(library.to_string());
-        }
-        None => {
-            args.push("/NOLOGO".to_string());
-            args.push(format!("/OUT:{library}"));
-        }
+    if let Some(operation) = operation {
+        args.push(operation.to_string());
+        args.push(library.to_string());
+    } else {
+        args.push("/NOLOGO".to_string());
+        args.push(format!("/OUT:{library}"));
     }
     for object in objects {
         args.push(object.clone());

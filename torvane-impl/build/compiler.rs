@@ -7,11 +7,12 @@ use std::path::Path;
 use std::process::{Command, Stdio};
 
 use super::env::{self, Build};
+use super::jobs;
 use super::msvc;
 
 const COMPILER_WRAPPERS: &[&str] =
     &["ccache", "sccache", "distcc", "icecc", "cachepot", "buildcache", "kache"];
-/// The RUSTC_WRAPPER tools that also cache C++ compiles.
+/// The `RUSTC_WRAPPER` tools that also cache C++ compiles.
 const RUSTC_WRAPPERS_FOR_CXX: &[&str] = &["sccache", "cachepot", "buildcache", "kache"];
 
 /// Without CXX, clang++ is tried first. Measured with g++ 12 and clang++ 14 at -O0 on two
@@ -100,7 +101,7 @@ impl Compiler {
         lines
     }
 
-    /// Whether a probe shows that the compiler lacks C++20: CXX20_PROBE_SOURCE, written
+    /// Whether a probe shows that the compiler lacks C++20: `CXX20_PROBE_SOURCE`, written
     /// into `dir`, fails to compile with the `required` flags alone. False when the probe
     /// cannot be written or run.
     pub fn lacks_cxx20(&self, dir: &Path, required: &[&str]) -> bool {
@@ -116,7 +117,7 @@ impl Compiler {
         }
     }
 
-    /// Learns the family by preprocessing DETECT_SOURCE, or says why this compiler cannot
+    /// Learns the family by preprocessing `DETECT_SOURCE`, or says why this compiler cannot
     /// build for `target`.
     fn detect(&mut self, source: &Path, target: &str) -> Result<(), String> {
         let output = match self.command().arg("-E").arg(source).output() {
@@ -124,6 +125,9 @@ impl Compiler {
             Err(e) if e.kind() == io::ErrorKind::NotFound => return Err("not found".to_string()),
             Err(e) => return Err(format!("could not run it: {e}")),
         };
+        if jobs::never_started(output.status, output.stdout.is_empty() && output.stderr.is_empty()) {
+            return Err("not found".to_string());
+        }
         if !output.status.success() {
             let stderr = String::from_utf8_lossy(&output.stderr);
             let first = super::first_nonblank_line(&stderr).unwrap_or("");
@@ -192,7 +196,7 @@ pub fn candidates(cxx: Option<&str>, defaults: &[&str]) -> Vec<Vec<String>> {
         }
         None => {
             for program in defaults {
-                candidates.push(vec![program.to_string()]);
+                candidates.push(vec![(*program).to_string()]);
             }
         }
     }
@@ -200,7 +204,7 @@ pub fn candidates(cxx: Option<&str>, defaults: &[&str]) -> Vec<Vec<String>> {
 }
 
 /// The command words to try for one candidate, in order. A leading compiler cache or
-/// distributor stays as written; otherwise a RUSTC_WRAPPER that also caches C++ is tried
+/// distributor stays as written; otherwise a `RUSTC_WRAPPER` that also caches C++ is tried
 /// first, and then the plain compiler, so that a missing wrapper tool does not hide a
 /// working compiler.
 pub fn attempts(words: Vec<String>, rustc_wrapper: Option<&str>) -> Vec<Vec<String>> {
@@ -222,7 +226,7 @@ pub fn attempts(words: Vec<String>, rustc_wrapper: Option<&str>) -> Vec<Vec<Stri
     attempts
 }
 
-/// The family named by the preprocessed DETECT_SOURCE.
+/// The family named by the preprocessed `DETECT_SOURCE`.
 pub fn parse_family(preprocessed: &str) -> Option<Family> {
     for line in preprocessed.lines() {
         if let Some(family) = line.trim().strip_prefix("torvane_family ") {

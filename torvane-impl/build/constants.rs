@@ -12,7 +12,7 @@ pub fn wire_tags(def: &str) -> Result<String, String> {
     for (index, line) in def.lines().enumerate() {
         let line = line.trim();
         let inner = match line.strip_prefix("TORVANE_WIRE_TAG(") {
-            Some(rest) => rest.strip_suffix(')'),
+            Some(call) => call.strip_suffix(')'),
             None => None,
         };
         let (name, value) = match inner.map(parse_tag) {
@@ -37,11 +37,11 @@ pub fn wire_tags(def: &str) -> Result<String, String> {
 fn parse_tag(inner: &str) -> Option<(String, u8)> {
     let (name, value) = inner.split_once(',')?;
     let name = name.trim();
-    let value: u32 = value.trim().parse().ok()?;
-    if name.is_empty() || value > 255 || !name.bytes().all(|b| b.is_ascii_alphanumeric()) {
+    let value: u8 = value.trim().parse().ok()?;
+    if name.is_empty() || !name.bytes().all(|b| b.is_ascii_alphanumeric()) {
         return None;
     }
-    Some((screaming_snake(name), value as u8))
+    Some((screaming_snake(name), value))
 }
 
 /// Turns each `#define TORVANE_FLAG_NAME Nu` of the C header into `pub const NAME: u32`.

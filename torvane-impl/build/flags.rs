@@ -6,17 +6,19 @@ use super::compiler::Family;
 use super::env::{cargo_var, get, is_set, Build};
 
 /// What the flags depend on besides the compiler family.
+// Each flag is a setting of its own that Cargo or the user gives; none implies another.
+#[allow(clippy::struct_excessive_bools)]
 pub struct Settings {
     pub opt_level: String,
     pub debug: bool,
     /// The crate is built with debug assertions.
     pub debug_assertions: bool,
-    /// CRATE_CC_NO_DEFAULTS: only the flags the engine itself needs.
+    /// `CRATE_CC_NO_DEFAULTS`: only the flags the engine itself needs.
     pub no_defaults: bool,
     pub target_os: String,
     pub crt_static: bool,
     pub macos_min: Option<String>,
-    /// The crate's directory and OUT_DIR, which the objects call `.` and `out`, so that
+    /// The crate's directory and `OUT_DIR`, which the objects call `.` and `out`, so that
     /// they hold no absolute path.
     pub crate_dir: String,
     pub out_dir: String,
@@ -144,14 +146,17 @@ fn add(flags: &mut Vec<String>, flag: &str) {
     flags.push(flag.to_string());
 }
 
-/// The C++ runtime to link dynamically, if any: CXXSTDLIB (empty for none), else the
-/// platform's own.
+/// The C++ runtime to link, if any: CXXSTDLIB (empty for none), else the platform's own.
+/// On windows-gnu that is a static libstdc++: a proc macro linked to `libstdc++-6.dll`
+/// fails to load wherever MinGW's `bin` is not on the DLL search path.
 pub fn cxx_stdlib(var: Option<String>, target: &str) -> Option<String> {
     if let Some(value) = var {
         return if value.trim().is_empty() { None } else { Some(value) };
     }
     if target.ends_with("-msvc") {
         None
+    } else if target.ends_with("-windows-gnu") {
+        Some("static=stdc++".to_string())
     } else if contains_word(target, '-', "apple") || contains_word(target, '-', "freebsd") || contains_word(target, '-', "openbsd") {
         Some("c++".to_string())
     } else {

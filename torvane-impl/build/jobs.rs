@@ -2,9 +2,9 @@
 // build script, each further one on a token of Cargo's jobserver; without a usable
 // jobserver, up to min(NUM_JOBS, available parallelism) at once.
 
-use std::fs::File;
+use std::fs::{self, File};
 use std::path::{Path, PathBuf};
-use std::process::{Child, Command, Stdio};
+use std::process::{Child, Command, ExitStatus, Stdio};
 use std::thread;
 use std::time::Duration;
 
@@ -36,6 +36,9 @@ pub fn run_all(mut commands: Vec<(Command, PathBuf)>) -> Vec<Option<Result<(), S
                     continue;
                 }
                 Ok(Some(status)) if status.success() => Ok(()),
+                Ok(Some(status)) if never_started(status, is_empty(&commands[running[i].0].1)) => {
+                    Err("could not run it: not found (exit status 127, no output)".to_string())
+                }
                 Ok(Some(status)) => Err(status.to_string()),
                 Err(e) => Err(format!("lost the process: {e}")),
             };
@@ -77,9 +80,20 @@ pub fn run_all(mut commands: Vec<(Command, PathBuf)>) -> Vec<Option<Result<(), S
     }
 }
 
+/// Whether a command that ran looks like one whose program was never found: exit status
+/// 127 with no output. Under qemu-user a spawn of a missing program succeeds and the child
+/// exits so.
+pub fn never_started(status: ExitStatus, no_output: bool) -> bool {
+    status.code() == Some(127) && no_output
+}
+
+fn is_empty(log: &Path) -> bool {
+    fs::metadata(log).map_or(false, |meta| meta.len() == 0)
+}
+
 fn spawn(cmd: &mut Command, log: &Path) -> Result<Child, String> {
-    let out = File::create(log).map_err(|e| cannot("write", log, e))?;
-    let err = out.try_clone().map_err(|e| cannot("write", log, e))?;
+    let out = File::create(log).map_err(|e| cannot("write", log, &e))?;
+    let err = out.try_clone().map_err(|e| cannot("write", log, &e))?;
     cmd.stdout(Stdio::from(out)).stderr(Stdio::from(err));
     cmd.spawn().map_err(|e| format!("could not run it: {e}"))
 }
@@ -97,7 +111,7 @@ fn parallelism() -> usize {
 }
 
 /// How a jobserver is reached, from the last `--jobserver-auth=` (or older
-/// `--jobserver-fds=`) in CARGO_MAKEFLAGS, MAKEFLAGS or MFLAGS.
+/// `--jobserver-fds=`) in `CARGO_MAKEFLAGS`, `MAKEFLAGS` or `MFLAGS`.
 #[derive(PartialEq, Debug)]
 pub enum Auth {
     Fifo(String),

@@ -15,6 +15,9 @@
 // below). Written that way it compiles in about three quarters of the time the same
 // script with adapter chains took.
 #![allow(clippy::manual_find, clippy::manual_ignore_case_cmp)]
+// The modules' `pub` items are this script's own: no caller outside it to remind of an
+// unused result or to tell when an error comes.
+#![allow(clippy::must_use_candidate, clippy::missing_errors_doc)]
 
 pub mod archive;
 pub mod compiler;
@@ -25,6 +28,7 @@ pub mod jobs;
 pub mod msvc;
 pub mod unity;
 
+use std::fmt::Write as _;
 use std::fs;
 use std::io;
 use std::path::Path;
@@ -43,13 +47,19 @@ fn main() {
 }
 
 fn run() -> Result<(), String> {
+    // Runs while the C++ compiler is found and the sources are listed.
+    let rustc_version = spawn_rustc_version();
     let build = env::Build::from_env()?;
     generate(&build, "wire_tags.def", constants::wire_tags, "wire_tags.rs")?;
     generate(&build, "torvane.h", constants::abi_flags, "abi_flags.rs")?;
 
     let compiler = compiler::find(&build)?;
     let units = unity::write_units(&build, compiler.family)?;
-    let flags = flags::compile_flags(&build, compiler.family);
+    let mut flags = flags::compile_flags(&build, compiler.family);
+    if !error_in_core(rustc_version) {
+        let define = if compiler.family == compiler::Family::Msvc { "/D" } else { "-D" };
+        flags.push(format!("{define}TORVANE_ERROR_IN_CORE=0"));
+    }
     let warnings = compile(&build, &compiler, &flags, &units)?;
     archive::archive(&build, &compiler, LIBRARY, &units)?;
 
@@ -67,13 +77,36 @@ fn run() -> Result<(), String> {
     Ok(())
 }
 
-/// Writes to OUT_DIR the Rust that `generator` makes of one of the engine's public
+/// Writes to `OUT_DIR` the Rust that `generator` makes of one of the engine's public
 /// headers; its errors name the header.
 fn generate(build: &env::Build, header: &str, generator: fn(&str) -> Result<String, String>, out: &str) -> Result<(), String> {
     let header = build.manifest_dir.join("core").join("include").join("torvane").join(header);
     match generator(&read(&header)?) {
         Ok(rust) => write_if_changed(&build.out_dir.join(out), &rust),
         Err(e) => Err(format!("{}:{e}", header.display())),
+    }
+}
+
+/// `rustc --version` of the rustc that builds this crate, started.
+fn spawn_rustc_version() -> Option<process::Child> {
+    let rustc = std::env::var_os("RUSTC").unwrap_or_else(|| "rustc".into());
+    let mut command = process::Command::new(rustc);
+    command.arg("--version").stdin(process::Stdio::null()).stdout(process::Stdio::piped());
+    command.stderr(process::Stdio::null()).spawn().ok()
+}
+
+/// Whether that rustc, which also runs the derive, has `core::error::Error` (Rust 1.81
+/// on), which generated code then names. A version that cannot be read counts as new.
+fn error_in_core(rustc_version: Option<process::Child>) -> bool {
+    let output = match rustc_version.and_then(|child| child.wait_with_output().ok()) {
+        Some(output) => output.stdout,
+        None => return true,
+    };
+    let version = String::from_utf8_lossy(&output);
+    let minor = version.strip_prefix("rustc 1.").and_then(|rest| rest.split('.').next());
+    match minor.and_then(|minor| minor.parse::<u32>().ok()) {
+        Some(minor) => minor >= 81,
+        None => true,
     }
 }
 
@@ -121,43 +154,46 @@ fn failure_hint(build: &env::Build, compiler: &Compiler, flags: &[String]) -> St
     if user.is_empty() {
         hint.push_str("CXXFLAGS: not set in the environment.\n");
     } else {
-        hint.push_str(&format!(
+        let _ = writeln!(
+            hint,
             "CXXFLAGS came from the environment ({}); the engine's defaults come before them, \
-             `{required}` after them.\n",
+             `{required}` after them.",
             join(&user, ", "),
-        ));
+        );
     }
     if compiler.lacks_cxx20(&build.out_dir, flags::required(compiler.family)) {
-        hint.push_str(&format!(
+        let _ = write!(
+            hint,
             "`{cxx}` does not compile C++20 with `{required}` alone: torvane-impl needs a C++20 \
              compiler (g++ 10, clang++ 12, Visual Studio 2019 16.11 or newer); set CXX to \
              choose one."
-        ));
+        );
     } else if !user.is_empty() {
-        hint.push_str(&format!(
+        let _ = write!(
+            hint,
             "`{cxx}` compiles C++20 with `{required}` alone, so the failure likely comes from \
              CXXFLAGS."
-        ));
+        );
     } else {
-        hint.push_str(&format!("`{cxx}` compiles C++20 with `{required}` alone."));
+        let _ = write!(hint, "`{cxx}` compiles C++20 with `{required}` alone.");
     }
     hint
 }
 
 fn read(path: &Path) -> Result<String, String> {
-    fs::read_to_string(path).map_err(|e| cannot("read", path, e))
+    fs::read_to_string(path).map_err(|e| cannot("read", path, &e))
 }
 
 /// Leaves the file and its timestamp alone when it already has this content.
 fn write_if_changed(path: &Path, text: &str) -> Result<(), String> {
     match fs::read_to_string(path) {
         Ok(old) if old == text => Ok(()),
-        _ => fs::write(path, text).map_err(|e| cannot("write", path, e)),
+        _ => fs::write(path, text).map_err(|e| cannot("write", path, &e)),
     }
 }
 
 /// `cannot <what> <path>: <error>`, the message of every failed file operation.
-fn cannot(what: &str, path: &Path, error: io::Error) -> String {
+fn cannot(what: &str, path: &Path, error: &io::Error) -> String {
     format!("cannot {what} {}: {error}", path.display())
 }
 

@@ -1,6 +1,7 @@
 // The unity files: the engine's sources split into a fixed number of contiguous runs of
 // similar size, each compiled as one file.
 
+use std::ffi::OsStr;
 use std::fmt::Write as _;
 use std::fs;
 use std::path::{Path, PathBuf};
@@ -11,7 +12,7 @@ use super::compiler::{Compiler, Family};
 use super::env::Build;
 
 /// Two unity files compile faster than one, three or four on two cores. The number is
-/// fixed, whatever NUM_JOBS says, so that the objects are the same on every machine.
+/// fixed, whatever `NUM_JOBS` says, so that the objects are the same on every machine.
 pub const UNITS: usize = 2;
 
 /// One unity file and what its compile produces.
@@ -42,7 +43,7 @@ impl Unit {
 pub fn write_units(build: &Build, family: Family) -> Result<Vec<Unit>, String> {
     let sources = engine_sources(&build.manifest_dir.join("core").join("src"))?;
     let dir = build.out_dir.join("engine");
-    fs::create_dir_all(&dir).map_err(|e| cannot("create", &dir, e))?;
+    fs::create_dir_all(&dir).map_err(|e| cannot("create", &dir, &e))?;
     let object = if family == Family::Msvc { "obj" } else { "o" };
     let mut units = Vec::new();
     for files in partition(&sources, UNITS) {
@@ -65,7 +66,7 @@ fn engine_sources(src: &Path) -> Result<Vec<(String, u64)>, String> {
     let mut dirs = vec![String::new()];
     while let Some(rel) = dirs.pop() {
         let dir = src.join(&rel);
-        let cannot_list = |e| cannot("list", &dir, e);
+        let cannot_list = |e| cannot("list", &dir, &e);
         for entry in fs::read_dir(&dir).map_err(cannot_list)? {
             let entry = entry.map_err(cannot_list)?;
             let name = entry.file_name().to_string_lossy().into_owned();
@@ -73,7 +74,7 @@ fn engine_sources(src: &Path) -> Result<Vec<(String, u64)>, String> {
             let meta = entry.metadata().map_err(cannot_list)?;
             if meta.is_dir() && path != "lex" {
                 dirs.push(path);
-            } else if meta.is_file() && name.ends_with(".cpp") {
+            } else if meta.is_file() && Path::new(&name).extension() == Some(OsStr::new("cpp")) {
                 found.push((path, meta.len()));
             }
         }

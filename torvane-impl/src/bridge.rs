@@ -16,6 +16,9 @@
 //! of its first, which is copied rather than made again from text. Nesting depth costs
 //! heap, not stack: a stack of group iterators when encoding, of built groups when
 //! decoding.
+// Hence the helpers that run per tree are inlined even there, and a record's bytes are
+// named one letter each by the slice pattern that takes it apart.
+#![allow(clippy::inline_always, clippy::many_single_char_names)]
 
 use proc_macro::{Delimiter, Group, Ident, Literal, Punct, Spacing, Span, TokenStream, TokenTree};
 use std::fmt::{self, Write as _};
@@ -28,8 +31,9 @@ mod tag {
     include!(concat!(env!("OUT_DIR"), "/wire_tags.rs"));
 }
 
-/// Span-id flags of the engine's output, generated from `torvane.h` by the build script.
-#[allow(dead_code)]
+/// Span-id flags of the engine's output, generated from `torvane.h` by the build script,
+/// with the values as written there.
+#[allow(dead_code, clippy::unreadable_literal)]
 mod flag {
     include!(concat!(env!("OUT_DIR"), "/abi_flags.rs"));
 }
@@ -106,16 +110,10 @@ impl Buffer {
     }
 
     fn end_text(&mut self, start: usize) -> Option<()> {
-        let len = self.0.len() - start - 5;
-        if len > u32::MAX as usize {
-            return None;
-        }
+        let len = some!(u32::try_from(self.0.len() - start - 5).ok());
         match self.0[start..] {
             [_, ref mut a, ref mut b, ref mut c, ref mut d, ..] => {
-                *a = len as u8;
-                *b = (len >> 8) as u8;
-                *c = (len >> 16) as u8;
-                *d = (len >> 24) as u8;
+                [*a, *b, *c, *d] = len.to_le_bytes();
                 Some(())
             }
             _ => None,
@@ -149,15 +147,14 @@ impl Input {
         let mut dollar_crates = Vec::new();
         let mut stack = vec![stream.into_iter()];
         while let Some(top) = stack.last_mut() {
-            let tree = match top.next() {
-                Some(tree) => tree,
-                None => {
-                    stack.pop();
-                    if !stack.is_empty() {
-                        bytes.0.push(tag::CLOSE);
-                    }
-                    continue;
+            let tree = if let Some(tree) = top.next() {
+                tree
+            } else {
+                stack.pop();
+                if !stack.is_empty() {
+                    bytes.0.push(tag::CLOSE);
                 }
+                continue;
             };
             match tree {
                 TokenTree::Group(group) => {
@@ -169,7 +166,7 @@ impl Input {
                 }
                 TokenTree::Ident(ident) => {
                     let start = bytes.start_text(tag::IDENT);
-                    some!(write!(bytes, "{}", ident).ok());
+                    some!(write!(bytes, "{ident}").ok());
                     let text = start + 5;
                     match bytes.0[text..] {
                         [b'r', b'#', ..] => {
@@ -177,7 +174,7 @@ impl Input {
                             bytes.0.drain(text..text + 2);
                         }
                         [b'$', b'c', b'r', b'a', b't', b'e'] => {
-                            bytes.0.drain(text..text + 1);
+                            bytes.0.remove(text);
                             dollar_crates.push((spans.len(), ident.clone()));
                         }
                         _ => {}
@@ -195,7 +192,7 @@ impl Input {
                 }
                 TokenTree::Literal(literal) => {
                     let start = bytes.start_text(tag::LITERAL);
-                    some!(write!(bytes, "{}", literal).ok());
+                    some!(write!(bytes, "{literal}").ok());
                     some!(bytes.end_text(start));
                     spans.push(literal.span());
                     literals.push(literal);
@@ -506,13 +503,12 @@ impl Iterator for Run<'_, '_> {
             return None;
         }
         self.left -= 1;
-        match self.decoder.tree() {
-            Some(tree) => Some(tree),
-            None => {
-                self.decoder.failed = true;
-                self.left = 0;
-                None
-            }
+        if let Some(tree) = self.decoder.tree() {
+            Some(tree)
+        } else {
+            self.decoder.failed = true;
+            self.left = 0;
+            None
         }
     }
 
@@ -528,12 +524,11 @@ impl Iterator for Run<'_, '_> {
     fn for_each<F: FnMut(TokenTree)>(mut self, mut f: F) {
         while self.left != 0 {
             self.left -= 1;
-            match self.decoder.tree() {
-                Some(tree) => f(tree),
-                None => {
-                    self.decoder.failed = true;
-                    return;
-                }
+            if let Some(tree) = self.decoder.tree() {
+                f(tree);
+            } else {
+                self.decoder.failed = true;
+                return;
             }
         }
     }

@@ -1,4 +1,5 @@
-use std::fmt::Display;
+use core::fmt::Display;
+#[cfg(feature = "std")]
 use std::path::{self, Path, PathBuf};
 
 /// Gives a field something to format with `{}`.
@@ -6,8 +7,8 @@ use std::path::{self, Path, PathBuf};
 /// Generated `fmt` bodies call `as_display` on a field binding, which is a `&Field`, so
 /// auto-referencing reaches the impl for `&Field` when the field implements `Display`
 /// (the result is the binding itself, which formats as the field does, also with
-/// `{:?}`), and auto-dereferencing reaches the impls for `Path` and `PathBuf`, which show
-/// the path with [`Path::display`].
+/// `{:?}`), and auto-dereferencing reaches the impls for `Path` and `PathBuf` (with the
+/// `std` feature), which show the path with `Path::display`.
 ///
 /// The impl for references hands back the reference it is called on rather than a
 /// reborrow of it, so type-checking each call proves no outlives bound between the two.
@@ -24,10 +25,11 @@ impl<'a, 'b, T: Display + ?Sized> AsDisplay<'a> for &'b T {
 
     #[inline]
     fn as_display(&'a self) -> &'b T {
-        *self
+        self
     }
 }
 
+#[cfg(feature = "std")]
 impl<'a> AsDisplay<'a> for Path {
     type Target = path::Display<'a>;
 
@@ -37,6 +39,7 @@ impl<'a> AsDisplay<'a> for Path {
     }
 }
 
+#[cfg(feature = "std")]
 impl<'a> AsDisplay<'a> for PathBuf {
     type Target = path::Display<'a>;
 

@@ -1,4 +1,4 @@
-use std::error::Error;
+use crate::error::Error;
 
 /// Hands a source value to a generated `source` method as an error reference.
 ///

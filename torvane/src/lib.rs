@@ -1,9 +1,9 @@
 //! `#[derive(Error)]` for Rust error types.
 //!
-//! The derive implements [`std::error::Error`] and [`Display`](core::fmt::Display) for a
-//! struct or an enum, and [`From`] for each field marked `#[from]`. It needs no other crate:
-//! `torvane` depends on `std` and its derive, whose engine is C++ built once with the system
-//! C++ compiler.
+//! The derive implements [`Error`](core::error::Error) and [`Display`](core::fmt::Display)
+//! for a struct or an enum, and [`From`] for each field marked `#[from]`. It needs no other
+//! crate: `torvane` depends on `std` (or only `core`, see [`no_std`](#no_std)) and its
+//! derive, whose engine is C++ built once with the system C++ compiler.
 //!
 //! ```
 //! use std::path::PathBuf;
@@ -42,7 +42,7 @@
 //! ## `#[error("...")]`: the `Display` text
 //!
 //! On a struct, or on each variant of an enum, `#[error("format", args...)]` is the text
-//! that `Display` writes, with the syntax of [`format!`]. A placeholder may name a field
+//! that `Display` writes, with the syntax of [`format!`](std::format!). A placeholder may name a field
 //! directly: `{name}` for a named field, `{0}` for a positional one, with any format spec
 //! (`{code:#x}`, `{0:>8}`, `{items:?}`, or `{0:>1$}` for a width taken from field 1).
 //! Further arguments may follow the format string, and in them `.name` and `.0` stand for
@@ -270,8 +270,9 @@
 //!
 //! Generic error types need no bounds written for the derive: each generated impl gets
 //! exactly the where-clause predicates its code uses, added after your own. A source field
-//! of a generic type `E` gets `E: std::error::Error + 'static`; a generic field used in the
-//! format string gets the formatting trait of its placeholder (`T: Display` for `{value}`,
+//! of a generic type `E` gets `E: core::error::Error + 'static` (the trait that
+//! `std::error::Error` re-exports, named by its std path before Rust 1.81); a generic field
+//! used in the format string gets the formatting trait of its placeholder (`T: Display` for `{value}`,
 //! `Vec<T>: Debug` for `{items:?}`); the `Error` impl of a generic type also requires
 //! `Self: Debug + Display`. So `Invalid<T, E>` below is an error for any `T: Display` and
 //! any error type `E`, and is still an ordinary value for other types.
@@ -287,7 +288,7 @@
 //! }
 //! // What the derive writes, in short:
 //! // impl<T, E> Error for Invalid<T, E>
-//! //     where E: std::error::Error + 'static, Self: Debug + Display { ... }
+//! //     where E: core::error::Error + 'static, Self: Debug + Display { ... }
 //! // impl<T, E> Display for Invalid<T, E> where T: Display { ... }
 //!
 //! let err = Invalid { value: 42, source: std::fmt::Error };
@@ -319,16 +320,24 @@
 //!
 //! `Error::provide`, through which an error hands out its backtrace, is still unstable
 //! (`error_generic_member_access`). Whether derived errors implement it is decided by this
-//! crate alone, from the compiler that builds it:
+//! crate alone: its build script compiles two small probe crates with the compiler and
+//! `RUSTFLAGS` that build it, one using the API without a feature gate (as it will be once
+//! stabilised), the other with the feature enabled. `provide` is generated when either
+//! compiles and the `std` feature is on:
 //!
-//! - On stable and beta, and on a nightly that does not allow the feature (for example with
-//!   `-Zallow-features=` in `RUSTFLAGS`), the derive generates no `provide` method.
-//!   Everything else works the same.
-//! - On a nightly where `error_generic_member_access` is available, each derived type with
-//!   a backtrace field gets a `provide` method: it offers the request to its source, if it
-//!   has one, and then its own backtrace. Deriving needs no feature gate in your crate; code
-//!   that *requests* a value, with `std::error::request_ref` or `request_value`, is
-//!   nightly-only and needs `#![feature(error_generic_member_access)]` at its crate root.
+//! - On stable and beta today, and on a nightly that does not allow the feature (for
+//!   example with `-Zallow-features=` in `RUSTFLAGS`), neither probe compiles and the
+//!   derive generates no `provide` method. Everything else works the same.
+//! - On a nightly where `error_generic_member_access` is available, the gated probe
+//!   compiles: each derived type with a backtrace field gets a `provide` method, which
+//!   offers the request to its source, if it has one, and then its own backtrace. This
+//!   crate enables the feature for it, so deriving needs no feature gate in your crate.
+//! - On the first stable compiler with the API stabilised, the ungated probe compiles and
+//!   the same release of torvane provides backtraces there, with no feature anywhere.
+//!
+//! Code that *requests* a value, with `core::error::request_ref` or `request_value`, needs
+//! `#![feature(error_generic_member_access)]` at its crate root while the API is
+//! unstable.
 //!
 //! ```
 //! // At the crate root: #![feature(error_generic_member_access)]
@@ -350,6 +359,51 @@
 //! # }
 //! # #[cfg(not(torvane_provide))]
 //! # fn main() {}
+//! ```
+//!
+//! # `no_std`
+//!
+//! From Rust 1.81, whose `core` has the error trait, `#![no_std]` crates derive errors too,
+//! with the same `Display`, `source()` and `From` as in a std crate: turn off the default
+//! `std` feature.
+//!
+//! ```toml
+//! [dependencies]
+//! torvane = { version = "0.1", default-features = false }
+//! ```
+//!
+//! The generated code names only `core` (`::core::error::Error`, `::core::fmt::Display`)
+//! and this crate, which is then `#![no_std]` itself. Boxed sources need `alloc`
+//! (`Box<dyn core::error::Error + Send + Sync>`); everything else needs nothing beyond
+//! `core`. The `std` feature adds what needs std: the `Path` and `PathBuf` display of
+//! `{path}` placeholders and `provide` for backtraces. It is additive: when another crate
+//! in the build turns it on, `no_std` crates still compile as before. A `Backtrace` field
+//! needs std (`From` captures `std::backtrace::Backtrace`): in a crate without it, the
+//! field gets one error, "could not find `std`". Before Rust 1.81 generated code names
+//! `std::error::Error`, and the crate needs std whatever its features say.
+//!
+//! ```
+//! // In a `#![no_std]` crate (with `extern crate alloc;` for the box):
+//! extern crate alloc;
+//! # fn main() {
+//! use alloc::boxed::Box;
+//! use core::num::ParseIntError;
+//!
+//! #[derive(Debug, torvane::Error)]
+//! pub enum SensorError {
+//!     #[error("sensor {id} reads {value}, out of range")]
+//!     Range { id: u8, value: i32 },
+//!     #[error("bad calibration")]
+//!     Calibration(#[from] ParseIntError),
+//!     #[error("driver failed")]
+//!     Driver(#[source] Box<dyn core::error::Error + Send + Sync>),
+//! }
+//!
+//! let err = SensorError::Range { id: 3, value: -99 };
+//! assert_eq!(alloc::string::ToString::to_string(&err), "sensor 3 reads -99, out of range");
+//! let err = SensorError::from("x".parse::<u8>().unwrap_err());
+//! assert!(core::error::Error::source(&err).is_some());
+//! # }
 //! ```
 //!
 //! # Misuse
@@ -386,7 +440,7 @@
 //! # What torvane needs and costs
 //!
 //! **Rust 1.63** or later (`rust-version`); fields of type `std::backtrace::Backtrace` need
-//! 1.65, `provide` needs nightly.
+//! 1.65, `no_std` crates 1.81, `provide` needs nightly (or the API's stabilisation).
 //!
 //! **A C++20 compiler for the host.** `torvane-impl`'s build script compiles the derive's
 //! engine, a few thousand lines of C++, once per clean build. It takes the compiler from
@@ -398,7 +452,7 @@
 //! `CXXFLAGS`, `AR` and `CXXSTDLIB` are honoured in the same four forms. Without a usable
 //! compiler the build stops with one message that says what to install.
 //!
-//! - Tested in CI: g++ 12 and clang++ 14 on x86_64 Linux (Debian 12). Also built and
+//! - Tested in CI: g++ 12 and clang++ 14 on `x86_64` Linux (Debian 12). Also built and
 //!   tested by hand: g++ 11 and clang++ 13.
 //! - Expected to work but not tested: g++ 10 or later, clang++ 12 or later, Apple clang
 //!   from Xcode 13 or later, and MSVC from Visual Studio 2019 16.11 (`/std:c++20`).
@@ -431,15 +485,26 @@
 //! <!-- end of figures -->
 
 #![cfg_attr(
-    torvane_provide,
+    all(torvane_provide_gated, feature = "std"),
     feature(error_generic_member_access, allow_internal_unstable),
     allow(internal_features)
 )]
 #![deny(missing_docs)]
+#![no_std]
+
+// std for the `std` feature, and for the error trait before Rust 1.81, whose `core` lacks
+// it.
+#[cfg(any(feature = "std", not(torvane_core_error)))]
+extern crate std;
 
 mod as_display;
 mod as_dyn_error;
 mod provide;
+
+#[cfg(torvane_core_error)]
+use core::error;
+#[cfg(not(torvane_core_error))]
+use std::error;
 
 pub use torvane_impl::Error;
 
@@ -448,7 +513,7 @@ pub use torvane_impl::Error;
 pub mod __private {
     pub use crate::as_display::AsDisplay;
     pub use crate::as_dyn_error::AsDynError;
-    #[cfg(torvane_provide)]
+    #[cfg(all(torvane_provide, feature = "std"))]
     pub use crate::provide::{provide_backtrace, TorvaneProvide};
     pub use crate::__torvane_provide_method as provide_method;
 }

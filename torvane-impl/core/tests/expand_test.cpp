@@ -550,7 +550,8 @@ TEST(Types, Location) {
       {"&'static Locations", false, false},
   };
   for (const Case& c : kCases) {
-    Model m(std::string("struct S<'a, T> { f: ") + c.type + " }");
+    std::string source = std::string("struct S<'a, T> { f: ") + c.type + " }";
+    Model m(source);  // the model's tokens view the source
     syntax::TypeId ty = m.s.fields[0].ty;
     EXPECT_EQ(derive::type_names_location(m.tree, ty), c.names_location) << c.type;
     EXPECT_EQ(derive::type_is_location(m.tree, ty), c.is_location) << c.type;

@@ -8,6 +8,7 @@
 #include <type_traits>  // std::enable_if_t, std::is_same_v
 #include <vector>       // std::vector
 
+#include "base/string.h"
 #include "base/string_view.h"
 #include "base/vector.h"
 
@@ -23,6 +24,10 @@ template <typename S, typename = std::enable_if_t<std::is_same_v<S, std::string_
 bool operator==(StringView a, const S& b) {
   return a == StringView(b);
 }
+
+// An owned string against a standard view: exact in both operands, so that it also wins
+// over libc++'s view comparison, whose first operand takes any conversion to a view.
+inline bool operator==(const String& a, std::string_view b) { return StringView(a) == StringView(b); }
 
 }  // namespace torvane::base
 

@@ -88,6 +88,7 @@ TokenStream DecodeInput(const Bytes& in) {
 TEST(WireTest, GroupsCrossAsRunsInnermostAndRightmostFirst) {
   base::Arena arena;
   base::ArenaScope scope(arena);
+  // clang-format off
   Bytes in = Bytes()
                  .Tag(Tag::Ident).Text("x")
                  .Tag(Tag::Open).Byte(0)
@@ -112,6 +113,7 @@ TEST(WireTest, GroupsCrossAsRunsInnermostAndRightmostFirst) {
                                             .Tag(Tag::Ident).Text("x").U32(1)
                                             .Tag(Tag::Nested)
                                             .Tag(Tag::Nested).b);
+  // clang-format on
 }
 
 // A repeated identifier crosses as the number of its first record; raw and plain
@@ -119,6 +121,7 @@ TEST(WireTest, GroupsCrossAsRunsInnermostAndRightmostFirst) {
 TEST(WireTest, RepeatedIdentifiersCrossByNumber) {
   base::Arena arena;
   base::ArenaScope scope(arena);
+  // clang-format off
   Bytes in = Bytes()
                  .Tag(Tag::Ident).Text("a")
                  .Tag(Tag::RawIdent).Text("a")
@@ -138,6 +141,7 @@ TEST(WireTest, RepeatedIdentifiersCrossByNumber) {
                      .Tag(Tag::Ident).Text("b").U32(5)
                      .Tag(Tag::ResolvedAt).U32(2)
                      .Tag(Tag::SameIdent).U32(0).U32(6).b);
+  // clang-format on
   auto back = fuzz::DecodeOutput(out.data(), out.size(), fuzz::TablesOf(ts));
   ASSERT_TRUE(back.has_value());
   EXPECT_TRUE(fuzz::SameAnswer(ts, *back));
@@ -196,11 +200,13 @@ TEST(WireTest, ResolutionPrecedesItsIdentifier) {
   ts[0].set_resolved_at(2);
   ts[1].text = "b";
   ts[1].span = 2;
+  // clang-format off
   EXPECT_EQ(testing::ToStd(Encode(ts)), Bytes()
                                             .Tag(Tag::Stream).U32(2)
                                             .Tag(Tag::ResolvedAt).U32(2)
                                             .Tag(Tag::Ident).Text("a").U32(1)
                                             .Tag(Tag::Ident).Text("b").U32(2).b);
+  // clang-format on
   EXPECT_EQ(testing::ToStd(EncodeInput(ts)),
             Bytes().Tag(Tag::Ident).Text("a").Tag(Tag::Ident).Text("b").b);
 }

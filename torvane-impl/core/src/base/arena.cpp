@@ -21,8 +21,6 @@ struct alignas(alignof(std::max_align_t)) Arena::Chunk {
 };
 
 namespace {
-// A chunk holds enough for a typical expansion's vectors and text.
-constexpr size_t kChunkSize = Arena::kChunkSize;
 constexpr size_t kAlign = alignof(std::max_align_t);
 // How many chunks the process keeps for its next arenas.
 constexpr size_t kKeptChunks = 4;

@@ -53,7 +53,7 @@ void placeholder_from_impls(const syntax::Tree& tree, const syntax::DeriveInput&
     bool first = false;
     converted.Insert(token::SequenceOf(tree.tokens, written), &first);
     if (!first) return;
-    impl_attributes(b);
+    impl_attributes(tree, b);
     b.Ident("impl").Append(g.impl_generics).Code("::core::convert::From<");
     b.Append(tree.tokens, written).Code("> for").Append(tree.tokens[input.ident]);
     b.Append(g.type_generics).Append(g.where_clause);
@@ -67,7 +67,7 @@ void placeholder_from_impls(const syntax::Tree& tree, const syntax::DeriveInput&
   }
 }
 
-// The placeholder `std::error::Error`, `Display` and `From` implementations after the
+// The placeholder error, `Display` and `From` implementations after the
 // errors, so that code using the type as an error reports nothing further.
 TokenStream fallback(const syntax::Tree& tree, const syntax::DeriveInput& input,
                      const error::Error& error) {
@@ -76,8 +76,8 @@ TokenStream fallback(const syntax::Tree& tree, const syntax::DeriveInput& input,
   SplitGenerics g = split_for_impl(tree, input.generics);
   const token::Token& ident = tree.tokens[input.ident];
 
-  impl_attributes(b);
-  b.Ident("impl").Append(g.impl_generics).Code("std::error::Error for");
+  impl_attributes(tree, b);
+  b.Ident("impl").Append(g.impl_generics).Code(TORVANE_ERROR_TRAIT " for");
   b.Append(ident).Append(g.type_generics).Ident("where");
   const syntax::WhereClause& w = input.generics.where_clause;
   if (w.predicate_count > 0) {
@@ -87,7 +87,7 @@ TokenStream fallback(const syntax::Tree& tree, const syntax::DeriveInput& input,
   b.Code("for<'workaround>").Append(ident).Append(g.type_generics);
   b.Code(": ::core::fmt::Debug, {}");
 
-  impl_attributes(b);
+  impl_attributes(tree, b);
   b.Ident("impl").Append(g.impl_generics).Code("::core::fmt::Display for");
   b.Append(ident).Append(g.type_generics).Append(g.where_clause);
   b.Open(token::Delim::Brace);

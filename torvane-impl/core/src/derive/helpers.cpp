@@ -1,6 +1,7 @@
 #include "derive/helpers.h"
 
 #include "base/arena.h"
+#include "base/string.h"
 #include "derive/generics.h"
 #include "derive/prop.h"
 #include "derive/span.h"
@@ -14,19 +15,19 @@ using token::kCallSite;
 namespace {
 
 // Code every expansion emits, in tokens the compiler makes once.
-constexpr token::FixedCode<13> kImplAttributes{
-    "#[allow(unused_qualifications, deprecated)] #[automatically_derived]"};
+constexpr token::FixedCode<4> kImplAttributes{"#[automatically_derived]"};
+constexpr token::FixedCode<7> kAllowDeprecated{"#[allow(deprecated)]"};
 constexpr token::FixedCode<31> kFmtSignature{
     "fn fmt(&self, __formatter: &mut ::core::fmt::Formatter) -> ::core::fmt::Result"};
-constexpr token::FixedCode<33> kSourceSignature{
-    "fn source(&self) -> ::core::option::Option<&(dyn std::error::Error + 'static)>"};
+constexpr token::FixedCode<35> kSourceSignature{
+    "fn source(&self) -> ::core::option::Option<&(dyn " TORVANE_ERROR_TRAIT " + 'static)>"};
 constexpr token::FixedCode<13> kSomeOpen{"::core::option::Option::Some("};
-constexpr token::FixedCode<12> kFromSignature{"#[allow(deprecated)] fn from(source:"};
+constexpr token::FixedCode<5> kFromSignature{"fn from(source:"};
 constexpr token::FixedCode<4> kTrackCaller{"#[track_caller]"};
 constexpr token::FixedCode<14> kLocationCaller{"::core::panic::Location::caller()"};
-constexpr token::FixedCode<11> kUseAsDisplay{"use torvane::__private::AsDisplay as _;"};
+constexpr token::FixedCode<13> kUseAsDisplay{"use ::torvane::__private::AsDisplay as _;"};
 constexpr token::FixedCode<4> kAsDynError{".as_dyn_error()"};
-constexpr token::FixedCode<7> kErrorTrait{"std::error::Error"};
+constexpr token::FixedCode<9> kErrorTrait{TORVANE_ERROR_TRAIT};
 constexpr token::FixedCode<9> kDisplayTrait{"::core::fmt::Display"};
 constexpr token::FixedCode<9> kFromTrait{"::core::convert::From"};
 
@@ -79,16 +80,121 @@ void member_tokens(const Member& member, Builder& out) {
   }
 }
 
-void fields_pat(const base::Vector<Field>& fields, Builder& out) {
+namespace {
+
+// Whether the identifier at `i` names an argument (`, name = value`) rather than a value.
+bool is_argument_name(const token::TokenStream& args, size_t i) {
+  if (i > 0 && !args[i - 1].IsPunct(',')) return false;
+  if (i + 1 >= args.size() || !args[i + 1].IsPunct('=')) return false;
+  return i + 2 >= args.size() || !args[i + 2].IsPunct('=');
+}
+
+// Marks the named field written `name`, or `r#name` when `raw_too`.
+void mark_named(base::StringView name, const base::Vector<Field>& fields,
+                base::Vector<bool>& read, bool raw_too = false) {
+  for (size_t p = 0; p < fields.size(); ++p) {
+    const Member& m = fields[p].member;
+    if (!m.named) continue;
+    base::StringView text = m.ident.text;
+    if (text == name || (raw_too && text.size() == name.size() + 2 && text[0] == 'r' &&
+                         text[1] == '#' && text.substr(2) == name)) {
+      read[p] = true;
+    }
+  }
+}
+
+bool is_name_char(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+         c == '_' || static_cast<unsigned char>(c) >= 0x80;
+}
+
+// The names a string literal among the arguments may capture inline, as in a nested
+// `format!("{name}")`: each `{name` that is no escaped `{{`. A field it names is read, as
+// when every field was bound.
+void mark_captured(base::StringView literal, const base::Vector<Field>& fields,
+                   base::Vector<bool>& read) {
+  for (size_t i = 0; i < literal.size(); ++i) {
+    if (literal[i] != '{') continue;
+    if (i + 1 < literal.size() && literal[i + 1] == '{') {
+      ++i;
+      continue;
+    }
+    size_t end = i + 1;
+    while (end < literal.size() && is_name_char(literal[end])) ++end;
+    if (end == i + 1) continue;
+    mark_named(literal.substr(i + 1, end - i - 1), fields, read, /*raw_too=*/true);
+    i = end - 1;
+  }
+}
+
+}  // namespace
+
+base::Vector<bool> fields_read(const Display& display, const base::Vector<Field>& fields) {
+  base::Vector<bool> read(fields.size(), false);
+  for (const auto& [position, trait] : display.field_traits) read[position] = true;
+  const token::TokenStream& args = display.args;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const token::Token& t = args[i];
+    if (t.kind == token::Kind::Literal && t.lit_kind() == token::LitKind::Str) {
+      mark_captured(t.text, fields, read);
+      continue;
+    }
+    if (t.kind != token::Kind::Ident || (i > 0 && args[i - 1].IsPunct('.'))) continue;
+    if (is_argument_name(args, i)) continue;
+    mark_named(t.text, fields, read);
+  }
+  return read;
+}
+
+namespace {
+
+// How the display pattern binds a field: positional ones and those the display reads by
+// their names, the source (which `source` reads) not at all, the others under a name
+// beginning with `_`.
+enum class Binding : uint8_t { Name, Rest, Throwaway };
+
+Binding binding_of(const base::Vector<Field>& fields, const base::Vector<bool>& read,
+                   size_t i) {
+  if (!fields[i].member.named || read[i]) return Binding::Name;
+  return &fields[i] == source_field(fields) ? Binding::Rest : Binding::Throwaway;
+}
+
+}  // namespace
+
+bool binds_any(const base::Vector<Field>& fields, const base::Vector<bool>& read) {
+  for (size_t i = 0; i < fields.size(); ++i) {
+    if (binding_of(fields, read, i) != Binding::Rest) return true;
+  }
+  return false;
+}
+
+void fields_pat(const base::Vector<Field>& fields, const base::Vector<bool>& read, Builder& out) {
   bool positional = !fields.empty() && !fields[0].member.named;
   out.Open(positional ? Delim::Paren : Delim::Brace);
+  bool rest = false;
+  bool first = true;
   for (size_t i = 0; i < fields.size(); ++i) {
-    if (i > 0) out.Punct(',');
-    if (positional) {
-      positional_binding(fields[i].member, out);
-    } else {
-      out.Append(fields[i].member.ident);
+    const Member& member = fields[i].member;
+    Binding binding = binding_of(fields, read, i);
+    if (binding == Binding::Rest) {
+      rest = true;
+      continue;
     }
+    if (!first) out.Punct(',');
+    first = false;
+    if (positional) {
+      positional_binding(member, out);
+    } else if (binding == Binding::Name) {
+      out.Append(member.ident);
+    } else {
+      base::String name("__");
+      name.append(member.ident.text);
+      out.Append(member.ident).Punct(':').Ident(base::Arena::Current().Intern(name));
+    }
+  }
+  if (rest) {
+    if (!first) out.Punct(',');
+    out.Punct("..");
   }
   out.Close();
 }
@@ -108,10 +214,12 @@ void from_initializer(const syntax::Tree& tree, const Field& from, FromExtras ex
   if (backtrace != nullptr) {
     member_tokens(backtrace->member, out);
     out.Punct(':');
+    // At the field, so that a crate without std gets its one error there.
+    token::SpanScope keep(out, token::ResolvedAtCallSite(member_span(backtrace->member)));
     if (type_is_option(tree, backtrace->ty)) {
-      out.Code("::core::option::Option::Some(std::backtrace::Backtrace::capture()),");
+      out.Code("::core::option::Option::Some(::std::backtrace::Backtrace::capture()),");
     } else {
-      out.Code("::core::convert::From::from(std::backtrace::Backtrace::capture()),");
+      out.Code("::core::convert::From::from(::std::backtrace::Backtrace::capture()),");
     }
   }
   if (extras.location != nullptr) {
@@ -131,16 +239,25 @@ void use_as_display(bool uses_as_display, Builder& out) {
   if (uses_as_display) out.Code(kUseAsDisplay);
 }
 
-void impl_attributes(Builder& out) {
+bool has_deprecated(const syntax::Tree& tree) {
+  for (const syntax::Attribute& a : tree.attributes) {
+    if (a.path_is_ident && tree.tokens[a.path.begin].IsIdent("deprecated")) return true;
+  }
+  return false;
+}
+
+void impl_attributes(const syntax::Tree& tree, Builder& out) {
+  if (has_deprecated(tree)) out.Code(kAllowDeprecated);
   out.Code(kImplAttributes);
 }
 
 
-void emit_impl(Builder& out, const SplitGenerics& generics, const token::CodeRun& trait,
-               const token::TokenStream& trait_args, const token::Token& ident,
-               const token::TokenStream& where_clause, const token::TokenStream& body) {
+void emit_impl(Builder& out, const syntax::Tree& tree, const SplitGenerics& generics,
+               const token::CodeRun& trait, const token::TokenStream& trait_args,
+               const token::Token& ident, const token::TokenStream& where_clause,
+               const token::TokenStream& body) {
   out.Span(kCallSite);
-  impl_attributes(out);
+  impl_attributes(tree, out);
   out.Ident("impl").Append(generics.impl_generics).Code(trait).Append(trait_args).Ident("for");
   out.Append(ident).Append(generics.type_generics).Append(where_clause);
   out.Open(Delim::Brace).Append(body).Close();
@@ -150,14 +267,14 @@ void emit_error_impl(Builder& out, const syntax::Tree& tree, const syntax::Gener
                      const SplitGenerics& split, const token::Token& ident,
                      InferredBounds& bounds, const token::TokenStream& methods) {
   insert_self_bounds(tree, generics, bounds);
-  emit_impl(out, split, kErrorTrait, {}, ident,
+  emit_impl(out, tree, split, kErrorTrait, {}, ident,
             bounds.augment_where_clause(tree, generics), methods);
 }
 
 void emit_display_impl(Builder& out, const syntax::Tree& tree, const syntax::Generics& generics,
                        const SplitGenerics& split, const token::Token& ident,
                        const InferredBounds& bounds, const token::TokenStream& method) {
-  emit_impl(out, split, kDisplayTrait, {}, ident,
+  emit_impl(out, tree, split, kDisplayTrait, {}, ident,
             bounds.augment_where_clause(tree, generics), method);
 }
 
@@ -173,7 +290,7 @@ void emit_from_impl(Builder& out, const syntax::Tree& tree, const SplitGenerics&
   body.Code("-> Self").Open(Delim::Brace).Append(path);
   from_initializer(tree, from, extras, body);
   body.Close();
-  emit_impl(out, generics, kFromTrait, args.Take(), ident,
+  emit_impl(out, tree, generics, kFromTrait, args.Take(), ident,
             generics.where_clause, body.Take());
 }
 
@@ -202,10 +319,12 @@ void transparent_source(const syntax::Tree& tree, const Field& field,
                         token::SpanId keyword_span, const token::TokenStream& value,
                         InferredBounds& bounds, Builder& out) {
   if (field.mentions_type_param && !field.names_item) {
-    bounds.insert(type_tokens(tree, field.ty), Builder().Code("std::error::Error").Take());
+    bounds.insert(type_tokens(tree, field.ty), Builder().Code(kErrorTrait).Take());
   }
-  token::SpanScope keep(out, keyword_span);
-  out.Code("std::error::Error::source(").Append(value).Code(".as_dyn_error())");
+  // Located at the keyword, resolved at the call site: the path resolves as the derive's
+  // own code does, also in a 2015 crate.
+  token::SpanScope keep(out, token::ResolvedAtCallSite(keyword_span));
+  out.Code(TORVANE_ERROR_TRAIT "::source(").Append(value).Code(".as_dyn_error())");
 }
 
 void some_source(const syntax::Tree& tree, const Field& src, const token::TokenStream& value,
@@ -217,7 +336,7 @@ void some_source(const syntax::Tree& tree, const Field& src, const token::TokenS
     if (src.names_item) {
       bound.Code("'static");
     } else {
-      bound.Code("std::error::Error + 'static");
+      bound.Code(TORVANE_ERROR_TRAIT " + 'static");
     }
     bounds.insert(unoptional_type(tree, src.ty), bound.Take());
   }
@@ -237,7 +356,7 @@ void source_signature(Builder& out) {
 }
 
 void open_provide(Builder& out) {
-  out.Span(kCallSite).Code("torvane::__private::provide_method! { self, request,");
+  out.Span(kCallSite).Code("::torvane::__private::provide_method! { self, request,");
   out.Open(Delim::Brace);
 }
 
@@ -249,7 +368,7 @@ const Field* provide_source_field(const base::Vector<Field>& fields, bool transp
 
 void forward_request(Builder& out, bool optional, const token::TokenStream& value,
                      token::SpanId span) {
-  token::SpanScope keep(out, span);
+  token::SpanScope keep(out, token::ResolvedAtCallSite(span));
   if (optional) {
     out.Code("if let ::core::option::Option::Some(source) =").Append(value);
     out.Code("{ source.torvane_provide(");
@@ -265,7 +384,7 @@ void offer_backtrace(Builder& out, bool optional, const token::TokenStream& valu
   if (optional) {
     out.Code("if let ::core::option::Option::Some(backtrace) =").Append(value).Code("{");
   }
-  out.Code("torvane::__private::provide_backtrace(request,");
+  out.Code("::torvane::__private::provide_backtrace(request,");
   out.Append(optional ? Builder().Ident("backtrace").Take() : value).Code(");");
   if (optional) out.Close();
 }

@@ -19,10 +19,8 @@ using token::TokenStream;
 constexpr token::FixedCode<2> kPathSep{"::"};
 constexpr token::FixedCode<2> kArrow{"=>"};
 constexpr token::FixedCode<19> kNoSourceArm{"{..} => ::core::option::Option::None,"};
-constexpr token::FixedCode<22> kSourceMatch{
-    "{ use torvane::__private::AsDynError as _; #[allow(deprecated)] match self {"};
-constexpr token::FixedCode<15> kDisplayMatch{
-    "#[allow(unused_variables, deprecated, clippy::used_underscore_binding)] match"};
+constexpr token::FixedCode<17> kSourceMatch{
+    "{ use ::torvane::__private::AsDynError as _; match self {"};
 
 // `«Enum»::«Variant»`, the `::` at the call site.
 Builder& variant_path(const Enum& e, const Variant& v, Builder& out) {
@@ -93,11 +91,11 @@ void provide_arm(const Enum& e, const Variant& v, Builder& out) {
   }
   if (src != nullptr && src->member == bt->member) {
     binding_pattern(e, v, {{&bt->member, "source"}}, out);
-    out.Code("=> { use torvane::__private::TorvaneProvide as _;");
+    out.Code("=> { use ::torvane::__private::TorvaneProvide as _;");
     forward_binding_to_source(tree, *src, out);
   } else if (src != nullptr && bt->attrs.backtrace == nullptr) {
     binding_pattern(e, v, {{&bt->member, "backtrace"}, {&src->member, "source"}}, out);
-    out.Code("=> { use torvane::__private::TorvaneProvide as _;");
+    out.Code("=> { use ::torvane::__private::TorvaneProvide as _;");
     forward_binding_to_source(tree, *src, out);
     provide_bound_backtrace(tree, *bt, out);
   } else {
@@ -110,7 +108,7 @@ void provide_arm(const Enum& e, const Variant& v, Builder& out) {
 
 void enum_provide_method(const Enum& e, Builder& out) {
   open_provide(out);
-  out.Code("#[allow(deprecated)] match self {");
+  out.Code("match self {");
   for (const Variant& v : e.variants) provide_arm(e, v, out);
   out.Close();
   close_provide(out);
@@ -119,7 +117,13 @@ void enum_provide_method(const Enum& e, Builder& out) {
 // One display arm; its bounds go into `bounds`.
 void display_arm(const Enum& e, const Variant& v, InferredBounds& bounds, Builder& out) {
   variant_path(e, v, out.Span(kCallSite));
-  fields_pat(v.fields, out);
+  base::Vector<bool> read(v.fields.size(), false);
+  if (v.attrs.display) {
+    read = fields_read(*v.attrs.display, v.fields);
+  } else {
+    read[0] = true;
+  }
+  fields_pat(v.fields, read, out);
   out.Code(kArrow);
   if (v.attrs.display) {
     insert_display_bounds(*e.tree, v.fields, v.attrs.display->field_traits, bounds);
@@ -148,7 +152,7 @@ void enum_display_impl(const Enum& e, const SplitGenerics& g, Builder& out) {
   fmt_signature(method);
   method.Open(Delim::Brace);
   use_as_display(uses_as_display, method);
-  method.Code(kDisplayMatch);
+  method.Ident("match");
   if (e.variants.empty()) method.Punct('*');
   method.Code("self {");
   for (const Variant& v : e.variants) display_arm(e, v, bounds, method);

@@ -1,4 +1,4 @@
-// The implementations for a struct: `std::error::Error` with `source` and `provide`,
+// The implementations for a struct: the error trait with `source` and `provide`,
 // `Display` from a format string or by forwarding, and `From` for a `#[from]` field.
 #include "derive/generics.h"
 #include "derive/helpers.h"
@@ -64,7 +64,7 @@ void struct_provide_method(const Struct& s, Builder& out) {
   const Field* src = provide_source_field(s.fields, s.attrs.transparent.has_value());
   open_provide(out);
   if (src != nullptr) {
-    out.Code("use torvane::__private::TorvaneProvide as _;");
+    out.Code("use ::torvane::__private::TorvaneProvide as _;");
     forward_to_source(tree, *src, out);
   }
   if (src == nullptr || !(src->member == bt->member)) provide_own_backtrace(tree, *bt, out);
@@ -86,9 +86,12 @@ bool struct_display_body(const Struct& s, base::Vector<base::Pair<uint32_t, Trai
   const Display& d = *s.attrs.display;
   traits = d.field_traits;
   use_as_display(d.uses_as_display, out);
-  out.Code("#[allow(unused_variables, deprecated)] let Self");
-  fields_pat(s.fields, out);
-  out.Code("= self;");
+  base::Vector<bool> read = fields_read(d, s.fields);
+  if (binds_any(s.fields, read)) {
+    out.Code("let Self");
+    fields_pat(s.fields, read, out);
+    out.Code("= self;");
+  }
   render_display(d, out);
   return true;
 }
@@ -100,7 +103,6 @@ void struct_display_impl(const Struct& s, const SplitGenerics& g, Builder& out) 
   InferredBounds bounds;
   insert_display_bounds(*s.tree, s.fields, traits, bounds);
   Builder method;
-  method.Code("#[allow(clippy::used_underscore_binding)]");
   fmt_signature(method);
   method.Open(Delim::Brace).Append(body.Take()).Close();
   emit_display_impl(out, *s.tree, *s.generics, g, s.ident, bounds, method.Take());
@@ -116,7 +118,7 @@ TokenStream impl_struct(Struct s) {
   Builder body;
   if (struct_source_body(s, error_bounds, body)) {
     source_signature(methods);
-    methods.Open(Delim::Brace).Code("use torvane::__private::AsDynError as _;");
+    methods.Open(Delim::Brace).Code("use ::torvane::__private::AsDynError as _;");
     methods.Append(body.Take()).Close();
   }
   struct_provide_method(s, methods);

@@ -13,8 +13,8 @@ struct Formatted {
 };
 
 // `source` formatted by `rustfmt --edition 2021`: the program named by the RUSTFMT
-// environment variable, else `rustfmt` looked up on PATH. NotFound when there is none
-// (and on systems without POSIX processes).
+// environment variable, else `rustfmt` looked up on PATH (on Windows also as `.exe`).
+// NotFound when there is none (and on systems with neither POSIX nor Windows processes).
 Formatted Rustfmt(const std::string& source);
 
 }  // namespace torvane::expand
