@@ -19,7 +19,7 @@
 
 namespace {
 
-constexpr std::string_view kWorkedExample = R"(
+constexpr std::string_view kPlaceholderAndSource = R"(
 #[error("failed to read {path}")]
 pub struct ReadError { path: PathBuf, #[source] source: io::Error })";
 
@@ -137,9 +137,9 @@ void BM_DistinctPlaceholders(benchmark::State& state) {
 // The fitted order (printed as BigO) must stay N or NlgN; quadratic work shows as N^2.
 BENCHMARK(BM_DistinctPlaceholders)->Arg(1000)->Arg(3000)->Arg(10000)->Complexity()
     ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Engine, worked_example, kWorkedExample);
+BENCHMARK_CAPTURE(BM_Engine, placeholder_and_source, kPlaceholderAndSource);
 BENCHMARK_CAPTURE(BM_Engine, generic_from_backtrace, kGeneric);
-BENCHMARK_CAPTURE(BM_CAbi, worked_example, kWorkedExample);
+BENCHMARK_CAPTURE(BM_CAbi, placeholder_and_source, kPlaceholderAndSource);
 BENCHMARK_CAPTURE(BM_CAbi, generic_from_backtrace, kGeneric);
 BENCHMARK(BM_EngineCorpus);
 BENCHMARK(BM_CAbiCorpus);

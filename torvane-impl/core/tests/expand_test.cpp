@@ -21,7 +21,6 @@
 #include "derive/fmt.h"
 #include "derive/generics.h"
 #include "derive/prop.h"
-#include "derive/scan_expr.h"
 #include "derive/valid.h"
 #include "error/messages.h"
 #include "entry.h"
@@ -277,7 +276,7 @@ constexpr int kFailingCheckLine = __LINE__ + 4;
 
 // An expansion that stops at a failed internal check, as a fault in the engine would.
 token::TokenStream FailingExpansion(derive::Derivation&) {
-  CHECK(1 + 1 == 3);
+  TORVANE_CHECK(1 + 1 == 3);
   return {};
 }
 
@@ -823,6 +822,11 @@ TEST(Shorthand, ExplicitNamedArgs) {
       // Only a name that begins an argument counts; the scanner finds where each ends.
       {", f::<A, b = C>()", ""},
       {", |a, b| a == b, c = 1", "c"},
+      // Where the scanner cannot step over an argument, every `, name =` outside a group
+      // counts.
+      {", x as, y = 1", "y"},
+      {", , y = 1", "y"},
+      {", x as, f::<A, b = C>()", "b"},
   };
   for (const TextCase& c : kCases) {
     base::Arena arena;
@@ -839,73 +843,10 @@ TEST(Shorthand, ExplicitNamedArgs) {
   }
 }
 
-// The expression scanner stops at the comma that ends an argument, or fails.
-TEST(ScanExpr, Table) {
-  // expected: the tokens left after the scan, or "error: message"
-  static const TextCase kCases[] = {
-      {"a + b", ""},
-      {"a +", "error: expected identifier"},
-      {"f(x, y), z = 1", ", z = 1"},
-      {"Point { x: 1, y: 2 }, w", ", w"},
-      {"if p { Point } else { q }, w", ", w"},
-      {"match v { _ => 0 }", ""},
-      {"while i < n { i += 1 }", ""},
-      {"for x in xs { f(x) }", ""},
-      {"if let Some(x) = y { x } else { 0 }", ""},
-      {"if a { b } else if c { d } else { e }, x = 1", ", x = 1"},
-      {"|x| x + 1", ""},
-      {"|a, b| a + b, c", ", c"},
-      {"move |x| x", ""},
-      {"async move { 1 }", ""},
-      {"|x| -> u8 { x }", ""},
-      {"for<'a> |x: &'a u8| *x", ""},
-      {"x as u8, y", ", y"},
-      {"x as Vec<u8, A>, y", ", y"},
-      {"x.await", ""},
-      {"x.0", ""},
-      {"x.len()", ""},
-      {"x.into::<u8>()", ""},
-      {"f::<A, B>(c), d", ", d"},
-      {"<A as Tr<B, C>>::X, d", ", d"},
-      {"a < b, c > d", ", c > d"},
-      {"x?", ""},
-      {"v[0]", ""},
-      {"'outer: loop { break 'outer }", ""},
-      {"return", ""},
-      {"return x", ""},
-      {"break", ""},
-      {"continue 'a", ""},
-      {"..", ""},
-      {"&raw const x", ""},
-      {"&mut x", ""},
-      {"&raw", ""},
-      {"#[attr] x", ""},
-      {"# x", "error: unsupported expression"},
-      {"x.match", "error: unsupported expression"},
-      {", x", "error: expected identifier"},
-      {"if a", "error: unsupported expression"},
-      {"-1.5e3 * -x, y", ", y"},
-      {"!done && r#match", ""},
-  };
-  for (const TextCase& c : kCases) {
-    base::Arena arena;
-    base::ArenaScope scope(arena);
-    lex::Lexed lexed = lex::Lex(c.input);
-    ASSERT_FALSE(lexed.error) << c.input;
-    syntax::Tree scratch(lexed.tokens);
-    syntax::Cursor cursor = syntax::Cursor::Over(lexed.tokens);
-    error::Status status = derive::scan_expr(scratch, cursor);
-    std::string rest = status ? "error: " + std::string(status->messages()[0].text)
-                              : token::Print(lexed.tokens, token::Range{cursor.pos, cursor.end});
-    EXPECT_EQ(rest, c.expected) << c.input;
-  }
-}
-
-// Every fixed message is expected by a row of the error tables above, or by one of the
-// two tests that check the others: the Entry tests the internal error, the ScanExpr
-// table the display argument the scanner cannot step over.
+// Every fixed message is expected by a row of the error tables above, or by the Entry
+// tests, which check the internal error.
 TEST(Messages, EachIsExpectedSomewhere) {
-  std::set<std::string_view> expected = {msg::InternalError, msg::UnsupportedExpression};
+  std::set<std::string_view> expected = {msg::InternalError};
   auto add = [&expected](const auto& table) {
     for (const ErrorCase& c : table) expected.insert(c.message);
   };

@@ -23,6 +23,7 @@ using token::Kind;
 using token::TokenStream;
 
 using torvane::testing::Item;
+using torvane::testing::TextCase;
 
 std::string Text(const Tree& tree, Range r) { return token::Print(tree.tokens, r); }
 
@@ -482,6 +483,66 @@ TEST(SyntaxTest, ParseTypeStopsAfterTheType) {
     ASSERT_TRUE(ty.ok());
     EXPECT_EQ(Text(tree, tree.type(ty.value()).tokens), c.type);
     EXPECT_EQ(Text(tree, Range{cursor.pos, cursor.end}), c.rest);
+  }
+}
+
+// The expression scanner stops at the comma that ends an expression, or fails.
+TEST(SyntaxTest, SkipExpressionStopsAtTheCommaThatEndsIt) {
+  // expected: the tokens left after the scan, or "error: message"
+  static const TextCase kCases[] = {
+      {"a + b", ""},
+      {"f(x, y), z = 1", ", z = 1"},
+      {"Point { x: 1, y: 2 }, w", ", w"},
+      {"if p { Point } else { q }, w", ", w"},
+      {"match v { _ => 0 }", ""},
+      {"while i < n { i += 1 }", ""},
+      {"for x in xs { f(x) }", ""},
+      {"if let Some(x) = y { x } else { 0 }", ""},
+      {"if a { b } else if c { d } else { e }, x = 1", ", x = 1"},
+      {"|x| x + 1", ""},
+      {"|a, b| a + b, c", ", c"},
+      {"move |x| x", ""},
+      {"async move { 1 }", ""},
+      {"|x| -> u8 { x }", ""},
+      {"for<'a> |x: &'a u8| *x", ""},
+      {"x as u8, y", ", y"},
+      {"x as Vec<u8, A>, y", ", y"},
+      {"x.await", ""},
+      {"x.0", ""},
+      {"x.len()", ""},
+      {"x.into::<u8>()", ""},
+      {"f::<A, B>(c), d", ", d"},
+      {"<A as Tr<B, C>>::X, d", ", d"},
+      {"a < b, c > d", ", c > d"},
+      {"x?", ""},
+      {"v[0]", ""},
+      {"'outer: loop { break 'outer }", ""},
+      {"return", ""},
+      {"return x", ""},
+      {"break", ""},
+      {"continue 'a", ""},
+      {"..", ""},
+      {"&raw const x", ""},
+      {"&mut x", ""},
+      {"&raw", ""},
+      {"#[attr] x", ""},
+      {", x", "error: expected expression"},
+      {"x as, y", "error: expected type"},
+      {"|x| -> , y", "error: expected type"},
+      {"-1.5e3 * -x, y", ", y"},
+      {"!done && r#match", ""},
+  };
+  for (const TextCase& c : kCases) {
+    base::Arena arena;
+    base::ArenaScope scope(arena);
+    lex::Lexed lexed = lex::Lex(c.input);
+    ASSERT_FALSE(lexed.error) << c.input;
+    Tree scratch(lexed.tokens);
+    Cursor cursor = Cursor::Over(lexed.tokens);
+    error::Status status = SkipExpression(scratch, cursor);
+    std::string rest = status ? "error: " + std::string(status->messages()[0].text)
+                              : token::Print(lexed.tokens, token::Range{cursor.pos, cursor.end});
+    EXPECT_EQ(rest, c.expected) << c.input;
   }
 }
 

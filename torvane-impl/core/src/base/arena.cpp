@@ -183,7 +183,7 @@ void* ReallocateStorage(void* old, size_t used, size_t bytes, bool* in_arena) {
 }
 
 Arena& Arena::Current() {
-  CHECK(current_arena != nullptr);
+  TORVANE_CHECK(current_arena != nullptr);
   return *current_arena;
 }
 

@@ -50,11 +50,11 @@ class Optional {
   TORVANE_INLINE T* operator->() { return &value_; }
   TORVANE_INLINE const T* operator->() const { return &value_; }
   T& value() {
-    CHECK(has_value_);
+    TORVANE_CHECK(has_value_);
     return value_;
   }
   const T& value() const {
-    CHECK(has_value_);
+    TORVANE_CHECK(has_value_);
     return value_;
   }
   T value_or(const T& fallback) const { return has_value_ ? value_ : fallback; }

@@ -15,9 +15,6 @@ using token::Range;
 using token::Token;
 using token::TokenStream;
 
-Error AtAttribute(base::StringView text, const syntax::Tree& tree, const Attribute& a) {
-  return Error(text, tree.tokens, a.tokens);
-}
 
 // `#[source]` and `#[backtrace]` take no arguments.
 error::Status CheckBare(const syntax::Tree& tree, const Attribute& a) {
@@ -30,7 +27,7 @@ error::Status CheckBare(const syntax::Tree& tree, const Attribute& a) {
 error::Status SetMarker(const syntax::Tree& tree, const Attribute& a,
                          const Attribute*& slot, base::StringView duplicate) {
   TORVANE_RETURN_IF_ERROR(CheckBare(tree, a));
-  if (slot != nullptr) return AtAttribute(duplicate, tree, a);
+  if (slot != nullptr) return attr::AtAttribute(duplicate, tree, &a);
   slot = &a;
   return base::nullopt;
 }
@@ -46,7 +43,7 @@ const Token* StringLiteralAt(const TokenStream& ts, uint32_t i) {
 
 error::Status ParseTransparent(const syntax::Tree& tree, Attrs& attrs, const Attribute& a,
                                 uint32_t keyword, uint32_t end) {
-  if (attrs.transparent) return AtAttribute(error::msg::DuplicateTransparent, tree, a);
+  if (attrs.transparent) return attr::AtAttribute(error::msg::DuplicateTransparent, tree, &a);
   attrs.transparent = TransparentAttr{&a, tree.tokens[keyword].span};
   uint32_t next = keyword + 1;
   if (next < end) {
@@ -70,7 +67,7 @@ error::Status ParseFormat(const syntax::Tree& tree, Attrs& attrs, const Attribut
     display.member_refs = base::Move(args.members);
   }
   display.needs_formatting = !display.args.empty();
-  if (attrs.display) return AtAttribute(error::msg::DuplicateDisplay, tree, a);
+  if (attrs.display) return attr::AtAttribute(error::msg::DuplicateDisplay, tree, &a);
   attrs.display.emplace(base::Move(display));
   return base::nullopt;
 }
@@ -120,11 +117,15 @@ error::Status Get(const syntax::Tree& tree, syntax::AttrList list, Attrs& attrs)
       TORVANE_RETURN_IF_ERROR(
           SetMarker(tree, a, attrs.backtrace, error::msg::DuplicateBacktrace));
     } else if (name.IsIdent("from") && a.style == Attribute::Style::Path) {
-      if (attrs.from != nullptr) return AtAttribute(error::msg::DuplicateFrom, tree, a);
+      if (attrs.from != nullptr) return attr::AtAttribute(error::msg::DuplicateFrom, tree, &a);
       attrs.from = &a;
     }
   }
   return base::nullopt;
+}
+
+Error AtAttribute(base::StringView text, const syntax::Tree& tree, const Attribute* a) {
+  return Error(text, tree.tokens, a->tokens);
 }
 
 }  // namespace attr

@@ -67,6 +67,10 @@ namespace attr {
 // Parses the helper attributes among `list`, in source order, into the empty `attrs`.
 error::Status Get(const syntax::Tree& tree, syntax::AttrList list, Attrs& attrs);
 
+// The error `text` over the whole attribute `a`.
+error::Error AtAttribute(base::StringView text, const syntax::Tree& tree,
+                          const syntax::Attribute* a);
+
 }  // namespace attr
 
 error::Status ParseErrorAttribute(const syntax::Tree& tree, Attrs& attrs,

@@ -118,7 +118,7 @@ TokenStream Derivation::Expand() {
 }
 
 TokenStream Derivation::Fallback(const error::Error& error) {
-  CHECK(input_.ok());
+  TORVANE_CHECK(input_.ok());
   return FallbackAnswer(tree_, input_.value(), error);
 }
 

@@ -6,8 +6,8 @@
 #include "base/inline.h"
 #include "base/optional.h"
 #include "base/string.h"
-#include "derive/scan_expr.h"
 #include "syntax/cursor.h"
+#include "syntax/parse.h"
 #include "token/escape.h"
 #include "token/unicode.h"
 
@@ -136,15 +136,11 @@ base::StringView ValueText(const ValueReader& from, const ValueReader& to) {
   return base::Arena::Current().Intern(decoded);
 }
 
-bool CannotBeRaw(base::StringView name) {
-  return name == "self" || name == "super" || name == "crate" || name == "Self" || name == "_";
-}
-
 // A word that is a keyword in some edition, so that an argument named by it is written
 // raw (`r#type = …`); format strings write the name without `r#` (`{type}`). `self`
 // and the words like it cannot be raw and stay as they are (`self = self` is valid).
 bool ArgNeedsRaw(base::StringView name) {
-  return (token::IsKeyword(name) || name == "gen") && !CannotBeRaw(name);
+  return (token::IsKeyword(name) || name == "gen") && !token::CannotBeRaw(name);
 }
 
 // An identifier as format strings take one (`r#`? XID_Start or `_`, then XID_Continue);
@@ -161,7 +157,7 @@ base::Optional<Name> TakeIdent(ValueReader& r) {
   ValueReader start = r;
   while (ContinuesIdent(r.cp())) r.Bump();
   name.text = ValueText(start, r);
-  if (name.text == "_" || (name.raw && CannotBeRaw(name.text))) return base::nullopt;
+  if (name.text == "_" || (name.raw && token::CannotBeRaw(name.text))) return base::nullopt;
   return name;
 }
 
@@ -481,7 +477,7 @@ base::Optional<FmtArguments> TryExplicitNamedArgs(const TokenStream& args) {
     if (!c.EatPunct(',')) return base::nullopt;
     if (c.AtEnd()) break;
     if (NameEqualsAt(c)) TakeName(c, out);
-    if (scan_expr(scratch, c)) return base::nullopt;
+    if (syntax::SkipExpression(scratch, c)) return base::nullopt;
   }
   return out;
 }

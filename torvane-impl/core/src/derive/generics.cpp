@@ -16,12 +16,11 @@ ParamsInScope::ParamsInScope(const syntax::Tree& tree, const syntax::DeriveInput
   }
 }
 
-// The walk keeps its own stack, as types nest as deep as the input does.
 template <typename Pred>
 bool ParamsInScope::AnyPathType(syntax::TypeId id, Pred pred) const {
-  base::Vector<syntax::TypeId> pending;  // stays empty for a type without arguments
-  for (;; id = pending.back(), pending.pop_back()) {
-    const Type& ty = tree_.peeled(id);
+  syntax::TypeWalk walk(tree_, id);
+  do {
+    const Type& ty = walk.type();
     if (ty.kind == TypeKind::Path) {
       if (pred(ty)) return true;
       for (uint32_t s = 0; s < ty.count; ++s) {
@@ -29,12 +28,12 @@ bool ParamsInScope::AnyPathType(syntax::TypeId id, Pred pred) const {
         if (seg.args != syntax::Segment::Args::Angle) continue;
         for (uint32_t a = 0; a < seg.arg_count; ++a) {
           const syntax::GenericArg& arg = tree_.arg(seg, a);
-          if (arg.kind == syntax::GenericArg::Kind::Type) pending.push_back(arg.type);
+          if (arg.kind == syntax::GenericArg::Kind::Type) walk.Push(arg.type);
         }
       }
     }
-    if (pending.empty()) return false;
-  }
+  } while (walk.Next());
+  return false;
 }
 
 bool ParamsInScope::Intersects(syntax::TypeId id) const {

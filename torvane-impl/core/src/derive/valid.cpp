@@ -11,17 +11,14 @@ namespace {
 using error::Error;
 using error::Status;
 using syntax::Tree;
-
-Error at_attribute(base::StringView text, const Tree& tree, const syntax::Attribute* a) {
-  return Error(text, tree.tokens, a->tokens);
-}
+using attr::AtAttribute;
 
 Status CheckNonFieldAttrs(const Tree& tree, const Attrs& attrs) {
-  if (attrs.from) return at_attribute(error::msg::MisplacedFrom, tree, attrs.from);
-  if (attrs.source) return at_attribute(error::msg::MisplacedSource, tree, attrs.source);
-  if (attrs.backtrace) return at_attribute(error::msg::MisplacedBacktrace, tree, attrs.backtrace);
+  if (attrs.from) return AtAttribute(error::msg::MisplacedFrom, tree, attrs.from);
+  if (attrs.source) return AtAttribute(error::msg::MisplacedSource, tree, attrs.source);
+  if (attrs.backtrace) return AtAttribute(error::msg::MisplacedBacktrace, tree, attrs.backtrace);
   if (attrs.display && attrs.transparent) {
-    return at_attribute(error::msg::TransparentWithDisplay, tree, attrs.display->attribute);
+    return AtAttribute(error::msg::TransparentWithDisplay, tree, attrs.display->attribute);
   }
   return base::nullopt;
 }
@@ -59,31 +56,31 @@ Status CheckFieldAttrs(const Tree& tree, const base::Vector<Field>& fields) {
   bool has_backtrace = false;
   for (const Field& f : fields) {
     if (f.attrs.from) {
-      if (from) return at_attribute(error::msg::DuplicateFrom, tree, f.attrs.from);
+      if (from) return AtAttribute(error::msg::DuplicateFrom, tree, f.attrs.from);
       from = &f;
     }
     if (f.attrs.source) {
-      if (source) return at_attribute(error::msg::DuplicateSource, tree, f.attrs.source);
+      if (source) return AtAttribute(error::msg::DuplicateSource, tree, f.attrs.source);
       source = &f;
     }
     if (f.attrs.backtrace) {
-      if (backtrace) return at_attribute(error::msg::DuplicateBacktrace, tree, f.attrs.backtrace);
+      if (backtrace) return AtAttribute(error::msg::DuplicateBacktrace, tree, f.attrs.backtrace);
       backtrace = &f;
       has_backtrace = true;
     }
     if (f.attrs.transparent) {
-      return at_attribute(error::msg::TransparentOnField, tree, f.attrs.transparent->attribute);
+      return AtAttribute(error::msg::TransparentOnField, tree, f.attrs.transparent->attribute);
     }
     if (IsBacktrace(tree, f)) has_backtrace = true;
   }
   if (from && source && !SameMember(*from, *source)) {
-    return at_attribute(error::msg::FromNotSource, tree, from->attrs.from);
+    return AtAttribute(error::msg::FromNotSource, tree, from->attrs.from);
   }
   const Field* location = from ? LocationField(tree, fields) : nullptr;
   if (location) TORVANE_RETURN_IF_ERROR(CheckLocation(tree, fields, *location));
   bool has_location = location != nullptr;
   if (from && fields.size() > MaxFromFields(from, backtrace, has_backtrace, has_location)) {
-    return at_attribute(error::msg::FromExtraFields, tree, from->attrs.from);
+    return AtAttribute(error::msg::FromExtraFields, tree, from->attrs.from);
   }
   const Field* checked = source ? source : from;
   if (checked && ContainsNonStaticLifetime(tree, checked->ty)) {
@@ -110,7 +107,7 @@ Status ValidateFields(const Tree& tree, const base::Vector<Field>& fields, bool 
   TORVANE_RETURN_IF_ERROR(CheckFieldAttrs(tree, fields));
   for (const Field& f : fields) {
     if (f.attrs.display) {
-      return at_attribute(error::msg::MisplacedDisplay, tree, f.attrs.display->attribute);
+      return AtAttribute(error::msg::MisplacedDisplay, tree, f.attrs.display->attribute);
     }
   }
   return CheckBacktraceAttr(tree, fields, transparent);
@@ -128,10 +125,10 @@ Status ValidateStruct(const Struct& s) {
   TORVANE_RETURN_IF_ERROR(CheckNonFieldAttrs(tree, s.attrs));
   if (s.attrs.transparent) {
     if (s.fields.size() != 1) {
-      return at_attribute(error::msg::TransparentFieldCount, tree, s.attrs.transparent->attribute);
+      return AtAttribute(error::msg::TransparentFieldCount, tree, s.attrs.transparent->attribute);
     }
     if (const Field* f = FirstWithSource(s.fields)) {
-      return at_attribute(error::msg::TransparentStructSource, tree, f->attrs.source);
+      return AtAttribute(error::msg::TransparentStructSource, tree, f->attrs.source);
     }
   }
   return ValidateFields(tree, s.fields, s.attrs.transparent.has_value());
@@ -144,7 +141,7 @@ Status ValidateVariant(const Tree& tree, const Variant& v) {
       return Error(error::msg::TransparentFieldCount, tree.tokens, v.node->tokens);
     }
     if (const Field* f = FirstWithSource(v.fields)) {
-      return at_attribute(error::msg::TransparentVariantSource, tree, f->attrs.source);
+      return AtAttribute(error::msg::TransparentVariantSource, tree, f->attrs.source);
     }
   }
   return ValidateFields(tree, v.fields, v.attrs.transparent.has_value());
@@ -175,12 +172,11 @@ Status ValidateEnum(const Enum& e) {
 
 }  // namespace
 
-// Only a path's last segment and a reference's own lifetime are looked at; the walk
-// keeps its own stack, as types nest as deep as the input does.
+// Only a path's last segment and a reference's own lifetime are looked at.
 bool ContainsNonStaticLifetime(const Tree& tree, syntax::TypeId id) {
-  base::Vector<syntax::TypeId> pending;  // stays empty for a type without arguments
-  for (;; id = pending.back(), pending.pop_back()) {
-    const syntax::Type& ty = tree.peeled(id);
+  syntax::TypeWalk walk(tree, id);
+  do {
+    const syntax::Type& ty = walk.type();
     if (ty.kind == syntax::TypeKind::Reference) {
       if (ty.lifetime != syntax::kNone && !LifetimeIsStatic(tree, ty.lifetime)) return true;
     } else if (ty.kind == syntax::TypeKind::Path && ty.count != 0) {
@@ -191,11 +187,11 @@ bool ContainsNonStaticLifetime(const Tree& tree, syntax::TypeId id) {
             !LifetimeIsStatic(tree, arg.lifetime)) {
           return true;
         }
-        if (arg.kind == syntax::GenericArg::Kind::Type) pending.push_back(arg.type);
+        if (arg.kind == syntax::GenericArg::Kind::Type) walk.Push(arg.type);
       }
     }
-    if (pending.empty()) return false;
-  }
+  } while (walk.Next());
+  return false;
 }
 
 Status Validate(const Input& input) {

@@ -16,10 +16,6 @@ struct Cursor {
   static Cursor Over(const token::TokenStream& ts) {
     return Cursor{&ts, 0, static_cast<uint32_t>(ts.size())};
   }
-  // The contents of the group whose Open is at `open`.
-  static Cursor Inside(const token::TokenStream& ts, uint32_t open) {
-    return Cursor{&ts, open + 1, open + ts[open].partner};
-  }
 
   // Just the token tree at the cursor (nothing at the end).
   Cursor NextTree() const {
@@ -69,5 +65,21 @@ struct Cursor {
     return true;
   }
 };
+
+// What the token at the cursor is (false at the end): punctuation `ch`, the opening
+// delimiter of a `d` group, a non-raw identifier `name` (as a keyword is tested).
+TORVANE_INLINE bool AtPunct(const Cursor& c, char ch) {
+  const token::Token* t = c.Peek();
+  return t != nullptr && t->IsPunct(ch);
+}
+TORVANE_INLINE bool AtOpen(const Cursor& c, token::Delim d) {
+  const token::Token* t = c.Peek();
+  return t != nullptr && t->IsOpen(d);
+}
+template <size_t N>
+TORVANE_INLINE bool AtKeyword(const Cursor& c, const char (&name)[N]) {
+  const token::Token* t = c.Peek();
+  return t != nullptr && t->IsIdent(name);
+}
 
 }  // namespace torvane::syntax

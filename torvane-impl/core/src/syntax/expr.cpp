@@ -13,11 +13,6 @@ struct ExprScan {
   uint32_t angle = 0;   // depth of generic-argument brackets
 };
 
-// Multi-character operators, which the token stream gives as joint punctuation.
-constexpr base::StringView kLongOperators[] = {
-    "<<=", ">>=", "...", "..=", "::", "->", "=>", "==", "!=", "<=", ">=", "&&",
-    "||",  "<<",  ">>",  "+=",  "-=", "*=", "/=", "%=", "^=", "&=", "|=", ".."};
-
 // The operator at the cursor, joint punctuation taken together as rustc's lexer would.
 base::StringView OperatorAt(const Cursor& c, char (&buf)[3]) {
   uint32_t n = 0;
@@ -27,7 +22,7 @@ base::StringView OperatorAt(const Cursor& c, char (&buf)[3]) {
     buf[n++] = t->text[0];
     if (!t->IsJoint()) break;
   }
-  for (base::StringView op : kLongOperators) {
+  for (base::StringView op : token::kJointOperators) {
     if (op.size() <= n && op == base::StringView(buf, op.size())) return op;
   }
   return base::StringView(buf, 1);
@@ -161,3 +156,15 @@ error::Result<Range> SkipExpression(Parser& p, Cursor& c) {
 }
 
 }  // namespace torvane::syntax::parse_detail
+
+namespace torvane::syntax {
+
+error::Status SkipExpression(Tree& tree, Cursor& cursor) {
+  TORVANE_CHECK(cursor.tokens == &tree.tokens);
+  parse_detail::Parser p(tree);
+  TORVANE_ASSIGN_OR_RETURN(expr, parse_detail::SkipExpression(p, cursor));
+  (void)expr;
+  return base::nullopt;
+}
+
+}  // namespace torvane::syntax

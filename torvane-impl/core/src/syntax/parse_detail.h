@@ -103,12 +103,6 @@ bool IsNameIdent(const token::Token& t);
 // An identifier that may be a segment of a type path (`self`, `super`, `crate`, `Self`
 // included).
 bool IsSegmentIdent(const token::Token& t);
-// A non-raw identifier `name`, as a keyword is tested.
-template <size_t N>
-bool AtKeyword(const Cursor& c, const char (&name)[N]) {
-  const token::Token* t = c.Peek();
-  return t != nullptr && t->IsIdent(name);
-}
 
 // type.cpp
 error::Result<TypeId> ParseTypeIn(Parser& p, Cursor& c, bool allow_plus);

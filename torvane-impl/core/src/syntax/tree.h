@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>  // uint32_t, uint8_t
+#include "base/inline.h"
 #include "base/vector.h"
 
 #include "token/token.h"
@@ -174,7 +175,7 @@ struct Tree {
   // The type inside any invisible groups around `id` (a `$t:ty` a declarative macro
   // passed on), so that type queries see what the user wrote: for type nodes what
   // `Cursor::Peeled` is for tokens.
-  const Type& peeled(TypeId id) const {
+  TORVANE_INLINE const Type& peeled(TypeId id) const {
     while (types[id].kind == TypeKind::Group && types[id].elem != kNone) id = types[id].elem;
     return types[id];
   }
@@ -185,6 +186,34 @@ struct Tree {
   const GenericParam& param(const Generics& g, uint32_t i) const {
     return params[g.first_param + i];
   }
+};
+
+// A walk into the types inside a type: it visits the first type, then each type pushed
+// while visiting, last pushed first, all with invisible groups looked through. It keeps
+// its own stack, as types nest as deep as the input does:
+//   TypeWalk walk(tree, id);
+//   do { ... walk.type() ... walk.Push(inner); } while (walk.Next());
+class TypeWalk {
+ public:
+  TORVANE_INLINE TypeWalk(const Tree& tree, TypeId first)
+      : tree_(tree), type_(&tree.peeled(first)) {}
+  TORVANE_INLINE ~TypeWalk() {}
+
+  // The type being visited.
+  TORVANE_INLINE const Type& type() const { return *type_; }
+  TORVANE_INLINE void Push(TypeId id) { pending_.push_back(id); }
+  // Moves on to the next type; false when there is none.
+  TORVANE_INLINE bool Next() {
+    if (pending_.empty()) return false;
+    type_ = &tree_.peeled(pending_.back());
+    pending_.pop_back();
+    return true;
+  }
+
+ private:
+  const Tree& tree_;
+  const Type* type_;
+  base::Vector<TypeId> pending_;  // stays empty for a type without arguments
 };
 
 }  // namespace torvane::syntax

@@ -34,6 +34,10 @@ bool IsKeyword(base::StringView text) {
   return false;
 }
 
+bool CannotBeRaw(base::StringView text) {
+  return text == "crate" || text == "self" || text == "super" || text == "Self" || text == "_";
+}
+
 namespace {
 
 bool IsIdentContinue(char c) {

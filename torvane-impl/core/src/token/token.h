@@ -26,7 +26,8 @@ inline constexpr SpanId kResolvedAtCallSite = 0x80000000u;
 constexpr SpanId ResolvedAtCallSite(SpanId span) {
   return span == kCallSite ? kCallSite : span | kResolvedAtCallSite;
 }
-// Where a span id points, without the resolution bit.
+// Where a span id points, without the resolution bit. Not used by the product (the bridge
+// reads the bit): for tests.
 constexpr SpanId LocationOf(SpanId span) { return span & ~kResolvedAtCallSite; }
 
 enum class Kind : uint8_t { Ident, Punct, Literal, Open, Close };
@@ -148,8 +149,18 @@ TORVANE_INLINE uint32_t Next(const TokenStream& ts, uint32_t i) {
 SpanId FirstSpan(const TokenStream& ts, Range r);
 SpanId LastSpan(const TokenStream& ts, Range r);
 
+// The operators of more than one character, which the token stream gives as joint
+// punctuation; each of three characters comes before the two-character one it begins.
+inline constexpr base::StringView kJointOperators[] = {
+    "<<=", ">>=", "...", "..=", "::", "->", "=>", "==", "!=", "<=", ">=", "&&",
+    "||",  "<<",  ">>",  "+=",  "-=", "*=", "/=", "%=", "^=", "&=", "|=", ".."};
+
 // The Rust keywords, strict and reserved, of the 2021 edition.
 bool IsKeyword(base::StringView text);
+
+// The words an identifier cannot take raw (`r#self` is an error): the path-segment
+// keywords `crate`, `self`, `super`, `Self`, and `_`.
+bool CannotBeRaw(base::StringView text);
 
 // Classifies literal text that is known to be a valid literal; `suffix` receives the
 // suffix (after the value), or stays empty.

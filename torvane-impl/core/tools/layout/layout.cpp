@@ -12,11 +12,6 @@ using token::SpanId;
 using token::Token;
 using token::TokenStream;
 
-// Operators written as one unit when their characters come joint.
-constexpr std::string_view kOperators[] = {
-    "..=", "...", "<<=", ">>=", "::", "->", "=>", "..", "==", "!=", "<=", ">=",
-    "&&",  "||",  "+=",  "-=",  "*=", "/=", "%=", "^=", "&=", "|="};
-
 // Keywords that introduce a brace group holding statements, items or arms.
 constexpr std::string_view kBlockKeywords[] = {"impl", "fn",    "trait", "mod",    "match",
                                                "if",   "else",  "while", "loop",   "for",
@@ -47,9 +42,6 @@ struct Piece {
 
   bool Is(Class c, std::string_view t) const { return cls == c && text == t; }
   bool IsOp(std::string_view t) const { return Is(Class::Op, t); }
-  bool IsValue() const {
-    return (cls == Class::Word && !keyword) || cls == Class::Close || cls == Class::Empty;
-  }
 };
 
 bool IsOperatorKeyword(const Token& t) {
@@ -89,7 +81,11 @@ std::vector<Piece> Pieces(const TokenStream& ts, Range range) {
           if (!ts[k].IsJoint()) break;
         }
         p.text = joint.substr(0, 1);
-        for (std::string_view op : kOperators) {
+        // Operators are written as one unit when their characters come joint, but for
+        // `<<` and `>>`: their characters are taken one by one to pair angle brackets.
+        for (base::StringView engine_op : token::kJointOperators) {
+          std::string_view op(engine_op.data(), engine_op.size());
+          if (op == "<<" || op == ">>") continue;
           if (std::string_view(joint).substr(0, op.size()) == op) {
             p.text = std::string(op);
             break;
