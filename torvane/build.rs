@@ -59,7 +59,9 @@ fn main() {
     let version = rustc_version().unwrap_or_default();
     let minor = minor_version(&version);
     if minor.map_or(false, |minor| minor >= 80) {
-        println!("cargo:rustc-check-cfg=cfg(torvane_core_error, torvane_provide, torvane_provide_gated)");
+        println!(
+            "cargo:rustc-check-cfg=cfg(torvane_core_error, torvane_provide, torvane_provide_gated)"
+        );
     }
     let core_error = minor.map_or(false, |minor| minor >= 81);
     if core_error {
@@ -67,7 +69,9 @@ fn main() {
     }
     if core_error && compiles(STABLE_PROVIDE_PROBE, "torvane_probe_provide") {
         println!("cargo:rustc-cfg=torvane_provide");
-    } else if allows_features(&version) && compiles(GATED_PROVIDE_PROBE, "torvane_probe_provide_gated") {
+    } else if allows_features(&version)
+        && compiles(GATED_PROVIDE_PROBE, "torvane_probe_provide_gated")
+    {
         println!("cargo:rustc-cfg=torvane_provide");
         println!("cargo:rustc-cfg=torvane_provide_gated");
     }
@@ -88,7 +92,9 @@ fn minor_version(version: &str) -> Option<u32> {
 /// Whether the compiler may accept `#![feature]`: a nightly or dev build, or any with
 /// `RUSTC_BOOTSTRAP` set. Elsewhere the gated probe would fail, so it is not run.
 fn allows_features(version: &str) -> bool {
-    version.contains("-nightly") || version.contains("-dev") || env::var_os("RUSTC_BOOTSTRAP").is_some()
+    version.contains("-nightly")
+        || version.contains("-dev")
+        || env::var_os("RUSTC_BOOTSTRAP").is_some()
 }
 
 /// Whether `source` builds as a library with the compiler and flags Cargo uses for this

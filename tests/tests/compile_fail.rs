@@ -106,9 +106,10 @@ impl Toolchain {
             .unwrap_or_else(|| panic!("cannot run {rustc:?} --version; set RUSTC"));
         let exe = std::env::current_exe().expect("path of the test binary");
         let deps = exe.parent().expect("directory of the test binary").to_path_buf();
-        let torvane = newest_library(&deps, "libtorvane-", ".rlib", &version).unwrap_or_else(|| {
-            panic!("no libtorvane-*.rlib built by {version} in {}", deps.display())
-        });
+        let torvane =
+            newest_library(&deps, "libtorvane-", ".rlib", &version).unwrap_or_else(|| {
+                panic!("no libtorvane-*.rlib built by {version} in {}", deps.display())
+            });
         let out = Path::new(env!("CARGO_TARGET_TMPDIR")).join("compile_fail");
         Toolchain { rustc, deps, torvane, out }
     }
@@ -155,7 +156,8 @@ fn rustc() -> OsString {
         return rustc;
     }
     if let Some(cargo) = std::env::var_os("CARGO") {
-        let beside = Path::new(&cargo).with_file_name(format!("rustc{}", std::env::consts::EXE_SUFFIX));
+        let beside =
+            Path::new(&cargo).with_file_name(format!("rustc{}", std::env::consts::EXE_SUFFIX));
         if beside.is_file() {
             return beside.into_os_string();
         }
@@ -179,7 +181,8 @@ fn newest_library(dir: &Path, prefix: &str, suffix: &str, version: &str) -> Opti
         .collect();
     found.sort();
     found.into_iter().rev().map(|(_, path)| path).find(|path| {
-        fs::read(path).is_ok_and(|bytes| bytes.windows(version.len()).any(|w| w == version.as_bytes()))
+        fs::read(path)
+            .is_ok_and(|bytes| bytes.windows(version.len()).any(|w| w == version.as_bytes()))
     })
 }
 
@@ -312,7 +315,8 @@ fn diff(expected: &str, actual: &str) -> String {
     let mut lcs = vec![vec![0usize; b.len() + 1]; a.len() + 1];
     for i in (0..a.len()).rev() {
         for j in (0..b.len()).rev() {
-            lcs[i][j] = if a[i] == b[j] { lcs[i + 1][j + 1] + 1 } else { lcs[i + 1][j].max(lcs[i][j + 1]) };
+            lcs[i][j] =
+                if a[i] == b[j] { lcs[i + 1][j + 1] + 1 } else { lcs[i + 1][j].max(lcs[i][j + 1]) };
         }
     }
     let (mut i, mut j) = (0, 0);

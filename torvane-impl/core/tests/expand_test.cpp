@@ -22,8 +22,8 @@
 #include "derive/generics.h"
 #include "derive/prop.h"
 #include "derive/valid.h"
-#include "error/messages.h"
 #include "entry.h"
+#include "error/messages.h"
 #include "harness.h"
 #include "syntax/parse.h"
 #include "wire/wire.h"
@@ -55,8 +55,7 @@ void ExpectGolden(const std::string& name, const std::string& actual) {
 // A golden case: its name, the item as written, and what the derive makes of it, one
 // generated item per paragraph.
 std::string GoldenCase(const char* name, const char* source, const std::string& expansion) {
-  return std::string("== ") + name + "\n-- input\n" + source + "\n-- output\n" + expansion +
-         "\n";
+  return std::string("== ") + name + "\n-- input\n" + source + "\n-- output\n" + expansion + "\n";
 }
 
 // The first lines of every golden file.
@@ -122,8 +121,8 @@ constexpr ErrorCase kAttributeCases[] = {
     {"#[error((\"x\"))] struct S;", msg::ErrorArgumentKind, "1:9-1:10"},
     {"#[error(b\"x\")] struct S;", msg::ErrorArgumentKind, "1:9-1:13"},
     {"#[error(transparent, \"x\")] struct S(A);", msg::UnexpectedToken, "1:20-1:21"},
-    {"#[error(transparent)] #[error(transparent)] struct S(A);",
-     msg::DuplicateTransparent, "1:23-1:44"},
+    {"#[error(transparent)] #[error(transparent)] struct S(A);", msg::DuplicateTransparent,
+     "1:23-1:44"},
     {"#[error(\"a\")] #[error(\"b\")] struct S;", msg::DuplicateDisplay, "1:15-1:28"},
     // Errors inside the second attribute's arguments come first.
     {"#[error(\"a\")] #[error(\"b\", .0u8)] struct S(u8);", msg::SuffixedIndex, "1:29-1:32"},
@@ -155,18 +154,18 @@ TEST(Errors, AcceptedAttributes) {
 
 // The validation rules, in the order they run, at their spans.
 constexpr ErrorCase kValidationCases[] = {
-    {"#[from] #[error(\"x\")] struct S { #[from] a: A, #[from] b: B }",
-     msg::MisplacedFrom, "1:1-1:8"},
+    {"#[from] #[error(\"x\")] struct S { #[from] a: A, #[from] b: B }", msg::MisplacedFrom,
+     "1:1-1:8"},
     {"#[source] struct S;", msg::MisplacedSource, "1:1-1:10"},
     {"enum E { #[backtrace] A }", msg::MisplacedBacktrace, "1:10-1:22"},
     {"#[error(\"a\")] #[error(transparent)] struct S(A);", msg::TransparentWithDisplay, "1:1-1:14"},
-    {"#[error(\"a\")] enum E { #[error(transparent)] A(u8) }",
-     msg::TransparentWithDisplay, "1:1-1:14"},
+    {"#[error(\"a\")] enum E { #[error(transparent)] A(u8) }", msg::TransparentWithDisplay,
+     "1:1-1:14"},
     {"#[error(transparent)] struct S(A, B);", msg::TransparentFieldCount, "1:1-1:22"},
     {"#[error(transparent)] enum E { A(u8), B(u8, u8) }", msg::TransparentFieldCount, "1:39-1:48"},
     {"#[error(transparent)] struct S(#[source] A);", msg::TransparentStructSource, "1:32-1:41"},
-    {"enum E { #[error(transparent)] A(#[source] u8) }",
-     msg::TransparentVariantSource, "1:34-1:43"},
+    {"enum E { #[error(transparent)] A(#[source] u8) }", msg::TransparentVariantSource,
+     "1:34-1:43"},
     {"struct S { #[from] a: A, #[from] b: B }", msg::DuplicateFrom, "1:26-1:33"},
     {"struct S { #[source] a: A, #[source] b: B }", msg::DuplicateSource, "1:28-1:37"},
     {"struct S { #[backtrace] a: A, #[backtrace] b: B }", msg::DuplicateBacktrace, "1:31-1:43"},
@@ -176,8 +175,7 @@ constexpr ErrorCase kValidationCases[] = {
     {"struct S { #[from] #[backtrace] a: A, b: Backtrace }", msg::FromExtraFields, "1:12-1:19"},
     // A conversion's Location field takes `Location::caller()`: of its type, and one.
     {"struct S<'a> { #[from] a: A, at: &'a Location<'a> }", msg::LocationNotStatic, "1:34-1:50"},
-    {"enum E { V(#[from] A, std::panic::Location<'static>) }", msg::LocationNotStatic,
-     "1:23-1:52"},
+    {"enum E { V(#[from] A, std::panic::Location<'static>) }", msg::LocationNotStatic, "1:23-1:52"},
     {"struct S { #[from] a: A, at: &'static mut Location<'static> }", msg::LocationNotStatic,
      "1:30-1:60"},
     {"struct S { #[from] a: A, at: &'static Location<'static>, b: Backtrace, "
@@ -195,12 +193,12 @@ constexpr ErrorCase kValidationCases[] = {
     {"enum E { A(#[from] io::Error), B(#[from] io::Error) }", msg::DuplicateFromType, "1:34-1:51"},
     // Types are the same by their tokens: spacing, invisible groups and whether the
     // last `>` is joint with a comma after it do not count.
-    {"enum E { A { #[from] s: Vec<u8>, }, B { #[from] s: Vec < $(u8) > } }",
-     msg::DuplicateFromType, "1:41-1:65"},
+    {"enum E { A { #[from] s: Vec<u8>, }, B { #[from] s: Vec < $(u8) > } }", msg::DuplicateFromType,
+     "1:41-1:65"},
     // A `#[backtrace]` field that is not the source must hold a backtrace.
     {"struct S { #[backtrace] retries: u64 }", msg::BacktraceFieldType, "1:34-1:37"},
-    {"enum E { A { #[source] s: Inner, #[backtrace] code: Option<u8> } }",
-     msg::BacktraceFieldType, "1:53-1:63"},
+    {"enum E { A { #[source] s: Inner, #[backtrace] code: Option<u8> } }", msg::BacktraceFieldType,
+     "1:53-1:63"},
     {"struct S { #[backtrace] t: Vec<Backtrace>, source: Inner }", msg::BacktraceFieldType,
      "1:28-1:42"},
     // What each `From` converts from counts, with an `Option` layer removed.
@@ -303,8 +301,8 @@ TEST(Entry, FailedExpansionsKeepThePlaceholderImplementations) {
   std::string located = message;
   std::string last_of_none = message;
 #ifndef NDEBUG
-  located += ": CHECK(1 + 1 == 3) failed at tests/expand_test.cpp:" +
-             std::to_string(kFailingCheckLine);
+  located +=
+      ": CHECK(1 + 1 == 3) failed at tests/expand_test.cpp:" + std::to_string(kFailingCheckLine);
   last_of_none += ": CHECK(size_ != 0) failed at base/vector.h:";
 #endif
   struct Case {
@@ -331,16 +329,15 @@ TEST(Entry, FailedExpansionsKeepThePlaceholderImplementations) {
       EXPECT_EQ(shown, expected + "\" }");
     }
     token::TokenStream placeholders(answer.begin() + end, answer.end());
-    ExpectGolden("placeholders.golden",
-                 kGoldenHeader + GoldenCase("FailedExpansion", kSource,
-                                            layout::LayoutItems(placeholders,
-                                                                SourceRanges(item.lexed))));
+    ExpectGolden(
+        "placeholders.golden",
+        kGoldenHeader + GoldenCase("FailedExpansion", kSource,
+                                   layout::LayoutItems(placeholders, SourceRanges(item.lexed))));
   }
 
   Item broken("struct S(u8);");
   broken.tokens[2].partner = 0xFFFFFFFFu;
-  EXPECT_THROW((void)entry::Answer(broken.tokens, FailingExpansion),
-               base::InternalError);
+  EXPECT_THROW((void)entry::Answer(broken.tokens, FailingExpansion), base::InternalError);
 }
 
 // Builds the model of one item for the query tests.
@@ -365,8 +362,9 @@ struct Model : Item {
 // An inferred bound names each type once, with each trait once, however the type is
 // spelled: types are the same by their tokens.
 TEST(Bounds, OneBoundPerTypeAndTrait) {
-  std::string text = Expand("#[error(\"{a} {b} {c:?} {d}\")] "
-                            "struct S<T> { a: Vec<T>, b: Vec < T >, c: Vec<T>, d: $(Vec<T>) }")
+  std::string text = Expand(
+                         "#[error(\"{a} {b} {c:?} {d}\")] "
+                         "struct S<T> { a: Vec<T>, b: Vec < T >, c: Vec<T>, d: $(Vec<T>) }")
                          .text;
   size_t impl = text.find("Display for S < T >");
   ASSERT_NE(impl, std::string::npos) << text;
@@ -461,8 +459,7 @@ TEST(Types, Queries) {
       {"Box<$(T)>", false, false, true, "Box < T >"},
   };
   for (const Case& c : kCases) {
-    std::string source =
-        std::string("struct S<T, E, 'a, const N: usize> { f: ") + c.type + " }";
+    std::string source = std::string("struct S<T, E, 'a, const N: usize> { f: ") + c.type + " }";
     Model m(source);
     const derive::Field& f = m.s.fields[0];
     EXPECT_EQ(derive::TypeIsOption(m.tree, f.ty), c.is_option) << c.type;
@@ -490,8 +487,8 @@ TEST(Types, NamesItem) {
       {"Pair<T, S<'a, T>>", false},
       {"Pair<T, S>", false},
       {"Pair<T, other::S<'a, T, N>>", false},  // perhaps another type
-      {"Pair<T, &S<'a, T, N>>", false},  // not looked into, as for type parameters
-      {"Box<Self>", false},  // mentions no type parameter: gets no bound anyway
+      {"Pair<T, &S<'a, T, N>>", false},        // not looked into, as for type parameters
+      {"Box<Self>", false},                    // mentions no type parameter: gets no bound anyway
   };
   for (const Case& c : kCases) {
     std::string source = std::string("struct S<'a, T, const N: usize> { f: ") + c.type + " }";
@@ -634,8 +631,8 @@ TEST(Shorthand, Rewrites) {
       {R"x(#[error("plain")] struct S { a: u8 })x", R"x("plain")x", "", "", false, false},
       {R"x(#[error("{{x}}")] struct S { x: u8 })x", R"x("{{x}}")x", "", "", false, true},
       {R"x(#[error("a}")] struct S;)x", R"x("a}")x", "", "", false, true},
-      {R"x(#[error("{} {:?} {:>5}", 1, 2, 3)] struct S;)x", R"x("{} {:?} {:>5}")x",
-       ", 1 , 2 , 3", "", false, true},
+      {R"x(#[error("{} {:?} {:>5}", 1, 2, 3)] struct S;)x", R"x("{} {:?} {:>5}")x", ", 1 , 2 , 3",
+       "", false, true},
       {R"x(#[error("{0}")] struct S { a: u8 })x", R"x("{0}")x", "", "", false, true},
       {R"x(#[error("{00}")] struct S(u8);)x", R"x("{_0}")x", ", _0 = _0 . as_display ()", "0:1",
        true, true},
@@ -643,15 +640,16 @@ TEST(Shorthand, Rewrites) {
        false, true},
       {R"x(#[error("{x")] struct S { x: u8 })x", R"x("{x")x", "", "", false, true},
       {R"x(#[error("{x")] struct S;)x", R"x("{x")x", ", x = x", "", false, true},
-      {R"x(#[error("{limit}")] struct S { a: u8 })x", R"x("{limit}")x", ", limit = limit", "", false,
-       true},
+      {R"x(#[error("{limit}")] struct S { a: u8 })x", R"x("{limit}")x", ", limit = limit", "",
+       false, true},
       // A name is its text, raw or not; format strings write it without `r#`, and each
       // placeholder gets its own field whatever the other fields and arguments are named.
       {R"x(#[error("{r#type}")] struct S { r#type: u8 })x", R"x("{type}")x",
        ", r#type = r#type . as_display ()", "0:1", true, true},
       {R"x(#[error("{r#type} {r_type}")] struct S { r#type: u8, r_type: u8 })x",
-       R"x("{type} {r_type}")x", ", r#type = r#type . as_display () , r_type = r_type . as_display ()",
-       "0:1 1:1", true, true},
+       R"x("{type} {r_type}")x",
+       ", r#type = r#type . as_display () , r_type = r_type . as_display ()", "0:1 1:1", true,
+       true},
       {R"x(#[error("{type:?} {r#type}")] struct S { r#type: u8 })x", R"x("{type:?} {type}")x",
        ", r#type = r#type", "0:0 0:1", false, true},
       {R"x(#[error("{r#type}", r_type = 5)] struct S { r#type: u8 })x", R"x("{type}")x",
@@ -670,7 +668,8 @@ TEST(Shorthand, Rewrites) {
        false, true},
       {R"x(#[error("{x} {x:?}")] struct S { x: u8 })x", R"x("{x} {x:?}")x",
        ", x = x . as_display ()", "0:0 0:1", true, true},
-      {R"x(#[error("{x}", x = 5)] struct S { x: u8 })x", R"x("{x}")x", ", x = 5", "0:1", false, true},
+      {R"x(#[error("{x}", x = 5)] struct S { x: u8 })x", R"x("{x}")x", ", x = 5", "0:1", false,
+       true},
       {R"x(#[error("{x} {y}", y = 5)] struct S { x: u8 })x", R"x("{x} {y}")x",
        ", y = 5 , x = x . as_display ()", "0:1", true, true},
       {R"x(#[error("{x}", y = 5,)] struct S { x: u8 })x", R"x("{x}")x",
@@ -710,8 +709,8 @@ TEST(Shorthand, Rewrites) {
        R"x("{_0:>_1$._2$} {_0:._1$e} {_0:0_1$} {_0:_0$x} {:_1$}")x",
        ", 9 , _0 = _0 , _1 = _1 , _2 = _2", "0:1 0:3 0:7", false, true},
       {R"x(#[error("{0:.*} {0:5.3} {0:w$} {0:x?} {0:9$} {0:_$}", 2)] struct S(f64);)x",
-       R"x("{_0:.*} {_0:5.3} {_0:w$} {_0:x?} {_0:9$} {_0:_$}")x", ", 2 , _0 = _0", "0:0 0:1",
-       false, true},
+       R"x("{_0:.*} {_0:5.3} {_0:w$} {_0:x?} {_0:9$} {_0:_$}")x", ", 2 , _0 = _0", "0:0 0:1", false,
+       true},
       {R"x(#[error("{a:w$} {a:>.w$} {a:x$}")] struct S { a: f64, w: usize })x",
        R"x("{a:w$} {a:>.w$} {a:x$}")x", ", a = a , w = w", "0:1", false, true},
       {R"x(#[error("{a:w$}", w = 3)] struct S { a: f64, w: usize })x", R"x("{a:w$}")x",
@@ -781,8 +780,8 @@ TEST(Shorthand, UnchangedLiteralIsTheInputToken) {
 // rustc's own error on the literal is the only one.
 TEST(Shorthand, ValueRustcRejectsStaysAsWritten) {
   static const char* const kBodies[] = {
-      R"("bad \x80 {0}")", R"("bad \u{D800} {0}")", R"("bad \q {0}")", R"("bad \u{7B {0}")",
-      "\"bad \r {0}\"", R"("{0}"x)",
+      R"("bad \x80 {0}")",  R"("bad \u{D800} {0}")", R"("bad \q {0}")",
+      R"("bad \u{7B {0}")", "\"bad \r {0}\"",        R"("{0}"x)",
   };
   for (const char* body : kBodies) {
     Item item(R"(#[error("{}", 1)] struct S(u8);)");

@@ -175,9 +175,7 @@ void CheckTypeRange(const Tree& tree, TypeId id) {
   ASSERT_LE(t.tokens.end, ts.size());
   const token::Token& first = ts[t.tokens.begin];
   const token::Token& last = ts[t.tokens.end - 1];
-  auto child_ends = [&](TypeId child) {
-    ASSERT_TRUE(Inside(tree.type(child).tokens, t.tokens));
-  };
+  auto child_ends = [&](TypeId child) { ASSERT_TRUE(Inside(tree.type(child).tokens, t.tokens)); };
   if (t.elem != kNone) child_ends(t.elem);
   if (t.qself != kNone) child_ends(t.qself);
   bool bracketed = t.kind == TypeKind::Slice || t.kind == TypeKind::Array ||
@@ -226,8 +224,8 @@ void CheckTypeRange(const Tree& tree, TypeId id) {
   if (t.kind == TypeKind::FnPtr && t.elem != kNone) {
     EXPECT_EQ(tree.type(t.elem).tokens.end, t.tokens.end);
   }
-  if (t.kind == TypeKind::Tuple || t.kind == TypeKind::FnPtr ||
-      t.kind == TypeKind::TraitObject || t.kind == TypeKind::ImplTrait) {
+  if (t.kind == TypeKind::Tuple || t.kind == TypeKind::FnPtr || t.kind == TypeKind::TraitObject ||
+      t.kind == TypeKind::ImplTrait) {
     for (uint32_t i = 0; i < t.count; ++i) child_ends(tree.element(t, i));
   }
 }
@@ -467,12 +465,9 @@ TEST(SyntaxTest, ParseTypeStopsAfterTheType) {
     std::string_view source, type, rest;
   };
   const Case cases[] = {
-      {"Vec<u8> x", "Vec < u8 >", "x"},
-      {"&'a T + Send", "& 'a T", "+ Send"},
-      {"A + B, C", "A + B", ", C"},
-      {"fn() -> u8 + Send", "fn () -> u8", "+ Send"},
-      {"dyn A + B = 3", "dyn A + B", "= 3"},
-      {"T: Clone", "T", ": Clone"},
+      {"Vec<u8> x", "Vec < u8 >", "x"},      {"&'a T + Send", "& 'a T", "+ Send"},
+      {"A + B, C", "A + B", ", C"},          {"fn() -> u8 + Send", "fn () -> u8", "+ Send"},
+      {"dyn A + B = 3", "dyn A + B", "= 3"}, {"T: Clone", "T", ": Clone"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.source);
@@ -656,10 +651,8 @@ TEST(SyntaxTest, DeepTypesParse) {
       {Repeat("fn(", kDeep) + "u8" + Repeat(")", kDeep), TypeKind::FnPtr, kDeep + 1},
       {Repeat("<", kDeep) + "u8" + Repeat(" as Tr>::X", kDeep), TypeKind::Path, kDeep + 1},
       // Box > dyn > Fn(..) > Box ...; Box > Tr + Box ... > the object over both bounds.
-      {Repeat("Box<dyn Fn(", kDeep) + "u8" + Repeat(")>", kDeep), TypeKind::Path,
-       3 * kDeep + 1},
-      {Repeat("Box<Tr + ", kDeep) + "u8" + Repeat(">", kDeep), TypeKind::Path,
-       3 * kDeep + 1},
+      {Repeat("Box<dyn Fn(", kDeep) + "u8" + Repeat(")>", kDeep), TypeKind::Path, 3 * kDeep + 1},
+      {Repeat("Box<Tr + ", kDeep) + "u8" + Repeat(">", kDeep), TypeKind::Path, 3 * kDeep + 1},
   };
   for (const DeepCase& c : cases) {
     SCOPED_TRACE(c.type.substr(0, 20));

@@ -43,8 +43,8 @@ Arena::Chunk* spare_chunks = nullptr;
 // Swaps the list of spare chunks for `chunks`.
 Arena::Chunk* ExchangeSpareChunks(Arena::Chunk* chunks) {
 #if defined(_MSC_VER) && !defined(__clang__)
-  return static_cast<Arena::Chunk*>(_InterlockedExchangePointer(
-      reinterpret_cast<void* volatile*>(&spare_chunks), chunks));
+  return static_cast<Arena::Chunk*>(
+      _InterlockedExchangePointer(reinterpret_cast<void* volatile*>(&spare_chunks), chunks));
 #else
   return __atomic_exchange_n(&spare_chunks, chunks, __ATOMIC_ACQ_REL);
 #endif
@@ -101,8 +101,7 @@ Arena::~Arena() {
   size_t used = 0;
   for (Chunk* c = head_; c != nullptr && used < kKeptChunks; c = c->next) ++used;
   Chunk* kept = nullptr;
-  for (size_t count = 0; count < kKeptChunks && (head_ != nullptr || spare_ != nullptr);
-       ++count) {
+  for (size_t count = 0; count < kKeptChunks && (head_ != nullptr || spare_ != nullptr); ++count) {
     Chunk*& from = spare_ != nullptr && count < kKeptChunks - used ? spare_ : head_;
     Chunk* chunk = from;
     from = chunk->next;

@@ -19,7 +19,7 @@ class Optional {
  public:
   TORVANE_INLINE Optional() {}
   TORVANE_INLINE Optional(NullOpt) {}  // NOLINT: implicit by design
-  TORVANE_INLINE Optional(const T& value) : has_value_(true) { new (&value_) T(value); }  // NOLINT
+  TORVANE_INLINE Optional(const T& value) : has_value_(true) { new (&value_) T(value); }   // NOLINT
   TORVANE_INLINE Optional(T&& value) : has_value_(true) { new (&value_) T(Move(value)); }  // NOLINT
   Optional(const Optional& other) : has_value_(other.has_value_) {
     if (has_value_) new (&value_) T(other.value_);

@@ -13,8 +13,8 @@ bool Member::operator==(const Member& other) const {
 }
 
 error::Status Field::FromSyntax(const syntax::Tree& tree, uint32_t position,
-                                 const syntax::Field& node, const ParamsInScope& scope,
-                                 token::SpanId span, Field& field) {
+                                const syntax::Field& node, const ParamsInScope& scope,
+                                token::SpanId span, Field& field) {
   TORVANE_RETURN_IF_ERROR(attr::Get(tree, node.attrs, field.attrs));
   field.node = &node;
   if (node.ident != syntax::kNone) {
@@ -32,19 +32,18 @@ error::Status Field::FromSyntax(const syntax::Tree& tree, uint32_t position,
 }
 
 error::Status Field::MultipleFromSyntax(const syntax::Tree& tree, const syntax::Fields& fields,
-                                          const ParamsInScope& scope, token::SpanId span,
-                                          base::Vector<Field>& out) {
+                                        const ParamsInScope& scope, token::SpanId span,
+                                        base::Vector<Field>& out) {
   out.resize(fields.count);
   for (uint32_t i = 0; i < fields.count; ++i) {
-    TORVANE_RETURN_IF_ERROR(
-        Field::FromSyntax(tree, i, tree.field(fields, i), scope, span, out[i]));
+    TORVANE_RETURN_IF_ERROR(Field::FromSyntax(tree, i, tree.field(fields, i), scope, span, out[i]));
   }
   return base::nullopt;
 }
 
 error::Status Variant::FromSyntax(const syntax::Tree& tree, const syntax::Variant& node,
-                                   const ParamsInScope& scope, token::SpanId fallback_span,
-                                   Variant& variant) {
+                                  const ParamsInScope& scope, token::SpanId fallback_span,
+                                  Variant& variant) {
   TORVANE_RETURN_IF_ERROR(attr::Get(tree, node.attrs, variant.attrs));
   token::SpanId span = variant.attrs.span().value_or(fallback_span);
   variant.node = &node;
@@ -53,7 +52,7 @@ error::Status Variant::FromSyntax(const syntax::Tree& tree, const syntax::Varian
 }
 
 error::Status Struct::FromSyntax(const syntax::Tree& tree, const syntax::DeriveInput& input,
-                                  Struct& s) {
+                                 Struct& s) {
   TORVANE_RETURN_IF_ERROR(attr::Get(tree, input.attrs, s.attrs));
   ParamsInScope scope(tree, input);
   token::SpanId span = s.attrs.span().value_or(token::kCallSite);
@@ -66,7 +65,7 @@ error::Status Struct::FromSyntax(const syntax::Tree& tree, const syntax::DeriveI
 }
 
 error::Status Enum::FromSyntax(const syntax::Tree& tree, const syntax::DeriveInput& input,
-                                Enum& e) {
+                               Enum& e) {
   TORVANE_RETURN_IF_ERROR(attr::Get(tree, input.attrs, e.attrs));
   ParamsInScope scope(tree, input);
   token::SpanId span = e.attrs.span().value_or(token::kCallSite);
@@ -88,8 +87,7 @@ error::Status Enum::FromSyntax(const syntax::Tree& tree, const syntax::DeriveInp
   return base::nullopt;
 }
 
-error::Result<Input> Input::FromSyntax(const syntax::Tree& tree,
-                                        const syntax::DeriveInput& input) {
+error::Result<Input> Input::FromSyntax(const syntax::Tree& tree, const syntax::DeriveInput& input) {
   Input out;
   switch (input.data) {
     case syntax::DeriveInput::Data::Struct:
@@ -100,8 +98,7 @@ error::Result<Input> Input::FromSyntax(const syntax::Tree& tree,
       out.kind = Kind::Enum;
       TORVANE_RETURN_IF_ERROR(Enum::FromSyntax(tree, input, out.enum_));
       return out;
-    case syntax::DeriveInput::Data::Union:
-      break;
+    case syntax::DeriveInput::Data::Union: break;
   }
   return error::Error(error::msg::UnionUnsupported, tree.tokens, input.tokens);
 }

@@ -42,12 +42,11 @@ struct Field {
 
   // Fill a default-constructed `out` in place (`MultipleFromSyntax` with every field).
   static error::Status FromSyntax(const syntax::Tree& tree, uint32_t position,
-                                   const syntax::Field& node, const ParamsInScope& scope,
-                                   token::SpanId span, Field& out);
-  static error::Status MultipleFromSyntax(const syntax::Tree& tree,
-                                            const syntax::Fields& fields,
-                                            const ParamsInScope& scope, token::SpanId span,
-                                            base::Vector<Field>& out);
+                                  const syntax::Field& node, const ParamsInScope& scope,
+                                  token::SpanId span, Field& out);
+  static error::Status MultipleFromSyntax(const syntax::Tree& tree, const syntax::Fields& fields,
+                                          const ParamsInScope& scope, token::SpanId span,
+                                          base::Vector<Field>& out);
 };
 
 struct Variant {
@@ -58,8 +57,8 @@ struct Variant {
 
   // Fills a default-constructed `out` in place.
   static error::Status FromSyntax(const syntax::Tree& tree, const syntax::Variant& node,
-                                   const ParamsInScope& scope, token::SpanId fallback_span,
-                                   Variant& out);
+                                  const ParamsInScope& scope, token::SpanId fallback_span,
+                                  Variant& out);
 };
 
 struct Struct {
@@ -71,7 +70,7 @@ struct Struct {
 
   // Fills a default-constructed `out` in place.
   static error::Status FromSyntax(const syntax::Tree& tree, const syntax::DeriveInput& input,
-                                   Struct& out);
+                                  Struct& out);
 };
 
 struct Enum {
@@ -83,7 +82,7 @@ struct Enum {
 
   // Fills a default-constructed `out` in place.
   static error::Status FromSyntax(const syntax::Tree& tree, const syntax::DeriveInput& input,
-                                   Enum& out);
+                                  Enum& out);
 };
 
 struct Input {
@@ -93,7 +92,7 @@ struct Input {
   Enum enum_;
 
   static error::Result<Input> FromSyntax(const syntax::Tree& tree,
-                                          const syntax::DeriveInput& input);
+                                         const syntax::DeriveInput& input);
 };
 
 }  // namespace torvane::derive

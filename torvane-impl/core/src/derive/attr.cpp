@@ -15,7 +15,6 @@ using token::Range;
 using token::Token;
 using token::TokenStream;
 
-
 // `#[source]` and `#[backtrace]` take no arguments.
 error::Status CheckBare(const syntax::Tree& tree, const Attribute& a) {
   if (a.style == Attribute::Style::Path) return base::nullopt;
@@ -24,8 +23,8 @@ error::Status CheckBare(const syntax::Tree& tree, const Attribute& a) {
                a.style == Attribute::Style::List ? t.open_span() : t.span);
 }
 
-error::Status SetMarker(const syntax::Tree& tree, const Attribute& a,
-                         const Attribute*& slot, base::StringView duplicate) {
+error::Status SetMarker(const syntax::Tree& tree, const Attribute& a, const Attribute*& slot,
+                        base::StringView duplicate) {
   TORVANE_RETURN_IF_ERROR(CheckBare(tree, a));
   if (slot != nullptr) return attr::AtAttribute(duplicate, tree, &a);
   slot = &a;
@@ -42,7 +41,7 @@ const Token* StringLiteralAt(const TokenStream& ts, uint32_t i) {
 }
 
 error::Status ParseTransparent(const syntax::Tree& tree, Attrs& attrs, const Attribute& a,
-                                uint32_t keyword, uint32_t end) {
+                               uint32_t keyword, uint32_t end) {
   if (attrs.transparent) return attr::AtAttribute(error::msg::DuplicateTransparent, tree, &a);
   attrs.transparent = TransparentAttr{&a, tree.tokens[keyword].span};
   uint32_t next = keyword + 1;
@@ -55,7 +54,7 @@ error::Status ParseTransparent(const syntax::Tree& tree, Attrs& attrs, const Att
 }
 
 error::Status ParseFormat(const syntax::Tree& tree, Attrs& attrs, const Attribute& a,
-                           const Token& literal, uint32_t after, uint32_t end) {
+                          const Token& literal, uint32_t after, uint32_t end) {
   const TokenStream& ts = tree.tokens;
   Display display;
   display.attribute = &a;
@@ -80,8 +79,7 @@ base::Optional<token::SpanId> Attrs::span() const {
   return base::nullopt;
 }
 
-error::Status ParseErrorAttribute(const syntax::Tree& tree, Attrs& attrs,
-                                    const Attribute& a) {
+error::Status ParseErrorAttribute(const syntax::Tree& tree, Attrs& attrs, const Attribute& a) {
   const TokenStream& ts = tree.tokens;
   if (a.style == Attribute::Style::Path) {
     return Error(error::msg::ErrorNeedsArguments, ts, a.path);
@@ -114,8 +112,7 @@ error::Status Get(const syntax::Tree& tree, syntax::AttrList list, Attrs& attrs)
     } else if (name.IsIdent("source")) {
       TORVANE_RETURN_IF_ERROR(SetMarker(tree, a, attrs.source, error::msg::DuplicateSource));
     } else if (name.IsIdent("backtrace")) {
-      TORVANE_RETURN_IF_ERROR(
-          SetMarker(tree, a, attrs.backtrace, error::msg::DuplicateBacktrace));
+      TORVANE_RETURN_IF_ERROR(SetMarker(tree, a, attrs.backtrace, error::msg::DuplicateBacktrace));
     } else if (name.IsIdent("from") && a.style == Attribute::Style::Path) {
       if (attrs.from != nullptr) return attr::AtAttribute(error::msg::DuplicateFrom, tree, &a);
       attrs.from = &a;
@@ -163,8 +160,8 @@ bool IntegerValue(base::StringView text, uint32_t& value) {
   uint64_t v = 0;
   for (char c : text) {
     if (c == '_') continue;
-    uint32_t digit = c <= '9' ? static_cast<uint32_t>(c - '0')
-                              : static_cast<uint32_t>((c | 0x20) - 'a') + 10;
+    uint32_t digit =
+        c <= '9' ? static_cast<uint32_t>(c - '0') : static_cast<uint32_t>((c | 0x20) - 'a') + 10;
     v = v * radix + digit;
     if (v > 0xFFFFFFFFull) return false;
   }
@@ -200,8 +197,7 @@ bool RewriteNestedIndex(const Token& literal, ArgTokens& out, token::Builder& bu
   auto plain = [](base::StringView s) {
     return !s.empty() && s.find_first_not_of("0123456789") == base::StringView::npos;
   };
-  if (!plain(first) || !plain(second) || !IntegerValue(first, a) ||
-      !IntegerValue(second, b)) {
+  if (!plain(first) || !plain(second) || !IntegerValue(first, a) || !IntegerValue(second, b)) {
     return false;
   }
   PositionalRef(a, literal.span, out, builder);
@@ -211,8 +207,7 @@ bool RewriteNestedIndex(const Token& literal, ArgTokens& out, token::Builder& bu
 
 }  // namespace
 
-error::Result<ArgTokens> ParseTokenExpr(const TokenStream& ts, Range range,
-                                          bool begin_expr) {
+error::Result<ArgTokens> ParseTokenExpr(const TokenStream& ts, Range range, bool begin_expr) {
   ArgTokens result;
   token::Builder out;
   // The flat stream is walked in order: entering a group turns the state on, leaving it

@@ -55,9 +55,9 @@ void ImplAttributes(const syntax::Tree& tree, Builder& out) {
 }
 
 void EmitImpl(Builder& out, const syntax::Tree& tree, const SplitGenerics& generics,
-               const token::CodeRun& trait, const token::TokenStream& trait_args,
-               const token::Token& ident, const token::TokenStream& where_clause,
-               const token::TokenStream& body) {
+              const token::CodeRun& trait, const token::TokenStream& trait_args,
+              const token::Token& ident, const token::TokenStream& where_clause,
+              const token::TokenStream& body) {
   out.Span(kCallSite);
   ImplAttributes(tree, out);
   out.Ident("impl").Append(generics.impl_generics).Code(trait).Append(trait_args).Ident("for");

@@ -45,8 +45,8 @@ void ImplAttributes(const syntax::Tree& tree, token::Builder& out);
 
 // `«attributes» impl «impl generics» «trait» for «ident» «type generics» «where» { «body» }`.
 void EmitImpl(token::Builder& out, const syntax::Tree& tree, const SplitGenerics& generics,
-               const token::CodeRun& trait, const token::TokenStream& trait_args,
-               const token::Token& ident, const token::TokenStream& where_clause,
-               const token::TokenStream& body);
+              const token::CodeRun& trait, const token::TokenStream& trait_args,
+              const token::Token& ident, const token::TokenStream& where_clause,
+              const token::TokenStream& body);
 
 }  // namespace torvane::derive

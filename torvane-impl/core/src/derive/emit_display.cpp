@@ -30,8 +30,8 @@ bool IsArgumentName(const token::TokenStream& args, size_t i) {
 }
 
 // Marks the named field written `name`, or `r#name` when `raw_too`.
-void MarkNamed(base::StringView name, const base::Vector<Field>& fields,
-               base::Vector<bool>& read, bool raw_too = false) {
+void MarkNamed(base::StringView name, const base::Vector<Field>& fields, base::Vector<bool>& read,
+               bool raw_too = false) {
   for (size_t p = 0; p < fields.size(); ++p) {
     const Member& m = fields[p].member;
     if (!m.named) continue;
@@ -44,8 +44,8 @@ void MarkNamed(base::StringView name, const base::Vector<Field>& fields,
 }
 
 bool IsNameChar(char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-         c == '_' || static_cast<unsigned char>(c) >= 0x80;
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
+         static_cast<unsigned char>(c) >= 0x80;
 }
 
 // The names a string literal among the arguments may capture inline, as in a nested
@@ -92,8 +92,7 @@ base::Vector<bool> FieldsRead(const Display& display, const base::Vector<Field>&
 // beginning with `_`.
 enum class Binding : uint8_t { Name, Rest, Throwaway };
 
-Binding BindingOf(const base::Vector<Field>& fields, const base::Vector<bool>& read,
-                   size_t i) {
+Binding BindingOf(const base::Vector<Field>& fields, const base::Vector<bool>& read, size_t i) {
   if (!fields[i].member.named || read[i]) return Binding::Name;
   return &fields[i] == SourceField(fields) ? Binding::Rest : Binding::Throwaway;
 }
@@ -161,8 +160,8 @@ void RenderDisplay(const Display& display, Builder& out) {
 // of the field's type when that type mentions a type parameter (`Display` not on a type
 // that names the item itself).
 void InsertDisplayBounds(const syntax::Tree& tree, const base::Vector<Field>& fields,
-                           const base::Vector<base::Pair<uint32_t, Trait>>& traits,
-                           InferredBounds& bounds) {
+                         const base::Vector<base::Pair<uint32_t, Trait>>& traits,
+                         InferredBounds& bounds) {
   for (const auto& [position, trait] : traits) {
     const Field& f = fields[position];
     bool recursive = f.names_item && trait == Trait::Display;
@@ -172,16 +171,16 @@ void InsertDisplayBounds(const syntax::Tree& tree, const base::Vector<Field>& fi
 
 // `impl ::core::fmt::Display for ...` around the `fmt` method, with the inferred bounds.
 void EmitDisplayImpl(Builder& out, const syntax::Tree& tree, const syntax::Generics& generics,
-                       const SplitGenerics& split, const token::Token& ident,
-                       const InferredBounds& bounds, const token::TokenStream& method) {
-  EmitImpl(out, tree, split, kDisplayTrait, {}, ident,
-            bounds.AugmentWhereClause(tree, generics), method);
+                     const SplitGenerics& split, const token::Token& ident,
+                     const InferredBounds& bounds, const token::TokenStream& method) {
+  EmitImpl(out, tree, split, kDisplayTrait, {}, ident, bounds.AugmentWhereClause(tree, generics),
+           method);
 }
 
 // The body of `fmt` and the traits it formats fields with; false when the struct has no
 // display of its own.
 bool StructDisplayBody(const Struct& s, base::Vector<base::Pair<uint32_t, Trait>>& traits,
-                  Builder& out) {
+                       Builder& out) {
   if (s.attrs.transparent) {
     traits.push_back({0, Trait::Display});
     out.Code("::core::fmt::Display::fmt(&");
@@ -233,9 +232,7 @@ void DisplayArm(const Enum& e, const Variant& v, InferredBounds& bounds, Builder
 
 }  // namespace
 
-void FmtSignature(Builder& out) {
-  out.Code(kFmtSignature);
-}
+void FmtSignature(Builder& out) { out.Code(kFmtSignature); }
 
 void StructDisplayImpl(const Struct& s, const SplitGenerics& g, Builder& out) {
   base::Vector<base::Pair<uint32_t, Trait>> traits;

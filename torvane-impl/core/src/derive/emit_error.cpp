@@ -28,7 +28,7 @@ constexpr token::FixedCode<17> kSourceMatch{
 // Inserts `Self: ::core::fmt::Debug + ::core::fmt::Display` when the item declares a
 // type parameter: the error implementation of a generic item needs both.
 void InsertSelfBounds(const syntax::Tree& tree, const syntax::Generics& generics,
-                        InferredBounds& bounds) {
+                      InferredBounds& bounds) {
   if (!HasTypeParam(tree, generics)) return;
   bounds.Insert(Builder().Ident("Self").Take(), Trait::Debug);
   bounds.Insert(Builder().Ident("Self").Take(), Trait::Display);
@@ -37,11 +37,11 @@ void InsertSelfBounds(const syntax::Tree& tree, const syntax::Generics& generics
 // `impl ::core::error::Error for ...` around `methods`, with the inferred bounds and, for a
 // generic item, the `Self` bounds after them.
 void EmitErrorImpl(Builder& out, const syntax::Tree& tree, const syntax::Generics& generics,
-                     const SplitGenerics& split, const token::Token& ident,
-                     InferredBounds& bounds, const TokenStream& methods) {
+                   const SplitGenerics& split, const token::Token& ident, InferredBounds& bounds,
+                   const TokenStream& methods) {
   InsertSelfBounds(tree, generics, bounds);
-  EmitImpl(out, tree, split, kErrorTrait, {}, ident,
-            bounds.AugmentWhereClause(tree, generics), methods);
+  EmitImpl(out, tree, split, kErrorTrait, {}, ident, bounds.AugmentWhereClause(tree, generics),
+           methods);
 }
 
 // The source of a transparent item, its one field's own source:
@@ -49,9 +49,8 @@ void EmitErrorImpl(Builder& out, const syntax::Tree& tree, const syntax::Generic
 // value; the tokens it creates are located at the `transparent` keyword and resolve at the
 // call site. A field type that mentions a type parameter gets the bound of the error
 // trait, unless it names the item itself.
-void TransparentSource(const syntax::Tree& tree, const Field& field,
-                        token::SpanId keyword_span, const TokenStream& value,
-                        InferredBounds& bounds, Builder& out) {
+void TransparentSource(const syntax::Tree& tree, const Field& field, token::SpanId keyword_span,
+                       const TokenStream& value, InferredBounds& bounds, Builder& out) {
   if (field.mentions_type_param && !field.names_item) {
     bounds.Insert(TypeTokens(tree, field.ty), Builder().Code(kErrorTrait).Take());
   }
@@ -68,7 +67,7 @@ void TransparentSource(const syntax::Tree& tree, const Field& field,
 // type parameter gets the bound `::core::error::Error + 'static` on its unoptional type,
 // only `'static` when it names the item itself.
 void SomeSource(const syntax::Tree& tree, const Field& src, const TokenStream& value,
-                 InferredBounds& bounds, Builder& out) {
+                InferredBounds& bounds, Builder& out) {
   bool optional = TypeIsOption(tree, src.ty);
   if (src.mentions_type_param) {
     // `as_dyn_error` still needs the type to be `'static`.
@@ -88,9 +87,7 @@ void SomeSource(const syntax::Tree& tree, const Field& src, const TokenStream& v
 }
 
 // `fn source(&self) -> ::core::option::Option<&(dyn ::core::error::Error + 'static)>`.
-void SourceSignature(Builder& out) {
-  out.Code(kSourceSignature);
-}
+void SourceSignature(Builder& out) { out.Code(kSourceSignature); }
 
 // The `provide` method goes through the runtime's `provide_method!`, which writes
 // `fn provide<'_request>(&'_request self, request: &mut ::core::error::Request<'_request>)`
@@ -108,8 +105,7 @@ void CloseProvide(Builder& out) { out.Span(kCallSite).Close().Close(); }
 // «value» { source.torvane_provide(request); }` for an optional source, else
 // `«value».torvane_provide(request);`. The tokens it creates are located at `span` (the
 // source member's) and resolve at the call site; `request` keeps the call site.
-void ForwardRequest(Builder& out, bool optional, const TokenStream& value,
-                     token::SpanId span) {
+void ForwardRequest(Builder& out, bool optional, const TokenStream& value, token::SpanId span) {
   token::SpanScope keep(out, token::ResolvedAtCallSite(span));
   if (optional) {
     out.Code("if let ::core::option::Option::Some(source) =").Append(value);
@@ -189,8 +185,8 @@ void StructProvideMethod(const Struct& s, Builder& out) {
 
 // `«Enum»::«Variant» {«member»: «binding», ..}` for the given (member, binding) pairs.
 void BindingPattern(const Enum& e, const Variant& v,
-                     std::initializer_list<base::Pair<const Member*, base::StringView>> binds,
-                     Builder& out) {
+                    std::initializer_list<base::Pair<const Member*, base::StringView>> binds,
+                    Builder& out) {
   VariantPath(e, v, out.Span(kCallSite)).Open(Delim::Brace);
   for (const auto& [member, name] : binds) {
     MemberTokens(*member, out);
@@ -207,8 +203,8 @@ void SourceArm(const Enum& e, const Variant& v, InferredBounds& bounds, Builder&
     MemberTokens(f.member, out);
     out.Code(": transparent } =>");
     token::SpanId keyword = v.attrs.transparent->keyword_span;
-    TransparentSource(tree, f, keyword, Builder(keyword).LocalName("transparent").Take(),
-                       bounds, out);
+    TransparentSource(tree, f, keyword, Builder(keyword).LocalName("transparent").Take(), bounds,
+                      out);
     out.Punct(',');
     return;
   }
@@ -233,7 +229,7 @@ void EnumSourceMethod(const Enum& e, InferredBounds& bounds, Builder& out) {
 // The request offered to the source binding `source`, spanned at its member.
 void ForwardBindingToSource(const syntax::Tree& tree, const Field& src, Builder& out) {
   ForwardRequest(out, TypeIsOption(tree, src.ty), Builder().Ident("source").Take(),
-                  MemberSpan(src.member));
+                 MemberSpan(src.member));
 }
 
 void ProvideBoundBacktrace(const syntax::Tree& tree, const Field& bt, Builder& out) {

@@ -31,8 +31,7 @@ FromExtras FromExtrasOf(const syntax::Tree& tree, const base::Vector<Field>& fie
 
 // `{ «from»: source, «backtrace»: ...capture(), «location»: ...caller(), }` (the backtrace
 // and location entries only when given).
-void FromInitializer(const syntax::Tree& tree, const Field& from, FromExtras extras,
-                      Builder& out) {
+void FromInitializer(const syntax::Tree& tree, const Field& from, FromExtras extras, Builder& out) {
   const Field* backtrace = extras.backtrace;
   out.Open(Delim::Brace);
   MemberTokens(from.member, out);
@@ -70,8 +69,8 @@ void FromInitializer(const syntax::Tree& tree, const Field& from, FromExtras ext
 // The `From` implementation that builds «path» from the from field; `#[track_caller]`
 // when it fills a location.
 void EmitFromImpl(Builder& out, const syntax::Tree& tree, const SplitGenerics& generics,
-                    const token::Token& ident, const token::TokenStream& path,
-                    const Field& from, FromExtras extras) {
+                  const token::Token& ident, const token::TokenStream& path, const Field& from,
+                  FromExtras extras) {
   token::TokenStream from_type = UnoptionalType(tree, from.ty);
   Builder args;
   args.Punct('<').Append(from_type).Punct('>');
@@ -81,8 +80,7 @@ void EmitFromImpl(Builder& out, const syntax::Tree& tree, const SplitGenerics& g
   body.Code("-> Self").Open(Delim::Brace).Append(path);
   FromInitializer(tree, from, extras, body);
   body.Close();
-  EmitImpl(out, tree, generics, kFromTrait, args.Take(), ident,
-            generics.where_clause, body.Take());
+  EmitImpl(out, tree, generics, kFromTrait, args.Take(), ident, generics.where_clause, body.Take());
 }
 
 }  // namespace
@@ -90,7 +88,7 @@ void EmitFromImpl(Builder& out, const syntax::Tree& tree, const SplitGenerics& g
 void StructFromImpl(const Struct& s, const SplitGenerics& g, Builder& out) {
   if (const Field* from = FromField(s.fields)) {
     EmitFromImpl(out, *s.tree, g, s.ident, token::TokenStream{s.ident}, *from,
-                   FromExtrasOf(*s.tree, s.fields));
+                 FromExtrasOf(*s.tree, s.fields));
   }
 }
 
@@ -99,7 +97,7 @@ void EnumFromImpls(const Enum& e, const SplitGenerics& g, Builder& out) {
     if (const Field* from = FromField(v.fields)) {
       Builder path;
       EmitFromImpl(out, *e.tree, g, e.ident, VariantPath(e, v, path).Take(), *from,
-                     FromExtrasOf(*e.tree, v.fields));
+                   FromExtrasOf(*e.tree, v.fields));
     }
   }
 }

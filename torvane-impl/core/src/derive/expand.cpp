@@ -19,8 +19,7 @@ namespace {
 using token::Builder;
 using token::TokenStream;
 
-error::Result<TokenStream> TryExpand(const syntax::Tree& tree,
-                                      const syntax::DeriveInput& input) {
+error::Result<TokenStream> TryExpand(const syntax::Tree& tree, const syntax::DeriveInput& input) {
   TORVANE_ASSIGN_OR_RETURN(model, Input::FromSyntax(tree, input));
   TORVANE_RETURN_IF_ERROR(Validate(model));
   if (model.kind == Input::Kind::Struct) return ImplStruct(base::Move(model.struct_));
@@ -46,7 +45,7 @@ syntax::TypeId ConvertedType(const syntax::Tree& tree, const syntax::Fields& fie
 // that `?` and `.into()` on the rejected type report nothing further. The bodies are
 // never reached: a crate with the error does not build.
 void PlaceholderFromImpls(const syntax::Tree& tree, const syntax::DeriveInput& input,
-                            const SplitGenerics& g, Builder& b) {
+                          const SplitGenerics& g, Builder& b) {
   token::SequenceIndex converted;
   auto emit = [&](const syntax::Fields& fields) {
     syntax::TypeId ty = ConvertedType(tree, fields);
@@ -72,7 +71,7 @@ void PlaceholderFromImpls(const syntax::Tree& tree, const syntax::DeriveInput& i
 // The placeholder error, `Display` and `From` implementations after the
 // errors, so that code using the type as an error reports nothing further.
 TokenStream FallbackAnswer(const syntax::Tree& tree, const syntax::DeriveInput& input,
-                     const error::Error& error) {
+                           const error::Error& error) {
   Builder b;
   b.Append(error.ToTokens());
   SplitGenerics g = SplitForImpl(tree, input.generics);
@@ -122,8 +121,6 @@ TokenStream Derivation::Fallback(const error::Error& error) {
   return FallbackAnswer(tree_, input_.value(), error);
 }
 
-TokenStream DeriveError(const TokenStream& input) {
-  return Derivation(input).Expand();
-}
+TokenStream DeriveError(const TokenStream& input) { return Derivation(input).Expand(); }
 
 }  // namespace torvane::derive

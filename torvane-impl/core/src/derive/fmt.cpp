@@ -217,9 +217,7 @@ class FieldIndex {
   }
   // Where the pattern binding of the field at `position` is, which generated references
   // to it resolve as.
-  token::SpanId Binding(uint32_t position) const {
-    return MemberSpan(fields_[position].member);
-  }
+  token::SpanId Binding(uint32_t position) const { return MemberSpan(fields_[position].member); }
 
  private:
   const base::Vector<Field>& fields_;
@@ -233,8 +231,7 @@ class FieldIndex {
 void ResolveMemberRefs(Display& display, const FieldIndex& fields) {
   for (const MemberRef& ref : display.member_refs) {
     Token& t = display.args[ref.token];
-    uint32_t position =
-        ref.positional ? fields.Positional(ref.index) : fields.Named(t.text);
+    uint32_t position = ref.positional ? fields.Positional(ref.index) : fields.Named(t.text);
     if (position != NameIndex::kAbsent) token::ResolveAs(t, fields.Binding(position));
   }
 }
@@ -444,7 +441,7 @@ class Rewrite {
   const FieldIndex& fields_;
   Builder args_;
   bool comma_;
-  base::String out_;    // the rewritten literal up to `copied_`
+  base::String out_;   // the rewritten literal up to `copied_`
   size_t copied_ = 0;  // how much of the literal's text is in `out_`; 0 while unchanged
   bool as_display_ = false;
   base::Vector<uint16_t> traits_;  // by field position, one bit per trait; none before
@@ -457,8 +454,8 @@ bool NameEqualsAt(const syntax::Cursor& c) {
   const Token* name = c.Peek();
   const Token* eq = c.Peek(1);
   const Token* after = c.Peek(2);
-  return name != nullptr && name->kind == token::Kind::Ident && eq != nullptr &&
-         eq->IsPunct('=') && !(eq->IsJoint() && after != nullptr && after->IsPunct('='));
+  return name != nullptr && name->kind == token::Kind::Ident && eq != nullptr && eq->IsPunct('=') &&
+         !(eq->IsJoint() && after != nullptr && after->IsPunct('='));
 }
 
 void TakeName(syntax::Cursor& c, FmtArguments& out) {

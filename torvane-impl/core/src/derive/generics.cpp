@@ -99,7 +99,7 @@ void InferredBounds::Insert(TokenStream ty, TokenStream bound) {
 }
 
 TokenStream InferredBounds::AugmentWhereClause(const syntax::Tree& tree,
-                                                 const syntax::Generics& generics) const {
+                                               const syntax::Generics& generics) const {
   const syntax::WhereClause& w = generics.where_clause;
   bool has_user = w.predicate_count > 0;
   if (!has_user && entries_.empty()) return {};

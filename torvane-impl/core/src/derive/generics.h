@@ -44,13 +44,13 @@ class InferredBounds {
   // The item's where clause with the inferred predicates after the user's; the `where`
   // keyword and predicates, or nothing when there is no predicate at all.
   token::TokenStream AugmentWhereClause(const syntax::Tree& tree,
-                                          const syntax::Generics& generics) const;
+                                        const syntax::Generics& generics) const;
 
  private:
   struct Entry {
     token::TokenStream ty;
-    token::TokenStream bounds;             // joined by `+`
-    base::Vector<token::Range> bound_of;   // each bound's tokens in `bounds`
+    token::TokenStream bounds;            // joined by `+`
+    base::Vector<token::Range> bound_of;  // each bound's tokens in `bounds`
   };
   base::Vector<Entry> entries_;  // in order of first insertion, as `types_` numbers them
   token::SequenceIndex types_;   // over the entries' types

@@ -2,7 +2,7 @@
 // arena), so that looking a name up costs the same for ten names as for ten thousand.
 #pragma once
 
-#include <cstdint>      // uint32_t
+#include <cstdint>  // uint32_t
 #include "base/hash_slots.h"
 #include "base/string_view.h"
 #include "base/vector.h"

@@ -33,8 +33,7 @@ const Field* BacktraceField(const syntax::Tree& tree, const base::Vector<Field>&
   return nullptr;
 }
 
-const Field* DistinctBacktraceField(const syntax::Tree& tree,
-                                      const base::Vector<Field>& fields) {
+const Field* DistinctBacktraceField(const syntax::Tree& tree, const base::Vector<Field>& fields) {
   const Field* backtrace = BacktraceField(tree, fields);
   const Field* from = FromField(fields);
   if (backtrace != nullptr && from != nullptr && from->member == backtrace->member) {
@@ -57,7 +56,7 @@ bool IsLocation(const syntax::Tree& tree, const Field& field) {
 }
 
 syntax::TypeId SingleTypeArgument(const syntax::Tree& tree, syntax::TypeId id,
-                                    base::StringView name) {
+                                  base::StringView name) {
   const syntax::Type& ty = tree.peeled(id);
   if (ty.kind != syntax::TypeKind::Path || ty.count == 0) return syntax::kNone;
   const syntax::Segment& last = tree.segment(ty, ty.count - 1);
@@ -120,8 +119,8 @@ bool TypeNamesLocation(const syntax::Tree& tree, syntax::TypeId id) {
 
 bool TypeIsLocation(const syntax::Tree& tree, syntax::TypeId id) {
   const syntax::Type& ty = tree.peeled(id);
-  bool static_shared = ty.kind == syntax::TypeKind::Reference && !ty.is_mut &&
-                       LifetimeIsStatic(tree, ty.lifetime);
+  bool static_shared =
+      ty.kind == syntax::TypeKind::Reference && !ty.is_mut && LifetimeIsStatic(tree, ty.lifetime);
   if (!static_shared) return false;
   const syntax::Segment* location = LocationSegment(tree, Referent(tree, ty));
   if (location == nullptr) return false;

@@ -27,7 +27,7 @@ bool IsLocation(const syntax::Tree& tree, const Field& field);
 
 // The `T` of `«name»<T>` (any path prefix), or kNone.
 syntax::TypeId SingleTypeArgument(const syntax::Tree& tree, syntax::TypeId ty,
-                                    base::StringView name);
+                                  base::StringView name);
 // The `T` of `Option<T>` (any path prefix), or kNone.
 syntax::TypeId TypeParameterOfOption(const syntax::Tree& tree, syntax::TypeId ty);
 bool TypeIsOption(const syntax::Tree& tree, syntax::TypeId ty);

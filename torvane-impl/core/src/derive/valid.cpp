@@ -8,10 +8,10 @@ namespace torvane::derive {
 
 namespace {
 
+using attr::AtAttribute;
 using error::Error;
 using error::Status;
 using syntax::Tree;
-using attr::AtAttribute;
 
 Status CheckNonFieldAttrs(const Tree& tree, const Attrs& attrs) {
   if (attrs.from) return AtAttribute(error::msg::MisplacedFrom, tree, attrs.from);
@@ -28,7 +28,7 @@ bool SameMember(const Field& a, const Field& b) { return a.member == b.member; }
 // The largest field count a `From` conversion allows, given the backtrace state and
 // whether it fills a location field.
 size_t MaxFromFields(const Field* from, const Field* backtrace, bool has_backtrace,
-                       bool has_location) {
+                     bool has_location) {
   size_t location = has_location ? 1 : 0;
   if (backtrace != nullptr) return (backtrace == from ? 1 : 2) + location;
   return (has_backtrace ? 2 : 1) + location;
@@ -36,8 +36,7 @@ size_t MaxFromFields(const Field* from, const Field* backtrace, bool has_backtra
 
 // The location field of a conversion is the one `Location::caller()` fills: of its type,
 // and the only one.
-Status CheckLocation(const Tree& tree, const base::Vector<Field>& fields,
-                      const Field& location) {
+Status CheckLocation(const Tree& tree, const base::Vector<Field>& fields, const Field& location) {
   if (!TypeIsLocation(tree, location.ty)) {
     return Error(error::msg::LocationNotStatic, tree.tokens, tree.type(location.ty).tokens);
   }
@@ -92,8 +91,7 @@ Status CheckFieldAttrs(const Tree& tree, const base::Vector<Field>& fields) {
 // A `#[backtrace]` field is the source, whose own backtrace `provide` forwards, or holds
 // a backtrace: `provide` would offer anything else as one, which fails to compile only
 // where `provide` exists (nightly).
-Status CheckBacktraceAttr(const Tree& tree, const base::Vector<Field>& fields,
-                            bool transparent) {
+Status CheckBacktraceAttr(const Tree& tree, const base::Vector<Field>& fields, bool transparent) {
   const Field* source = ProvideSourceField(fields, transparent);
   for (const Field& f : fields) {
     if (f.attrs.backtrace && &f != source && !HoldsBacktrace(tree, f.ty)) {

@@ -226,7 +226,8 @@ class Lexer {
       size_t name_lo = start + 3;
       size_t end = ScanIdentContinue(src_, name_lo + DecodeAt(src_, name_lo).len);
       base::StringView name = src_.substr(name_lo, end - name_lo);
-      if (token::CannotBeRaw(name)) return Fail(msg::Fill(msg::RawLifetimeForbidden, name), start, end);
+      if (token::CannotBeRaw(name))
+        return Fail(msg::Fill(msg::RawLifetimeForbidden, name), start, end);
       return PushLifetime(start, end, name, true);
     }
     bool starts_with_number = first.cp >= '0' && first.cp <= '9';

@@ -18,9 +18,7 @@ struct Cursor {
   }
 
   // Just the token tree at the cursor (nothing at the end).
-  Cursor NextTree() const {
-    return Cursor{tokens, pos, AtEnd() ? pos : token::Next(*tokens, pos)};
-  }
+  Cursor NextTree() const { return Cursor{tokens, pos, AtEnd() ? pos : token::Next(*tokens, pos)}; }
   // The contents of the invisible groups that are all the cursor holds, or the cursor
   // itself when it holds anything else. A declarative macro passes a fragment (`$t:ty`,
   // `$l:lifetime`, `$e:expr`, ...) in such a group, and the fragment means what it holds:
@@ -36,9 +34,7 @@ struct Cursor {
 
   TORVANE_INLINE bool AtEnd() const { return pos >= end; }
   // The token at the cursor, or null at the end.
-  TORVANE_INLINE const token::Token* Peek() const {
-    return pos < end ? &(*tokens)[pos] : nullptr;
-  }
+  TORVANE_INLINE const token::Token* Peek() const { return pos < end ? &(*tokens)[pos] : nullptr; }
   // The token `ahead` positions on (in token trees), or null past the end.
   const token::Token* Peek(uint32_t ahead) const {
     uint32_t p = pos;

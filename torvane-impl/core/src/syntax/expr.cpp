@@ -30,8 +30,8 @@ base::StringView OperatorAt(const Cursor& c, char (&buf)[3]) {
 
 // Words after which an operand is complete, unlike `if`, `return` or `move`.
 bool IsValueKeyword(const token::Token& t) {
-  return t.IsIdent("self") || t.IsIdent("Self") || t.IsIdent("super") ||
-         t.IsIdent("crate") || t.IsIdent("true") || t.IsIdent("false");
+  return t.IsIdent("self") || t.IsIdent("Self") || t.IsIdent("super") || t.IsIdent("crate") ||
+         t.IsIdent("true") || t.IsIdent("false");
 }
 
 // Inside generic arguments: brackets nest; the `>` of `->` closes nothing.
@@ -70,8 +70,7 @@ error::Status SkipClosureHead(Parser& p, Cursor& c) {
 
 // The operators that begin something in operand position: a qualified path, a closure.
 // Returns false when `op` is not one of them there.
-error::Result<bool> StepOperandOperator(Parser& p, Cursor& c, ExprScan& s,
-                                        base::StringView op) {
+error::Result<bool> StepOperandOperator(Parser& p, Cursor& c, ExprScan& s, base::StringView op) {
   if (op == "<" || op == "<<") {
     SkipTrees(c, static_cast<uint32_t>(op.size()));
     s.angle = static_cast<uint32_t>(op.size());
@@ -113,8 +112,8 @@ error::Status StepOperator(Parser& p, Cursor& c, ExprScan& s) {
   } else if (op == ".") {
     // A field or method name, a tuple index, or `await`: the operand goes on.
     const token::Token* name = c.Peek();
-    if (name != nullptr && (name->kind == token::Kind::Ident ||
-                            name->kind == token::Kind::Literal)) {
+    if (name != nullptr &&
+        (name->kind == token::Kind::Ident || name->kind == token::Kind::Literal)) {
       c.Bump();
     }
     s.operand = false;

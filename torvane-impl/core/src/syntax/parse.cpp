@@ -8,7 +8,6 @@ namespace torvane::syntax {
 namespace parse_detail {
 namespace {
 
-
 // Every Open is matched by a Close of the same delimiter that points back at it, and
 // groups nest. The parser's cursors rely on it for staying in bounds and making progress.
 bool GroupsAreWellFormed(const token::TokenStream& ts) {

@@ -110,8 +110,7 @@ namespace {
 
 // Keywords only in some editions; rustc accepts them as names in the older ones.
 bool IsEditionKeyword(base::StringView text) {
-  return text == "async" || text == "await" || text == "dyn" || text == "try" ||
-         text == "gen";
+  return text == "async" || text == "await" || text == "dyn" || text == "try" || text == "gen";
 }
 
 }  // namespace
@@ -126,9 +125,7 @@ bool IsNameIdent(const token::Token& t) {
 bool IsSegmentIdent(const token::Token& t) {
   if (IsNameIdent(t)) return true;
   // The path-segment keywords: the words that cannot be raw, but `_`.
-  return t.kind == token::Kind::Ident && !t.IsRaw() && t.text != "_" &&
-         token::CannotBeRaw(t.text);
+  return t.kind == token::Kind::Ident && !t.IsRaw() && t.text != "_" && token::CannotBeRaw(t.text);
 }
-
 
 }  // namespace torvane::syntax::parse_detail

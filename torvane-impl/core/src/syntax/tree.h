@@ -18,10 +18,10 @@ using token::Range;
 struct Attribute {
   enum class Style : uint8_t { Path, List, NameValue };
   Range tokens;
-  Range path;           // the path inside the brackets
-  bool path_is_ident;   // one segment, no leading `::`, no generic arguments
+  Range path;          // the path inside the brackets
+  bool path_is_ident;  // one segment, no leading `::`, no generic arguments
   Style style;
-  uint32_t args;        // List: index of the argument group's Open; NameValue: the `=`
+  uint32_t args;  // List: index of the argument group's Open; NameValue: the `=`
 };
 
 // A run of attributes in `Tree::attributes`.
@@ -63,7 +63,7 @@ struct GenericArg {
   enum class Kind : uint8_t { Lifetime, Type, Const, AssocType, Constraint };
   Kind kind;
   Range tokens;
-  TypeId type;  // Type: the type; AssocType: the bound type (`Item = T`); else kNone
+  TypeId type;                // Type: the type; AssocType: the bound type (`Item = T`); else kNone
   uint32_t lifetime = kNone;  // Lifetime: the token index of its `'`, which an invisible
                               // group (a `$l:lifetime`) may hold; else kNone
 };
@@ -101,7 +101,7 @@ struct GenericParam {
   Range no_default;  // `tokens` without `= default`
   Range name;        // `'a` (two tokens), `T` or `N`
   AttrList attrs;
-  Range bounds;      // after the `:` up to the default, `+` included; empty without
+  Range bounds;       // after the `:` up to the default, `+` included; empty without
   TypeId ty = kNone;  // Const: the parameter's type
 };
 
@@ -121,7 +121,7 @@ struct Generics {
 
 struct Field {
   AttrList attrs;
-  Range tokens;          // attributes to the end of the type
+  Range tokens;  // attributes to the end of the type
   Range vis;
   uint32_t ident = kNone;  // token index of the name; kNone for a positional field
   TypeId ty = kNone;
@@ -137,22 +137,22 @@ struct Fields {
 
 struct Variant {
   AttrList attrs;
-  Range tokens;          // attributes to the end of the discriminant
+  Range tokens;  // attributes to the end of the discriminant
   uint32_t ident = 0;
   Fields fields;
-  Range discriminant;    // the expression after `=`; empty without one
+  Range discriminant;  // the expression after `=`; empty without one
 };
 
 struct DeriveInput {
   enum class Data : uint8_t { Struct, Enum, Union };
   AttrList attrs;
-  Range tokens;          // the whole item
+  Range tokens;  // the whole item
   Range vis;
   Data data = Data::Struct;
   uint32_t keyword = 0;  // token index of `struct`, `enum` or `union`
   uint32_t ident = 0;
   Generics generics;
-  Fields fields;         // struct and union
+  Fields fields;  // struct and union
   uint32_t first_variant = 0;
   uint32_t variant_count = 0;
 };

@@ -73,8 +73,8 @@ bool AtVariadic(const Cursor& c) {
   const token::Token* a = c.Peek();
   const token::Token* b = c.Peek(1);
   const token::Token* d = c.Peek(2);
-  return a != nullptr && a->IsPunct('.') && a->IsJoint() && b != nullptr &&
-         b->IsPunct('.') && b->IsJoint() && d != nullptr && d->IsPunct('.');
+  return a != nullptr && a->IsPunct('.') && a->IsJoint() && b != nullptr && b->IsPunct('.') &&
+         b->IsJoint() && d != nullptr && d->IsPunct('.');
 }
 
 // Attributes and an optional `name:` before a function pointer's parameter type.
@@ -124,8 +124,7 @@ bool TakePlainPath(Parser& p, Cursor& c, TypeId* id) {
   for (;;) {
     if (at >= c.end || !IsSegmentIdent(ts[at])) return false;
     ++at;
-    if (at + 1 >= c.end || !ts[at].IsPunct(':') || !ts[at].IsJoint() ||
-        !ts[at + 1].IsPunct(':')) {
+    if (at + 1 >= c.end || !ts[at].IsPunct(':') || !ts[at].IsJoint() || !ts[at + 1].IsPunct(':')) {
       break;
     }
     at += 2;
@@ -227,8 +226,8 @@ class TypeParser {
 
   Parser& p_;
   base::Vector<TypeFrame>& frames_;
-  size_t bottom_;       // frames below belong to an enclosing run
-  size_t checkpoints_;  // and so do checkpoints below
+  size_t bottom_;        // frames below belong to an enclosing run
+  size_t checkpoints_;   // and so do checkpoints below
   error::Status error_;  // of the step that failed
 };
 
@@ -340,8 +339,7 @@ bool TypeParser::StepType(TypeFrame& f) {
       if (t->delim() == token::Delim::None) job = Job::Group;
       break;
     case token::Kind::Literal:
-    case token::Kind::Close:
-      break;
+    case token::Kind::Close: break;
   }
   if (job == Job::Type) return Fail(ErrorAt(f.c, msg::ExpectedType));
   f.job = job;
@@ -429,8 +427,18 @@ bool TypeParser::StepPath(TypeFrame& f) {
 // `p.segment_stack`; or (`flag`) just the `<...>` at the cursor, for a turbofish.
 bool TypeParser::StepSegments(TypeFrame& f) {
   enum : uint8_t {
-    kSegment, kAngle, kArgType, kArgBinding, kArgBounds, kArgDone, kAngleDone,
-    kParen, kParenArg, kParenDone, kParenOutput, kSegmentDone,
+    kSegment,
+    kAngle,
+    kArgType,
+    kArgBinding,
+    kArgBounds,
+    kArgDone,
+    kAngleDone,
+    kParen,
+    kParenArg,
+    kParenDone,
+    kParenOutput,
+    kSegmentDone,
   };
   Cursor& c = f.c;
   Segment& seg = f.seg;
@@ -495,12 +503,8 @@ bool TypeParser::StepSegments(TypeFrame& f) {
       f.base = p_.elem_stack.size();
       return Call(f, kArgBounds, Job::Bounds, false, true);
     }
-    case kArgBinding:
-      arg.type = f.result;
-      return Goto(f, kArgDone);
-    case kArgBounds:
-      p_.elem_stack.resize(f.base);
-      return Goto(f, kArgDone);
+    case kArgBinding: arg.type = f.result; return Goto(f, kArgDone);
+    case kArgBounds: p_.elem_stack.resize(f.base); return Goto(f, kArgDone);
     case kArgDone:
       arg.tokens.end = c.pos;
       p_.arg_stack.push_back(arg);
@@ -530,9 +534,7 @@ bool TypeParser::StepSegments(TypeFrame& f) {
       if (!AtArrow(c)) return Goto(f, kSegmentDone);
       SkipTrees(c, 2);
       return Call(f, kParenOutput, Job::Type, false, false);
-    case kParenOutput:
-      seg.output = f.result;
-      return Goto(f, kSegmentDone);
+    case kParenOutput: seg.output = f.result; return Goto(f, kSegmentDone);
     default:  // kSegmentDone
       p_.segment_stack.push_back(seg);
       if (!AtPathSep(c)) return Finish(f, 0);
@@ -567,9 +569,7 @@ bool TypeParser::StepBounds(TypeFrame& f) {
       if (!f.inner.AtEnd()) return Fail(ErrorAt(f.inner, msg::ExpectedCloseParen));
       c.Bump();
       return Goto(f, kFound);
-    case kTypeBound:
-      p_.elem_stack.push_back(f.result);
-      return Goto(f, kFound);
+    case kTypeBound: p_.elem_stack.push_back(f.result); return Goto(f, kFound);
     default:  // kFound
       ++f.value;
       if (!f.allow_plus || !c.EatPunct('+')) return Finish(f, f.value);
@@ -610,9 +610,7 @@ bool TypeParser::StepParen(TypeFrame& f) {
       }
       TakeElems(p_, f.base, f.t);
       return Finish(f, AddType(p_, f.t));
-    case kElem:
-      p_.elem_stack.push_back(f.result);
-      return Goto(f, kNext);
+    case kElem: p_.elem_stack.push_back(f.result); return Goto(f, kNext);
     default:  // kTail
       return Finish(f, f.result);
   }
@@ -669,10 +667,10 @@ bool TypeParser::StepFnPtr(TypeFrame& f) {
   Cursor& c = f.c;
   switch (f.step) {
     case kHead:
-      if (AtKeyword(c, "for")) if (!Check(ParseForLifetimes(c))) return false;
+      if (AtKeyword(c, "for"))
+        if (!Check(ParseForLifetimes(c))) return false;
       c.EatIdent("unsafe");
-      if (c.EatIdent("extern") && c.Peek() != nullptr &&
-          c.Peek()->kind == token::Kind::Literal) {
+      if (c.EatIdent("extern") && c.Peek() != nullptr && c.Peek()->kind == token::Kind::Literal) {
         c.Bump();
       }
       if (!c.EatIdent("fn")) return Fail(ErrorAt(c, msg::ExpectedFn));
@@ -693,9 +691,7 @@ bool TypeParser::StepFnPtr(TypeFrame& f) {
       if (!AtArrow(c)) return Finish(f, AddType(p_, f.t));
       SkipTrees(c, 2);
       return Call(f, kOutput, Job::Type, false, false);
-    case kParamType:
-      p_.elem_stack.push_back(f.result);
-      return Goto(f, kAfterParam);
+    case kParamType: p_.elem_stack.push_back(f.result); return Goto(f, kAfterParam);
     case kAfterParam:
       if (f.inner.AtEnd()) return Goto(f, kParam);
       if (!f.inner.EatPunct(',')) return Fail(ErrorAt(f.inner, msg::ExpectedCommaOrParen));

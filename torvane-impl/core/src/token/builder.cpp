@@ -3,8 +3,8 @@
 #include <cstring>  // std::memcpy
 
 #include "base/arena.h"
-#include "base/string.h"
 #include "base/check.h"
+#include "base/string.h"
 #include "token/escape.h"
 
 namespace torvane::token {

@@ -30,11 +30,18 @@ class CodeText {
   friend class Builder;
   friend struct CodeRun;
   enum PieceKind : uint16_t {
-    kIdent, kPunct, kJointPunct, kOpenParen, kOpenBracket, kOpenBrace, kClose
+    kIdent,
+    kPunct,
+    kJointPunct,
+    kOpenParen,
+    kOpenBracket,
+    kOpenBrace,
+    kClose
   };
   static constexpr uint32_t kCapacity = 32, kOffsetBits = 7, kSizeBits = 6;
   static constexpr uint32_t kKindShift = kOffsetBits + kSizeBits;
-  static constexpr uint32_t kOffsetMask = (1u << kOffsetBits) - 1, kSizeMask = (1u << kSizeBits) - 1;
+  static constexpr uint32_t kOffsetMask = (1u << kOffsetBits) - 1,
+                            kSizeMask = (1u << kSizeBits) - 1;
   // How a piece decodes, for the builder at run time and FixedCode at compile time: its
   // PieceKind is `piece >> kKindShift`; its token's kind and flag are kKinds and kFlags
   // at that index; a word's or punctuation's text starts `piece & kOffsetMask` bytes into
@@ -43,22 +50,41 @@ class CodeText {
   // instructions per token.)
   static constexpr Kind kKinds[] = {Kind::Ident, Kind::Punct, Kind::Punct, Kind::Open,
                                     Kind::Open,  Kind::Open,  Kind::Close};
-  static constexpr uint8_t kFlags[] = {0, 0, 1, static_cast<uint8_t>(Delim::Paren),
+  static constexpr uint8_t kFlags[] = {0,
+                                       0,
+                                       1,
+                                       static_cast<uint8_t>(Delim::Paren),
                                        static_cast<uint8_t>(Delim::Bracket),
-                                       static_cast<uint8_t>(Delim::Brace), 0};
+                                       static_cast<uint8_t>(Delim::Brace),
+                                       0};
 
   static constexpr bool IsWordChar(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-           c == '_';
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
   }
   static constexpr bool IsOperatorChar(char c) {
     switch (c) {
-      case '!': case '#': case '$': case '%': case '&': case '*': case '+': case ',':
-      case '-': case '.': case '/': case ':': case ';': case '<': case '=': case '>':
-      case '?': case '@': case '^': case '|': case '~':
-        return true;
-      default:
-        return false;
+      case '!':
+      case '#':
+      case '$':
+      case '%':
+      case '&':
+      case '*':
+      case '+':
+      case ',':
+      case '-':
+      case '.':
+      case '/':
+      case ':':
+      case ';':
+      case '<':
+      case '=':
+      case '>':
+      case '?':
+      case '@':
+      case '^':
+      case '|':
+      case '~': return true;
+      default: return false;
     }
   }
   // The piece at `code[i]`, after any spaces, with `i` moved past it; false at the end.

@@ -2,9 +2,9 @@
 // matching `Close` entry that know each other, so skipping a group is O(1).
 #pragma once
 
-#include <cstddef>      // size_t
-#include <cstdint>      // uint8_t, uint32_t
-#include <cstring>      // std::memcmp
+#include <cstddef>  // size_t
+#include <cstdint>  // uint8_t, uint32_t
+#include <cstring>  // std::memcmp
 #include "base/check.h"
 #include "base/inline.h"
 #include "base/string_view.h"
@@ -35,13 +35,13 @@ enum class Kind : uint8_t { Ident, Punct, Literal, Open, Close };
 enum class Delim : uint8_t { Paren, Brace, Bracket, None };
 
 enum class LitKind : uint8_t {
-  Str,         // "..." and r#"..."#
-  ByteStr,     // b"..." and br"..."
-  CStr,        // c"..." and cr"..."
-  Char,        // 'x'
-  Byte,        // b'x'
-  Int,         // 1, 0x1f, 1u8
-  Float,       // 1.0, 1e5, 1f32
+  Str,      // "..." and r#"..."#
+  ByteStr,  // b"..." and br"..."
+  CStr,     // c"..." and cr"..."
+  Char,     // 'x'
+  Byte,     // b'x'
+  Int,      // 1, 0x1f, 1u8
+  Float,    // 1.0, 1e5, 1f32
 };
 
 // A token. Text points at the input (for input tokens) or at static or arena storage;
