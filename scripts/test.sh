@@ -59,7 +59,10 @@ echo "== Packaging: what torvane-impl ships, and the archives built offline"
 bash scripts/check-package.sh
 
 echo "== Lints: clippy, pedantic included, on the runtime, the bridge and the build script"
-cargo clippy -p torvane -p torvane-impl --all-targets -- -W clippy::pedantic -D warnings
+# In a target directory of its own: the compile-fail and user-crate tests take the newest
+# torvane library they find in target/debug.
+cargo clippy -p torvane -p torvane-impl --all-targets --target-dir target/clippy -- \
+  -W clippy::pedantic -D warnings
 
 echo "== Style: every file as rustfmt and clang-format lay it out (scripts/format.sh formats)"
 bash scripts/format.sh --check

@@ -9,6 +9,8 @@ use std::path::{Path, PathBuf};
 use std::process::{Command, Output};
 use std::thread;
 
+use torvane_tests::toolchain::{newest_library, rustc};
+
 pub struct Rustc {
     rustc: OsString,
     deps: PathBuf,
@@ -95,38 +97,5 @@ pub fn parallel<C: Sync, R: Send>(cases: &[C], f: impl Fn(&C) -> R + Sync) -> Ve
             .map(|part| scope.spawn(|| part.iter().map(&f).collect::<Vec<R>>()))
             .collect();
         handles.into_iter().flat_map(|h| h.join().expect("a case panicked")).collect()
-    })
-}
-
-fn rustc() -> OsString {
-    if let Some(rustc) = std::env::var_os("RUSTC") {
-        return rustc;
-    }
-    if let Some(cargo) = std::env::var_os("CARGO") {
-        let beside =
-            Path::new(&cargo).with_file_name(format!("rustc{}", std::env::consts::EXE_SUFFIX));
-        if beside.is_file() {
-            return beside.into_os_string();
-        }
-    }
-    "rustc".into()
-}
-
-/// The newest `<prefix>*<suffix>` in `dir` built by the rustc of `version`.
-fn newest_library(dir: &Path, prefix: &str, suffix: &str, version: &str) -> Option<PathBuf> {
-    let mut found: Vec<(std::time::SystemTime, PathBuf)> = fs::read_dir(dir)
-        .ok()?
-        .filter_map(Result::ok)
-        .filter(|entry| {
-            let name = entry.file_name();
-            let name = name.to_string_lossy();
-            name.starts_with(prefix) && name.ends_with(suffix)
-        })
-        .filter_map(|entry| Some((entry.metadata().ok()?.modified().ok()?, entry.path())))
-        .collect();
-    found.sort();
-    found.into_iter().rev().map(|(_, path)| path).find(|path| {
-        fs::read(path)
-            .is_ok_and(|bytes| bytes.windows(version.len()).any(|w| w == version.as_bytes()))
     })
 }
