@@ -2,8 +2,8 @@
 # Every test suite: the engine's C++ unit tests, the Rust tests on stable (behaviour and
 # compile-fail cases) and, where a nightly toolchain is installed, the same on nightly
 # (which adds the `provide` tests), then the packaged crates built from their archives,
-# and clippy's pedantic lints on the runtime, the bridge and the build script. Fails when
-# any suite fails.
+# clippy's pedantic lints on the runtime, the bridge and the build script, and the
+# formatting of the tree. Fails when any suite fails.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh test
@@ -59,4 +59,10 @@ echo "== Packaging: what torvane-impl ships, and the archives built offline"
 bash scripts/check-package.sh
 
 echo "== Lints: clippy, pedantic included, on the runtime, the bridge and the build script"
-cargo clippy -p torvane -p torvane-impl --all-targets -- -W clippy::pedantic -D warnings
+# In a target directory of its own: the compile-fail and user-crate tests take the newest
+# torvane library they find in target/debug.
+cargo clippy -p torvane -p torvane-impl --all-targets --target-dir target/clippy -- \
+  -W clippy::pedantic -D warnings
+
+echo "== Style: every file as rustfmt and clang-format lay it out (scripts/format.sh formats)"
+bash scripts/format.sh --check

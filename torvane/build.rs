@@ -63,7 +63,9 @@ fn main() {
     let version = rustc_version();
     let minor = minor_version(&version);
     if minor >= Some(80) {
-        println!("cargo:rustc-check-cfg=cfg(torvane_core_error, torvane_provide, torvane_provide_gated)");
+        println!(
+            "cargo:rustc-check-cfg=cfg(torvane_core_error, torvane_provide, torvane_provide_gated)"
+        );
     }
     let core_error = minor >= Some(81);
     if core_error {
@@ -71,7 +73,9 @@ fn main() {
     }
     if core_error && compiles(STABLE_PROVIDE_PROBE, "torvane_probe_provide") {
         println!("cargo:rustc-cfg=torvane_provide");
-    } else if allows_features(&version) && compiles(GATED_PROVIDE_PROBE, "torvane_probe_provide_gated") {
+    } else if allows_features(&version)
+        && compiles(GATED_PROVIDE_PROBE, "torvane_probe_provide_gated")
+    {
         println!("cargo:rustc-cfg=torvane_provide");
         println!("cargo:rustc-cfg=torvane_provide_gated");
     }
@@ -112,7 +116,9 @@ fn minor_version(version: &[u8]) -> Option<u32> {
 /// Whether the compiler may accept `#![feature]`: a nightly or dev build, or any with
 /// `RUSTC_BOOTSTRAP` set. Elsewhere the gated probe would fail, so it is not run.
 fn allows_features(version: &[u8]) -> bool {
-    contains(version, b"-nightly") || contains(version, b"-dev") || env::var_os("RUSTC_BOOTSTRAP").is_some()
+    contains(version, b"-nightly")
+        || contains(version, b"-dev")
+        || env::var_os("RUSTC_BOOTSTRAP").is_some()
 }
 
 /// Whether `part` occurs in `text`.
@@ -140,7 +146,15 @@ fn compiles(source: &str, name: &str) -> bool {
         return false;
     }
     let mut cmd = rustc();
-    for arg in ["--edition=2021", "--crate-type=lib", "--emit=metadata", "--cap-lints=allow", "--crate-name", name, "--out-dir"] {
+    for arg in [
+        "--edition=2021",
+        "--crate-type=lib",
+        "--emit=metadata",
+        "--cap-lints=allow",
+        "--crate-name",
+        name,
+        "--out-dir",
+    ] {
         cmd.arg(arg);
     }
     cmd.arg(&out_dir).arg(&file).stdin(Stdio::null()).stdout(Stdio::null()).stderr(Stdio::null());

@@ -141,11 +141,8 @@ fn chain(error: &dyn StdError) -> Vec<String> {
 
 #[test]
 fn structs_display_and_chain() {
-    let open = Open {
-        path: PathBuf::from("/nonexistent/x.toml"),
-        mode: "rw".into(),
-        cause: not_found(),
-    };
+    let open =
+        Open { path: PathBuf::from("/nonexistent/x.toml"), mode: "rw".into(), cause: not_found() };
     let generic = Generic { value: 7, source: Unit };
     let cases: Vec<(Box<dyn StdError>, &[&str])> = vec![
         (Box::new(Unit), &["unit"]),
@@ -169,7 +166,10 @@ fn structs_display_and_chain() {
 fn enums_display_and_chain() {
     let cases: Vec<(Box<dyn StdError>, &[&str])> = vec![
         (Box::new(Variants::Named { code: 255 }), &["named 0xff"]),
-        (Box::new(Variants::Tuple(parse_error())), &["tuple invalid digit found in string", "invalid digit found in string"]),
+        (
+            Box::new(Variants::Tuple(parse_error())),
+            &["tuple invalid digit found in string", "invalid digit found in string"],
+        ),
         (Box::new(Variants::Inner(not_found())), &["not found"]),
         (Box::new(Variants::Unit), &["unit"]),
         (Box::new(EnumWide::First(1)), &["enum-wide: 1"]),

@@ -10,10 +10,13 @@ use std::{env, fs};
 type Generator = fn(&str) -> Result<String, String>;
 
 fn main() {
-    let include = Path::new(env!("CARGO_MANIFEST_DIR")).join("../../torvane-impl/core/include/torvane");
+    let include =
+        Path::new(env!("CARGO_MANIFEST_DIR")).join("../../torvane-impl/core/include/torvane");
     let out = env::var_os("OUT_DIR").expect("OUT_DIR");
-    let made: [(&str, Generator, &str); 2] =
-        [("wire_tags.def", constants::wire_tags, "wire_tags.rs"), ("torvane.h", constants::abi_flags, "abi_flags.rs")];
+    let made: [(&str, Generator, &str); 2] = [
+        ("wire_tags.def", constants::wire_tags, "wire_tags.rs"),
+        ("torvane.h", constants::abi_flags, "abi_flags.rs"),
+    ];
     for (header, generator, rust) in made {
         let path = include.join(header);
         println!("cargo:rerun-if-changed={}", path.display());

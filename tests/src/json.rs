@@ -101,13 +101,21 @@ impl JsonParser<'_> {
                 while self.bytes.get(self.pos).is_some_and(|b| b"+-.eE0123456789".contains(b)) {
                     self.pos += 1;
                 }
-                std::str::from_utf8(&self.bytes[start..self.pos]).ok()?.parse().ok().map(Json::Number)
+                std::str::from_utf8(&self.bytes[start..self.pos])
+                    .ok()?
+                    .parse()
+                    .ok()
+                    .map(Json::Number)
             }
         }
     }
 
     /// The comma-separated items up to `close`, after the opening bracket.
-    fn sequence<T>(&mut self, close: u8, mut item: impl FnMut(&mut Self) -> Option<T>) -> Option<Vec<T>> {
+    fn sequence<T>(
+        &mut self,
+        close: u8,
+        mut item: impl FnMut(&mut Self) -> Option<T>,
+    ) -> Option<Vec<T>> {
         let mut items = Vec::new();
         if self.eat(close) {
             return Some(items);

@@ -5,6 +5,7 @@
 use std::fmt;
 
 pub mod json;
+pub mod toolchain;
 
 /// An error type of this crate, for derives expanded in the test crates.
 #[derive(Debug)]

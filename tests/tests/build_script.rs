@@ -38,7 +38,11 @@ fn variable_forms() {
         (&[], None, None),
         (&[("CXX", "g++")], Some("g++"), Some(&["g++"])),
         (&[("CXX", "g++"), ("HOST_CXX", "clang++")], Some("clang++"), Some(&["g++", "clang++"])),
-        (&[("CXX", "a"), ("CXX_t_a", "b"), ("CXX_t-a", "c d")], Some("c d"), Some(&["a", "b", "c", "d"])),
+        (
+            &[("CXX", "a"), ("CXX_t_a", "b"), ("CXX_t-a", "c d")],
+            Some("c d"),
+            Some(&["a", "b", "c", "d"]),
+        ),
         // Set to nothing is set: an empty CXXSTDLIB means "link no C++ runtime".
         (&[("CXX", "g++"), ("HOST_CXX", "")], Some(""), Some(&["g++"])),
         (&[("CXX", "  -O2\t-g ")], Some("  -O2\t-g "), Some(&["-O2", "-g"])),
@@ -53,26 +57,45 @@ fn variable_forms() {
 fn compiler_candidates_and_wrappers() {
     let defaults = ["clang++", "c++", "g++"];
     assert_eq!(compiler::candidates(None, &defaults), [["clang++"], ["c++"], ["g++"]]);
-    assert_eq!(compiler::candidates(Some(" ccache  g++ -m64 "), &defaults), [strings(&["ccache", "g++", "-m64"])]);
+    assert_eq!(
+        compiler::candidates(Some(" ccache  g++ -m64 "), &defaults),
+        [strings(&["ccache", "g++", "-m64"])]
+    );
 
     // (words of CXX, RUSTC_WRAPPER, commands to try in order)
     let cases: &[(&[&str], Option<&str>, &[&[&str]])] = &[
         (&["g++"], None, &[&["g++"]]),
         (&["ccache", "g++", "-m64"], None, &[&["ccache", "g++", "-m64"]]),
         (&["/usr/bin/sccache", "clang++"], Some("sccache"), &[&["/usr/bin/sccache", "clang++"]]),
-        (&["C:\\tools\\ccache.exe", "cl.exe"], Some("sccache"), &[&["C:\\tools\\ccache.exe", "cl.exe"]]),
+        (
+            &["C:\\tools\\ccache.exe", "cl.exe"],
+            Some("sccache"),
+            &[&["C:\\tools\\ccache.exe", "cl.exe"]],
+        ),
         // A wrapper alone is the compiler.
         (&["ccache"], None, &[&["ccache"]]),
         // RUSTC_WRAPPER: only caches that also take C++, and the plain compiler after it.
-        (&["g++", "-m32"], Some("/opt/sccache"), &[&["/opt/sccache", "g++", "-m32"], &["g++", "-m32"]]),
-        (&["g++"], Some("C:\\bin\\buildcache.exe"), &[&["C:\\bin\\buildcache.exe", "g++"], &["g++"]]),
+        (
+            &["g++", "-m32"],
+            Some("/opt/sccache"),
+            &[&["/opt/sccache", "g++", "-m32"], &["g++", "-m32"]],
+        ),
+        (
+            &["g++"],
+            Some("C:\\bin\\buildcache.exe"),
+            &[&["C:\\bin\\buildcache.exe", "g++"], &["g++"]],
+        ),
         (&["g++"], Some("ccache"), &[&["g++"]]),
         (&["g++"], Some("/usr/bin/my-rustc-wrapper"), &[&["g++"]]),
         (&[], Some("sccache"), &[]),
     ];
     for (words, rustc_wrapper, expected) in cases {
         let expected: Vec<Vec<String>> = expected.iter().map(|w| strings(w)).collect();
-        assert_eq!(compiler::attempts(strings(words), *rustc_wrapper), expected, "{words:?} {rustc_wrapper:?}");
+        assert_eq!(
+            compiler::attempts(strings(words), *rustc_wrapper),
+            expected,
+            "{words:?} {rustc_wrapper:?}"
+        );
     }
 }
 
@@ -96,12 +119,20 @@ fn no_compiler_message_says_what_was_tried_and_what_to_install() {
     let vars = strings(&["CXX_t", "CXX_t", "HOST_CXX", "CXX"]);
     let tried = strings(&["`clang++`: not found", "`c++`: not found"]);
     let unix = compiler::no_compiler_message(&vars, false, &tried, false);
-    for part in ["consulted: CXX_t, CXX_t, HOST_CXX, CXX (none set)", "tried `clang++`: not found", "apt install g++", "xcode-select --install"] {
+    for part in [
+        "consulted: CXX_t, CXX_t, HOST_CXX, CXX (none set)",
+        "tried `clang++`: not found",
+        "apt install g++",
+        "xcode-select --install",
+    ] {
         assert!(unix.contains(part), "{part:?} missing from:\n{unix}");
     }
     let windows = compiler::no_compiler_message(&vars, true, &tried[..1], true);
     assert!(windows.contains("consulted: CXX_t, CXX_t, HOST_CXX, CXX\n"), "{windows}");
-    assert!(windows.contains("Desktop development with C++") && !windows.contains("apt install"), "{windows}");
+    assert!(
+        windows.contains("Desktop development with C++") && !windows.contains("apt install"),
+        "{windows}"
+    );
 }
 
 fn settings() -> flags::Settings {
@@ -122,7 +153,8 @@ fn settings() -> flags::Settings {
 
 #[test]
 fn compile_flags() {
-    let gnu_defaults = "-fPIC -ffunction-sections -fdata-sections -fvisibility=hidden -fvisibility-inlines-hidden";
+    let gnu_defaults =
+        "-fPIC -ffunction-sections -fdata-sections -fvisibility=hidden -fvisibility-inlines-hidden";
     let gnu_tail = "-ffile-prefix-map=/crate=. -ffile-prefix-map=/out=out -I/crate/core/src -I/crate/core/include";
     // What the engine cannot build without comes after everything else.
     let gnu_required = "-std=c++20 -fexceptions -fno-lto";
@@ -192,7 +224,11 @@ fn cxx_runtime() {
         (None, "x86_64-unknown-openbsd", Some("c++")),
     ];
     for (var, target, expected) in cases {
-        assert_eq!(flags::cxx_stdlib(var.map(str::to_string), target).as_deref(), expected, "{var:?} {target}");
+        assert_eq!(
+            flags::cxx_stdlib(var.map(str::to_string), target).as_deref(),
+            expected,
+            "{var:?} {target}"
+        );
     }
 }
 
@@ -231,7 +267,8 @@ fn jobs_run_all_and_stop_after_a_failure() {
         cmd.args(["-c", script]);
         (cmd, dir.join(log))
     };
-    let outcomes = jobs::run_all(vec![sh("echo one; echo two >&2", "a.log"), sh("exit 0", "b.log")]);
+    let outcomes =
+        jobs::run_all(vec![sh("echo one; echo two >&2", "a.log"), sh("exit 0", "b.log")]);
     assert_eq!(outcomes, [Some(Ok(())), Some(Ok(()))]);
     assert_eq!(std::fs::read_to_string(dir.join("a.log")).unwrap(), "one\ntwo\n");
 
@@ -241,11 +278,17 @@ fn jobs_run_all_and_stop_after_a_failure() {
     let mut missing = Command::new(dir.join("no-such-program"));
     missing.arg("x");
     let outcomes = jobs::run_all(vec![(missing, dir.join("e.log"))]);
-    assert!(matches!(&outcomes[0], Some(Err(why)) if why.starts_with("could not run it")), "{outcomes:?}");
+    assert!(
+        matches!(&outcomes[0], Some(Err(why)) if why.starts_with("could not run it")),
+        "{outcomes:?}"
+    );
     // Exit status 127 without output is how a missing program shows under qemu-user; with
     // output it is the program's own failure.
     let outcomes = jobs::run_all(vec![sh("exit 127", "f.log")]);
-    assert_eq!(outcomes, [Some(Err("could not run it: not found (exit status 127, no output)".into()))]);
+    assert_eq!(
+        outcomes,
+        [Some(Err("could not run it: not found (exit status 127, no output)".into()))]
+    );
     let outcomes = jobs::run_all(vec![sh("echo failed >&2; exit 127", "g.log")]);
     assert_eq!(outcomes, [Some(Err("exit status: 127".into()))]);
 }
@@ -263,7 +306,11 @@ fn unity_partition() {
         (&[7], 2, &[&["f0.cpp"]]),
         (&[0, 0, 0], 2, &[&["f0.cpp", "f1.cpp", "f2.cpp"]]),
         (&[1, 1, 1], 1, &[&["f0.cpp", "f1.cpp", "f2.cpp"]]),
-        (&[1, 1, 1, 1, 1, 1], 3, &[&["f0.cpp", "f1.cpp"], &["f2.cpp", "f3.cpp"], &["f4.cpp", "f5.cpp"]]),
+        (
+            &[1, 1, 1, 1, 1, 1],
+            3,
+            &[&["f0.cpp", "f1.cpp"], &["f2.cpp", "f3.cpp"], &["f4.cpp", "f5.cpp"]],
+        ),
         // Runs no middle byte falls in are left out.
         (&[50, 50], 3, &[&["f0.cpp"], &["f1.cpp"]]),
         (&[100, 1], 3, &[&["f0.cpp"], &["f1.cpp"]]),
@@ -283,9 +330,14 @@ fn unity_partition() {
         (&[], &[]),
     ];
     for (listed, sorted) in sorts {
-        let mut files: Vec<(String, u64)> = listed.iter().map(|name| (name.to_string(), 0)).collect();
+        let mut files: Vec<(String, u64)> =
+            listed.iter().map(|name| (name.to_string(), 0)).collect();
         unity::sort_by_name(&mut files);
-        assert_eq!(files.iter().map(|(name, _)| name.as_str()).collect::<Vec<_>>(), *sorted, "{listed:?}");
+        assert_eq!(
+            files.iter().map(|(name, _)| name.as_str()).collect::<Vec<_>>(),
+            *sorted,
+            "{listed:?}"
+        );
     }
     assert_eq!(
         unity::unity_text(&strings(&["base/arena.cpp", "entry.cpp"])),
@@ -297,8 +349,14 @@ fn unity_partition() {
 fn archiver_arguments() {
     let objects = strings(&["/o/unity_0.o", "/o/unity_1.o"]);
     let args = |operation, library| archive::ar_args(operation, library, &objects);
-    assert_eq!(args(Some("crsD"), "/o/libx.a"), ["crsD", "/o/libx.a", "/o/unity_0.o", "/o/unity_1.o"]);
-    assert_eq!(args(None, "C:\\o\\x.lib"), ["/NOLOGO", "/OUT:C:\\o\\x.lib", "/o/unity_0.o", "/o/unity_1.o"]);
+    assert_eq!(
+        args(Some("crsD"), "/o/libx.a"),
+        ["crsD", "/o/libx.a", "/o/unity_0.o", "/o/unity_1.o"]
+    );
+    assert_eq!(
+        args(None, "C:\\o\\x.lib"),
+        ["/NOLOGO", "/OUT:C:\\o\\x.lib", "/o/unity_0.o", "/o/unity_1.o"]
+    );
     assert_eq!(archive::library_name("torvane_engine", false), "libtorvane_engine.a");
     assert_eq!(archive::library_name("torvane_engine", true), "torvane_engine.lib");
 }
@@ -328,13 +386,20 @@ fn objects_linked_without_an_archive_only_where_rustc_and_the_linker_can() {
         files: Vec::new(),
     };
     let units = [unit(0), unit(1)];
-    let directives = |objects| archive::link_directives(Path::new("/o"), "torvane_engine", &units, objects);
-    assert_eq!(directives(true), [
-        "cargo:rustc-link-search=native=/o/engine",
-        "cargo:rustc-link-lib=static:+verbatim=unity_0.o",
-        "cargo:rustc-link-lib=static:+verbatim=unity_1.o",
-    ]);
-    assert_eq!(directives(false), ["cargo:rustc-link-search=native=/o", "cargo:rustc-link-lib=static=torvane_engine"]);
+    let directives =
+        |objects| archive::link_directives(Path::new("/o"), "torvane_engine", &units, objects);
+    assert_eq!(
+        directives(true),
+        [
+            "cargo:rustc-link-search=native=/o/engine",
+            "cargo:rustc-link-lib=static:+verbatim=unity_0.o",
+            "cargo:rustc-link-lib=static:+verbatim=unity_1.o",
+        ]
+    );
+    assert_eq!(
+        directives(false),
+        ["cargo:rustc-link-search=native=/o", "cargo:rustc-link-lib=static=torvane_engine"]
+    );
 }
 
 #[test]
@@ -344,7 +409,10 @@ fn msvc_architectures() {
         ("x86_64-pc-windows-msvc", Some(("x64", x64))),
         ("i686-pc-windows-msvc", Some(("x86", x64))),
         ("i586-pc-windows-msvc", Some(("x86", x64))),
-        ("aarch64-pc-windows-msvc", Some(("arm64", "Microsoft.VisualStudio.Component.VC.Tools.ARM64"))),
+        (
+            "aarch64-pc-windows-msvc",
+            Some(("arm64", "Microsoft.VisualStudio.Component.VC.Tools.ARM64")),
+        ),
         ("thumbv7a-pc-windows-msvc", None),
         ("", None),
     ];
@@ -356,7 +424,10 @@ fn msvc_architectures() {
 #[test]
 fn msvc_tool_output() {
     let vswhere = [
-        ("C:\\Program Files\\Microsoft Visual Studio\\2022\\Community\r\n", Some("C:\\Program Files\\Microsoft Visual Studio\\2022\\Community")),
+        (
+            "C:\\Program Files\\Microsoft Visual Studio\\2022\\Community\r\n",
+            Some("C:\\Program Files\\Microsoft Visual Studio\\2022\\Community"),
+        ),
         ("\r\n\r\nD:\\VS\\BuildTools\r\nE:\\Other\r\n", Some("D:\\VS\\BuildTools")),
         ("", None),
         ("  \r\n", None),
@@ -373,7 +444,8 @@ fn msvc_tool_output() {
         ("Path", "C:\\VS\\bin\\Hostx64\\x64;C:\\Windows"),
         ("WEIRD", "a=b"),
     ];
-    let expected: Vec<(String, String)> = expected.iter().map(|(k, v)| (k.to_string(), v.to_string())).collect();
+    let expected: Vec<(String, String)> =
+        expected.iter().map(|(k, v)| (k.to_string(), v.to_string())).collect();
     assert_eq!(msvc::parse_set(set), expected);
 
     assert_eq!(
@@ -385,7 +457,8 @@ fn msvc_tool_output() {
 
 #[test]
 fn msvc_path_search_and_echo_filter() {
-    let exists = |p: &Path| p == Path::new("C:\\VS\\bin\\cl.exe") || p == Path::new("D:\\sdk\\lib.exe");
+    let exists =
+        |p: &Path| p == Path::new("C:\\VS\\bin\\cl.exe") || p == Path::new("D:\\sdk\\lib.exe");
     let cases = [
         ("C:\\Windows;C:\\VS\\bin;D:\\sdk", "cl.exe", Some("C:\\VS\\bin\\cl.exe")),
         ("C:\\Windows;\"C:\\VS\\bin\\\";D:\\sdk", "cl.exe", Some("C:\\VS\\bin\\cl.exe")),
@@ -421,14 +494,23 @@ fn wire_tag_constants() {
          pub const LAST: u8 = 255;\n"
     );
     let errors = [
-        ("TORVANE_WIRE_TAG(Ident, 1)\nTORVANE_WIRE_TAG(Ident, 2)", "2: duplicate tag `TORVANE_WIRE_TAG(Ident, 2)`"),
-        ("TORVANE_WIRE_TAG(Ident, 1)\nTORVANE_WIRE_TAG(Other, 1)", "2: duplicate tag `TORVANE_WIRE_TAG(Other, 1)`"),
+        (
+            "TORVANE_WIRE_TAG(Ident, 1)\nTORVANE_WIRE_TAG(Ident, 2)",
+            "2: duplicate tag `TORVANE_WIRE_TAG(Ident, 2)`",
+        ),
+        (
+            "TORVANE_WIRE_TAG(Ident, 1)\nTORVANE_WIRE_TAG(Other, 1)",
+            "2: duplicate tag `TORVANE_WIRE_TAG(Other, 1)`",
+        ),
         ("TORVANE_WIRE_TAG(Ident, 256)", "1: cannot read `TORVANE_WIRE_TAG(Ident, 256)`"),
         ("TORVANE_WIRE_TAG(Bad-Name, 1)", "1: cannot read `TORVANE_WIRE_TAG(Bad-Name, 1)`"),
         ("TORVANE_WIRE_TAG(Ident)", "1: cannot read `TORVANE_WIRE_TAG(Ident)`"),
         ("TORVANE_WIRE_TAG(, 1)", "1: cannot read `TORVANE_WIRE_TAG(, 1)`"),
         ("TORVANE_WIRE_TAG(Ident, -1)", "1: cannot read `TORVANE_WIRE_TAG(Ident, -1)`"),
-        ("TORVANE_WIRE_TAG(Ident, 0)\n  TORVANE_WIRE_TAG(Last, 255)\nTORVANE_WIRE_TAG(Ident, x)", "3: cannot read `TORVANE_WIRE_TAG(Ident, x)`"),
+        (
+            "TORVANE_WIRE_TAG(Ident, 0)\n  TORVANE_WIRE_TAG(Last, 255)\nTORVANE_WIRE_TAG(Ident, x)",
+            "3: cannot read `TORVANE_WIRE_TAG(Ident, x)`",
+        ),
         ("// nothing", " defines no TORVANE_WIRE_TAG"),
     ];
     for (def, error) in errors {
@@ -551,19 +633,30 @@ fn script_builds_the_engine_with_the_chosen_compiler() {
             lines.push("cargo:rustc-link-lib=static=torvane_engine".to_string());
         }
         for line in lines {
-            assert!(run.stdout.lines().any(|l| l == line), "{name}: {line:?} missing from:\n{}", run.stdout);
+            assert!(
+                run.stdout.lines().any(|l| l == line),
+                "{name}: {line:?} missing from:\n{}",
+                run.stdout
+            );
         }
         assert!(!run.stdout.contains("cargo:warning"), "{name}: {}", run.stdout);
         if !objects {
-            let members = Command::new("ar").arg("tv").arg(out.join("libtorvane_engine.a")).output().unwrap();
+            let members =
+                Command::new("ar").arg("tv").arg(out.join("libtorvane_engine.a")).output().unwrap();
             let members = String::from_utf8_lossy(&members.stdout);
             assert_eq!(members.lines().count(), unity::UNITS, "{name}: {members}");
             // Deterministic: no dates, owners or absolute paths.
-            assert!(members.lines().all(|l| l.starts_with("rw-r--r-- 0/0 ") && l.contains(" 1970 ")), "{name}: {members}");
+            assert!(
+                members.lines().all(|l| l.starts_with("rw-r--r-- 0/0 ") && l.contains(" 1970 ")),
+                "{name}: {members}"
+            );
         }
         let object = std::fs::read(out.join("engine/unity_0.o")).unwrap();
         let needle = out.to_string_lossy();
-        assert!(!object.windows(needle.len()).any(|w| w == needle.as_bytes()), "{name}: unity_0.o names OUT_DIR");
+        assert!(
+            !object.windows(needle.len()).any(|w| w == needle.as_bytes()),
+            "{name}: unity_0.o names OUT_DIR"
+        );
     }
 }
 
@@ -663,7 +756,8 @@ fn script_failures_name_the_problem() {
 fn old_compiler() -> PathBuf {
     let path = Path::new(env!("CARGO_TARGET_TMPDIR")).join("build_script").join("g++-cxx17");
     std::fs::create_dir_all(path.parent().unwrap()).unwrap();
-    let script = "#!/bin/sh\nfor arg; do\n  shift\n  case \"$arg\" in -std=*) arg=-std=c++17 ;; esac\n  \
+    let script =
+        "#!/bin/sh\nfor arg; do\n  shift\n  case \"$arg\" in -std=*) arg=-std=c++17 ;; esac\n  \
                   set -- \"$@\" \"$arg\"\ndone\nexec g++ \"$@\"\n";
     std::fs::write(&path, script).unwrap();
     Command::new("chmod").arg("+x").arg(&path).status().unwrap();
@@ -674,22 +768,33 @@ fn old_compiler() -> PathBuf {
 fn script_puts_what_the_engine_needs_after_user_cxxflags() {
     // Global LTO, an older standard, strict warnings as errors: each builds machine code
     // (ELF, no GCC LTO sections) without a warning.
-    let user_flags = ["-O2 -flto", "-std=c++17", "-std=gnu++17", "-Werror -Wall -Wextra -Wshadow -Wconversion"];
+    let user_flags =
+        ["-O2 -flto", "-std=c++17", "-std=gnu++17", "-Werror -Wall -Wextra -Wshadow -Wconversion"];
     let compilers: Vec<&str> = ["g++", "clang++"].into_iter().filter(|c| installed(c)).collect();
     if compilers.is_empty() {
         eprintln!("skipped: neither g++ nor clang++ is installed");
     }
     for cxx in compilers {
         for cxxflags in user_flags {
-            let (run, out) = run_script(&format!("cxxflags_{cxx}"), "x86_64-unknown-linux-gnu", &[("CXX", cxx), ("CXXFLAGS", cxxflags)]);
+            let (run, out) = run_script(
+                &format!("cxxflags_{cxx}"),
+                "x86_64-unknown-linux-gnu",
+                &[("CXX", cxx), ("CXXFLAGS", cxxflags)],
+            );
             let case = format!("CXX={cxx} CXXFLAGS={cxxflags:?}");
             assert!(run.ok, "{case}:\n{}", run.stderr);
             assert!(!run.stdout.contains("cargo:warning"), "{case}:\n{}", run.stdout);
             for unit in 0..unity::UNITS {
                 let object = std::fs::read(out.join(format!("engine/unity_{unit}.o"))).unwrap();
                 let lto = b".gnu.lto_";
-                assert!(object.starts_with(b"\x7fELF"), "{case}: unity_{unit}.o is not an ELF object");
-                assert!(!object.windows(lto.len()).any(|w| w == lto), "{case}: unity_{unit}.o holds LTO bytecode");
+                assert!(
+                    object.starts_with(b"\x7fELF"),
+                    "{case}: unity_{unit}.o is not an ELF object"
+                );
+                assert!(
+                    !object.windows(lto.len()).any(|w| w == lto),
+                    "{case}: unity_{unit}.o holds LTO bytecode"
+                );
             }
         }
     }

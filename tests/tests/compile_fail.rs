@@ -20,6 +20,7 @@ use std::sync::Mutex;
 use std::thread;
 
 use torvane_tests::json::Json;
+use torvane_tests::toolchain::{newest_library, rustc};
 
 #[test]
 fn compile_fail() {
@@ -106,9 +107,10 @@ impl Toolchain {
             .unwrap_or_else(|| panic!("cannot run {rustc:?} --version; set RUSTC"));
         let exe = std::env::current_exe().expect("path of the test binary");
         let deps = exe.parent().expect("directory of the test binary").to_path_buf();
-        let torvane = newest_library(&deps, "libtorvane-", ".rlib", &version).unwrap_or_else(|| {
-            panic!("no libtorvane-*.rlib built by {version} in {}", deps.display())
-        });
+        let torvane =
+            newest_library(&deps, "libtorvane-", ".rlib", &version).unwrap_or_else(|| {
+                panic!("no libtorvane-*.rlib built by {version} in {}", deps.display())
+            });
         let out = Path::new(env!("CARGO_TARGET_TMPDIR")).join("compile_fail");
         Toolchain { rustc, deps, torvane, out }
     }
@@ -147,40 +149,6 @@ impl Toolchain {
             Outcome::Failed(diagnostics)
         }
     }
-}
-
-/// `RUSTC`, else the rustc of the toolchain whose cargo runs this test, else `rustc`.
-fn rustc() -> OsString {
-    if let Some(rustc) = std::env::var_os("RUSTC") {
-        return rustc;
-    }
-    if let Some(cargo) = std::env::var_os("CARGO") {
-        let beside = Path::new(&cargo).with_file_name(format!("rustc{}", std::env::consts::EXE_SUFFIX));
-        if beside.is_file() {
-            return beside.into_os_string();
-        }
-    }
-    "rustc".into()
-}
-
-/// The newest `<prefix>*<suffix>` in `dir` that was built by this rustc: its metadata
-/// holds the compiler's version string, so libraries of another toolchain sharing the
-/// target directory are skipped.
-fn newest_library(dir: &Path, prefix: &str, suffix: &str, version: &str) -> Option<PathBuf> {
-    let mut found: Vec<(std::time::SystemTime, PathBuf)> = fs::read_dir(dir)
-        .ok()?
-        .filter_map(Result::ok)
-        .filter(|entry| {
-            let name = entry.file_name();
-            let name = name.to_string_lossy();
-            name.starts_with(prefix) && name.ends_with(suffix)
-        })
-        .filter_map(|entry| Some((entry.metadata().ok()?.modified().ok()?, entry.path())))
-        .collect();
-    found.sort();
-    found.into_iter().rev().map(|(_, path)| path).find(|path| {
-        fs::read(path).is_ok_and(|bytes| bytes.windows(version.len()).any(|w| w == version.as_bytes()))
-    })
 }
 
 fn list_cases(ui: &Path) -> Vec<String> {
@@ -312,7 +280,8 @@ fn diff(expected: &str, actual: &str) -> String {
     let mut lcs = vec![vec![0usize; b.len() + 1]; a.len() + 1];
     for i in (0..a.len()).rev() {
         for j in (0..b.len()).rev() {
-            lcs[i][j] = if a[i] == b[j] { lcs[i + 1][j + 1] + 1 } else { lcs[i + 1][j].max(lcs[i][j + 1]) };
+            lcs[i][j] =
+                if a[i] == b[j] { lcs[i + 1][j + 1] + 1 } else { lcs[i + 1][j].max(lcs[i][j + 1]) };
         }
     }
     let (mut i, mut j) = (0, 0);

@@ -72,7 +72,11 @@ pub enum DeprecatedVariants {
     #[error(transparent)]
     Transparent(#[deprecated] io::Error),
     #[error("from")]
-    From(#[deprecated] #[from] std::fmt::Error),
+    From(
+        #[deprecated]
+        #[from]
+        std::fmt::Error,
+    ),
     #[error("source")]
     Source {
         #[deprecated]
@@ -111,17 +115,32 @@ fn describe(e: &dyn StdError) -> (String, Option<String>) {
 fn deprecated_items_behave() {
     let fmt_error = std::fmt::Error.to_string();
     let cases: Vec<(Box<dyn StdError>, &str, Option<&str>)> = vec![
-        (Box::new(OldStruct { code: 7, source: io_error(), backtrace: Backtrace::capture() }), "old 7", Some("inner")),
+        (
+            Box::new(OldStruct { code: 7, source: io_error(), backtrace: Backtrace::capture() }),
+            "old 7",
+            Some("inner"),
+        ),
         (Box::new(OldGeneric::from(io_error())), "old generic", Some("inner")),
         (Box::new(OldEnum::Code(3)), "old variant 3", None),
         (Box::new(OldEnum::from(io_error())), "inner", None),
-        (Box::new(DeprecatedFields { code: 1, cause: io_error(), trace: None }), "fields 1", Some("inner")),
-        (Box::new(DeprecatedTransparent(io::Error::other(DeprecatedFrom::from(io_error())))), "from", Some("inner")),
+        (
+            Box::new(DeprecatedFields { code: 1, cause: io_error(), trace: None }),
+            "fields 1",
+            Some("inner"),
+        ),
+        (
+            Box::new(DeprecatedTransparent(io::Error::other(DeprecatedFrom::from(io_error())))),
+            "from",
+            Some("inner"),
+        ),
         (Box::new(DeprecatedVariants::Variant { code: 2 }), "variant 2", None),
         (Box::new(DeprecatedVariants::Transparent(io_error())), "inner", None),
         (Box::new(DeprecatedVariants::from(std::fmt::Error)), "from", Some(&fmt_error)),
         (
-            Box::new(DeprecatedVariants::Source { source: io_error(), backtrace: Backtrace::capture() }),
+            Box::new(DeprecatedVariants::Source {
+                source: io_error(),
+                backtrace: Backtrace::capture(),
+            }),
             "source",
             Some("inner"),
         ),

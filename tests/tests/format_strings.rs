@@ -12,8 +12,10 @@ struct BidiNamed {
 }
 
 #[derive(Debug, Error)]
-#[error("pos \u{2066}{0}\u{2069} \x41\t\u{e9}\
-         continued")]
+#[error(
+    "pos \u{2066}{0}\u{2069} \x41\t\u{e9}\
+         continued"
+)]
 struct BidiPositional(u8);
 
 #[derive(Debug, Error)]
@@ -78,10 +80,7 @@ struct NamedCounts {
 #[test]
 fn widths_and_precisions() {
     assert_eq!(Width(7, 5, 2).to_string(), "[    7] then 2");
-    assert_eq!(
-        WidthAndPrecision(1.25, 6, 1).to_string(),
-        "[   1.2] [1.2] [001.25] [c     ]"
-    );
+    assert_eq!(WidthAndPrecision(1.25, 6, 1).to_string(), "[   1.2] [1.2] [001.25] [c     ]");
     assert_eq!(WidthFromFieldZero(4, 7).to_string(), "[   7] [0007]");
     assert_eq!(Star(1.23456).to_string(), "[1.2] [1.235]");
     assert_eq!(NamedCounts { value: 1.5, width: 5, prec: 2 }.to_string(), "[  1.5] [1.50]");

@@ -152,12 +152,22 @@ fn crates_that_forbid_lints_derive_without_a_diagnostic() {
     let cases: Vec<&Case> = CASES.iter().filter(|case| !case.clippy || clippy.is_some()).collect();
     let failures: Vec<String> = parallel(&cases, |case| {
         let compiler = if case.clippy { clippy.as_ref().unwrap() } else { &rustc };
-        let output = compiler.compile(case.name, &case.source(), &["--edition=2021", "--crate-type=lib", "--emit=metadata"]);
+        let output = compiler.compile(
+            case.name,
+            &case.source(),
+            &["--edition=2021", "--crate-type=lib", "--emit=metadata"],
+        );
         let stderr = String::from_utf8_lossy(&output.stderr);
-        (!output.status.success() || !stderr.is_empty()).then(|| format!("{}:\n{stderr}", case.name))
+        (!output.status.success() || !stderr.is_empty())
+            .then(|| format!("{}:\n{stderr}", case.name))
     })
     .into_iter()
     .flatten()
     .collect();
-    assert!(failures.is_empty(), "diagnostics in {} case(s):\n\n{}", failures.len(), failures.join("\n\n"));
+    assert!(
+        failures.is_empty(),
+        "diagnostics in {} case(s):\n\n{}",
+        failures.len(),
+        failures.join("\n\n")
+    );
 }

@@ -47,7 +47,8 @@ fn fail<T, E>(f: impl FnOnce() -> Result<T, E>) -> E {
 fn converted() -> Vec<(&'static Location<'static>, String, u32)> {
     let bytes = vec![0xff];
     let (number, number_line) = (fail(|| -> Result<u8, BadNumber> { Ok("x".parse()?) }), line!());
-    let (text, text_line) = (fail(|| -> Result<_, AppError> { Ok(std::str::from_utf8(&bytes)?) }), line!());
+    let (text, text_line) =
+        (fail(|| -> Result<_, AppError> { Ok(std::str::from_utf8(&bytes)?) }), line!());
     let (float, float_line) = (fail(|| -> Result<f32, AppError> { Ok("y".parse()?) }), line!());
     let (direct, direct_line) = (BadNumber::from("z".parse::<u8>().unwrap_err()), line!());
     let (variant, variant_line) = (AppError::from("w".parse::<f32>().unwrap_err()), line!());
@@ -64,6 +65,9 @@ fn converted() -> Vec<(&'static Location<'static>, String, u32)> {
 fn location_is_where_the_error_was_converted() {
     for (location, text, line) in converted() {
         assert_eq!((location.file(), location.line()), (file!(), line), "{text}");
-        assert!(text.ends_with(&format!(" at {}:{}:{}", file!(), line, location.column())), "{text}");
+        assert!(
+            text.ends_with(&format!(" at {}:{}:{}", file!(), line, location.column())),
+            "{text}"
+        );
     }
 }

@@ -90,15 +90,26 @@ macro_rules! attributed_enum {
     };
 }
 
-error_struct!(CallerSource { #[source] cause: io::Error, code: u8 });
-error_struct!(CallerFrom { #[from] cause: io::Error });
+error_struct!(CallerSource {
+    #[source]
+    cause: io::Error,
+    code: u8
+});
+error_struct!(CallerFrom {
+    #[from]
+    cause: io::Error
+});
 error_struct!(CallerSourceName { source: io::Error });
 error_struct!(CallerOptional { #[source] cause: Option<io::Error> });
 attributed_struct!(AttrSource, source);
 attributed_struct!(AttrFrom, from);
 named_struct!(NamedSource, source);
 named_struct!(NamedPlain, cause);
-named_struct!(MacroAttribute, #[source] cause);
+named_struct!(
+    MacroAttribute,
+    #[source]
+    cause
+);
 transparent_struct!(MetaTransparent, meta error(transparent));
 transparent_struct!(KeywordTransparent, keyword transparent);
 
@@ -172,14 +183,26 @@ fn enums_find_the_source_the_caller_marked() {
     let cases: Vec<Case> = vec![
         (Box::new(CallerEnum::Transparent(transparent())), text("struct", Some("inner"))),
         (Box::new(CallerEnum::Source(io_error())), text("source", Some("inner"))),
-        (Box::new(CallerEnum::from(parse_error())), text("from", Some("invalid digit found in string"))),
+        (
+            Box::new(CallerEnum::from(parse_error())),
+            text("from", Some("invalid digit found in string")),
+        ),
         (Box::new(CallerEnum::Named { source: io_error() }), text("named", Some("inner"))),
-        (Box::new(CallerEnum::Optional { cause: Some(io_error()) }), text("optional", Some("inner"))),
+        (
+            Box::new(CallerEnum::Optional { cause: Some(io_error()) }),
+            text("optional", Some("inner")),
+        ),
         (Box::new(CallerEnum::Optional { cause: None }), text("optional", None)),
         (Box::new(AttrEnum::Meta(transparent())), text("struct", Some("inner"))),
-        (Box::new(AttrEnum::Keyword(std::fmt::Error)), text("an error occurred when formatting an argument", None)),
+        (
+            Box::new(AttrEnum::Keyword(std::fmt::Error)),
+            text("an error occurred when formatting an argument", None),
+        ),
         (Box::new(AttrEnum::Source(io_error())), text("source", Some("inner"))),
-        (Box::new(AttrEnum::from(parse_error())), text("from", Some("invalid digit found in string"))),
+        (
+            Box::new(AttrEnum::from(parse_error())),
+            text("from", Some("invalid digit found in string")),
+        ),
         (Box::new(AttrEnum::Named { source: io_error() }), text("named", Some("inner"))),
     ];
     for (e, expected) in cases {

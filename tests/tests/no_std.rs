@@ -65,7 +65,11 @@ fn rustc_minor() -> u32 {
     let rustc = std::env::var_os("RUSTC").unwrap_or_else(|| "rustc".into());
     let out = Command::new(rustc).arg("--version").output().unwrap();
     let version = String::from_utf8_lossy(&out.stdout).into_owned();
-    version.strip_prefix("rustc 1.").and_then(|v| v.split('.').next()).and_then(|m| m.parse().ok()).unwrap()
+    version
+        .strip_prefix("rustc 1.")
+        .and_then(|v| v.split('.').next())
+        .and_then(|m| m.parse().ok())
+        .unwrap()
 }
 
 #[test]
@@ -79,7 +83,11 @@ fn no_std_crates_derive_with_and_without_std_in_the_build() {
     write_workspace(&root);
 
     let libraries = ["alloc-errors", "core-errors"];
-    assert_eq!(torvane_features(&root, &libraries), "", "the libraries alone turn torvane's features on");
+    assert_eq!(
+        torvane_features(&root, &libraries),
+        "",
+        "the libraries alone turn torvane's features on"
+    );
     let alone = cargo(&root, &["build", "-p", libraries[0], "-p", libraries[1]]);
     let stderr = String::from_utf8_lossy(&alone.stderr);
     assert!(alone.status.success(), "the no_std libraries do not build:\n{stderr}");
@@ -89,12 +97,18 @@ fn no_std_crates_derive_with_and_without_std_in_the_build() {
     let stderr = String::from_utf8_lossy(&backtrace.stderr);
     assert!(!backtrace.status.success(), "a backtrace field builds without std:\n{stderr}");
     assert_eq!(stderr.matches("error[").count(), 1, "not one error:\n{stderr}");
-    assert!(stderr.contains("could not find `std`") && stderr.contains("src/lib.rs:17:5"), "{stderr}");
+    assert!(
+        stderr.contains("could not find `std`") && stderr.contains("src/lib.rs:17:5"),
+        "{stderr}"
+    );
 
     assert_eq!(torvane_features(&root, &["checks"]), "default,std");
     let beside_std = cargo(&root, &["run", "-p", "checks"]);
     let stderr = String::from_utf8_lossy(&beside_std.stderr);
-    assert!(beside_std.status.success(), "the std program does not build or its checks fail:\n{stderr}");
+    assert!(
+        beside_std.status.success(),
+        "the std program does not build or its checks fail:\n{stderr}"
+    );
     assert!(!stderr.contains("warning"), "warnings:\n{stderr}");
     assert_eq!(String::from_utf8_lossy(&beside_std.stdout), "no_std errors behave\n");
 }

@@ -83,8 +83,13 @@ enum Scope {
     TorvaneFacade,
 }
 
-const SCOPES: [Scope; 5] =
-    [Scope::Plain, Scope::NoPreludeCrate, Scope::NoPreludeModule, Scope::StdShim, Scope::TorvaneFacade];
+const SCOPES: [Scope; 5] = [
+    Scope::Plain,
+    Scope::NoPreludeCrate,
+    Scope::NoPreludeModule,
+    Scope::StdShim,
+    Scope::TorvaneFacade,
+];
 
 struct Case {
     edition: &'static str,
@@ -125,7 +130,8 @@ impl Case {
             _ => ("", ""),
         };
         // A 2015 crate names an extern crate that it does not declare by a relative path.
-        let relative = self.scope == Scope::TorvaneFacade || (self.edition == "2015" && !self.extern_torvane);
+        let relative =
+            self.scope == Scope::TorvaneFacade || (self.edition == "2015" && !self.extern_torvane);
         let derive = if relative { "torvane::Error" } else { "::torvane::Error" };
         format!(
             "{root}{attribute}\nmod app {{\n{shadow}\n{}\n}}\nfn main() {{ app::check(); }}\n",
@@ -147,7 +153,10 @@ fn cases() -> Vec<Case> {
                 // Without `extern crate`, a 2015 crate reaches torvane through the extern
                 // prelude alone, which `no_implicit_prelude` takes away, and its facade
                 // could not name it.
-                let unreachable = matches!(scope, Scope::NoPreludeCrate | Scope::NoPreludeModule | Scope::TorvaneFacade);
+                let unreachable = matches!(
+                    scope,
+                    Scope::NoPreludeCrate | Scope::NoPreludeModule | Scope::TorvaneFacade
+                );
                 if !extern_torvane && unreachable {
                     continue;
                 }
@@ -165,9 +174,13 @@ fn paths_resolve_in_every_scope_and_edition() {
     let failures: Vec<String> = parallel(&cases, |case| {
         let name = case.name();
         let edition = format!("--edition={}", case.edition);
-        let output = rustc.compile(&name, &case.source(), &[&edition, "-D", "warnings", "-A", "dead_code"]);
+        let output =
+            rustc.compile(&name, &case.source(), &[&edition, "-D", "warnings", "-A", "dead_code"]);
         if !output.status.success() {
-            return Some(format!("{name}: does not compile:\n{}", String::from_utf8_lossy(&output.stderr)));
+            return Some(format!(
+                "{name}: does not compile:\n{}",
+                String::from_utf8_lossy(&output.stderr)
+            ));
         }
         let run = std::process::Command::new(rustc.out.join(&name)).output().expect("run the case");
         if !run.status.success() {
@@ -178,5 +191,11 @@ fn paths_resolve_in_every_scope_and_edition() {
     .into_iter()
     .flatten()
     .collect();
-    assert!(failures.is_empty(), "{} of {} cases failed:\n\n{}", failures.len(), cases.len(), failures.join("\n\n"));
+    assert!(
+        failures.is_empty(),
+        "{} of {} cases failed:\n\n{}",
+        failures.len(),
+        cases.len(),
+        failures.join("\n\n")
+    );
 }

@@ -6,9 +6,7 @@
 #[cfg(not(torvane_provide))]
 #[test]
 fn skipped_nightly_only() {
-    eprintln!(
-        "skipped: nightly-only (this compiler does not accept error_generic_member_access)"
-    );
+    eprintln!("skipped: nightly-only (this compiler does not accept error_generic_member_access)");
 }
 
 #[cfg(torvane_provide)]

@@ -25,10 +25,12 @@ fn user_crate_with_backtraces_builds() {
     std::fs::copy(fixture, src.join("lib.rs")).unwrap();
 
     let version = rustc_version();
-    let host = version.lines().find_map(|l| l.strip_prefix("host: ")).expect("host triple").to_string();
+    let host =
+        version.lines().find_map(|l| l.strip_prefix("host: ")).expect("host triple").to_string();
     let target = vec!["--target".to_string(), host];
     // (name, cargo arguments, RUSTFLAGS, the provide cfgs the runtime gets)
-    let mut builds = vec![("plain", Vec::new(), "", if version.contains("-nightly") { GATED } else { NONE })];
+    let mut builds =
+        vec![("plain", Vec::new(), "", if version.contains("-nightly") { GATED } else { NONE })];
     if version.contains("-nightly") {
         builds.push(("--target, features forbidden", target.clone(), "-Zallow-features=", NONE));
         // The attribute also reaches crates that do not use the API (the proc macro,
@@ -70,9 +72,13 @@ fn provide_cfgs(target_dir: &Path) -> Vec<String> {
             let name = entry.file_name().to_string_lossy().into_owned();
             if path.is_dir() && name != "deps" && name != "incremental" {
                 dirs.push(path);
-            } else if name == "output" && path.parent().and_then(|p| p.file_name()).is_some_and(|d| {
-                d.to_string_lossy().strip_prefix("torvane-").is_some_and(|hash| hash.chars().all(|c| c.is_ascii_hexdigit()))
-            }) {
+            } else if name == "output"
+                && path.parent().and_then(|p| p.file_name()).is_some_and(|d| {
+                    d.to_string_lossy()
+                        .strip_prefix("torvane-")
+                        .is_some_and(|hash| hash.chars().all(|c| c.is_ascii_hexdigit()))
+                })
+            {
                 outputs.push((entry.metadata().unwrap().modified().unwrap(), path));
             }
         }

@@ -60,7 +60,11 @@ mod nightly {
         #[error(transparent)]
         D(#[backtrace] Inner),
         #[error(transparent)]
-        E(#[from] #[backtrace] Optional),
+        E(
+            #[from]
+            #[backtrace]
+            Optional,
+        ),
     }
 
     /// Backtraces held behind a pointer: `provide` offers the backtrace itself.
@@ -78,7 +82,12 @@ mod nightly {
         #[error("boxed")]
         Boxed(#[backtrace] Box<Backtrace>),
         #[error("counted")]
-        Counted { #[source] inner: Inner, #[backtrace] trace: std::rc::Rc<Backtrace> },
+        Counted {
+            #[source]
+            inner: Inner,
+            #[backtrace]
+            trace: std::rc::Rc<Backtrace>,
+        },
     }
 
     /// Types whose fields, attributes included, a macro's caller writes.
@@ -96,7 +105,11 @@ mod nightly {
         };
     }
 
-    traced_struct!(CallerSource { #[source] inner: Inner, backtrace: Backtrace });
+    traced_struct!(CallerSource {
+        #[source]
+        inner: Inner,
+        backtrace: Backtrace
+    });
     traced_struct!(CallerOptional { #[source] inner: Option<Inner>, #[backtrace] trace: Option<Backtrace> });
     traced_struct!(CallerSourceName { source: Inner, backtrace: Backtrace });
     traced_enum!(CallerEnum {
@@ -130,7 +143,10 @@ mod nightly {
         let Pointers::Boxed(trace) = &e else { unreachable!() };
         assert!(std::ptr::eq(request_ref::<Backtrace>(&e).unwrap(), &**trace));
         // A variant's own `#[backtrace]` field beside a source is what it provides.
-        let e = Pointers::Counted { inner: inner(), trace: std::rc::Rc::new(Backtrace::force_capture()) };
+        let e = Pointers::Counted {
+            inner: inner(),
+            trace: std::rc::Rc::new(Backtrace::force_capture()),
+        };
         let Pointers::Counted { trace, .. } = &e else { unreachable!() };
         assert!(std::ptr::eq(request_ref::<Backtrace>(&e).unwrap(), &**trace));
     }

@@ -18,7 +18,10 @@ enum Tree<T> {
     #[error(transparent)]
     Forward(Box<Tree<T>>),
     #[error("branch")]
-    Branch { #[source] first: Option<Box<Self>> },
+    Branch {
+        #[source]
+        first: Option<Box<Self>>,
+    },
 }
 
 /// `T` is formatted only through the list's `Debug`, whose bound stays.
@@ -56,7 +59,10 @@ fn leaf<T>(value: T) -> Box<Tree<T>> {
 fn recursive_enum_displays_and_chains_its_sources() {
     let tree = Tree::Node(Box::new(Tree::Node(leaf(7u8))));
     assert_eq!(chain(&tree), ["node", "node", "leaf 7"]);
-    assert_eq!(Tree::Wrapped(Box::new(Tree::Wrapped(leaf("x")))).to_string(), "wrapped: wrapped: leaf \"x\"");
+    assert_eq!(
+        Tree::Wrapped(Box::new(Tree::Wrapped(leaf("x")))).to_string(),
+        "wrapped: wrapped: leaf \"x\""
+    );
     let forward = Tree::Forward(Box::new(Tree::Node(leaf(1u8))));
     assert_eq!(forward.to_string(), "node");
     assert_eq!(forward.source().unwrap().to_string(), "leaf 1");
@@ -67,7 +73,8 @@ fn recursive_enum_displays_and_chains_its_sources() {
 
 #[test]
 fn recursive_structs_keep_the_bounds_they_need() {
-    let children = Children { children: vec![Children { children: vec![], value: 1u8 }], value: 0u8 };
+    let children =
+        Children { children: vec![Children { children: vec![], value: 1u8 }], value: 0u8 };
     assert_eq!(children.to_string(), "children [Children { children: [], value: 1 }]");
     let c = Chain { step: 1u8, next: Some(Box::new(Chain { step: 2u8, next: None })) };
     assert_eq!(chain(&c), ["step 1", "step 2"]);

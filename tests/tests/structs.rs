@@ -140,7 +140,10 @@ fn sources() {
     let e = ReadError { path: "a".into(), source: not_found() };
     assert_eq!(chain(&e), ["cannot read a", "no such file"]);
     assert!(Unit.source().is_none());
-    assert_eq!(chain(&ConventionalSource { source: not_found() }), ["by convention", "no such file"]);
+    assert_eq!(
+        chain(&ConventionalSource { source: not_found() }),
+        ["by convention", "no such file"]
+    );
     assert!(OptionalSource { cause: None }.source().is_none());
     assert_eq!(chain(&OptionalSource { cause: Some(not_found()) }), ["maybe", "no such file"]);
     let boxed = BoxedSource { source: Box::new(not_found()) };

@@ -47,7 +47,12 @@ pub fn link_directives(out_dir: &Path, name: &str, units: &[Unit], objects: bool
     lines
 }
 
-pub fn archive(build: &Build, compiler: &Compiler, name: &str, units: &[Unit]) -> Result<(), String> {
+pub fn archive(
+    build: &Build,
+    compiler: &Compiler,
+    name: &str,
+    units: &[Unit],
+) -> Result<(), String> {
     let msvc = compiler.family == Family::Msvc;
     let library = build.out_dir.join(library_name(name, msvc));
     // `r` into a fresh archive, so that no member of an older build survives.
@@ -55,7 +60,9 @@ pub fn archive(build: &Build, compiler: &Compiler, name: &str, units: &[Unit]) -
     let mut words = Vec::new();
     match build.tool("AR") {
         Some(ar) => push_words(&mut words, &ar),
-        None if msvc => words.push(super::msvc::find_tool(&compiler.env, "lib.exe").unwrap_or_else(|| "lib.exe".into())),
+        None if msvc => words.push(
+            super::msvc::find_tool(&compiler.env, "lib.exe").unwrap_or_else(|| "lib.exe".into()),
+        ),
         None => words.push("ar".to_string()),
     }
     if let Some(flags) = build.flags("ARFLAGS") {
@@ -79,7 +86,12 @@ pub fn archive(build: &Build, compiler: &Compiler, name: &str, units: &[Unit]) -
 }
 
 /// Runs the archiver (`words`: the program and ARFLAGS) on `args`.
-fn run(compiler: &Compiler, words: &[String], args: &[String], zero_date: bool) -> Result<(), String> {
+fn run(
+    compiler: &Compiler,
+    words: &[String],
+    args: &[String],
+    zero_date: bool,
+) -> Result<(), String> {
     let program = &words[0];
     let mut cmd = compiler.tool(program);
     for arg in &words[1..] {
@@ -93,7 +105,11 @@ fn run(compiler: &Compiler, words: &[String], args: &[String], zero_date: bool) 
     }
     let output = match cmd.output() {
         Ok(output) => output,
-        Err(e) => return Err(format!("could not run the archiver `{program}`: {e} (set AR to choose one)")),
+        Err(e) => {
+            return Err(format!(
+                "could not run the archiver `{program}`: {e} (set AR to choose one)"
+            ))
+        }
     };
     if output.status.success() {
         return Ok(());

@@ -125,7 +125,8 @@ impl Compiler {
             Err(e) if e.kind() == io::ErrorKind::NotFound => return Err("not found".to_string()),
             Err(e) => return Err(format!("could not run it: {e}")),
         };
-        if jobs::never_started(output.status, output.stdout.is_empty() && output.stderr.is_empty()) {
+        if jobs::never_started(output.status, output.stdout.is_empty() && output.stderr.is_empty())
+        {
             return Err("not found".to_string());
         }
         if !output.status.success() {
@@ -163,7 +164,12 @@ pub fn find(build: &Build) -> Result<Compiler, String> {
         }
         if cxx.is_none() {
             let cl = msvc::find_tool(&compiler.env, "cl.exe").ok_or_else(|| {
-                no_compiler_message(&build.var_names("CXX"), false, &["`cl.exe`: not found".to_string()], true)
+                no_compiler_message(
+                    &build.var_names("CXX"),
+                    false,
+                    &["`cl.exe`: not found".to_string()],
+                    true,
+                )
             })?;
             programs = vec![vec![cl]];
         }
@@ -253,7 +259,12 @@ fn file_stem(path: &str) -> &str {
     name.strip_suffix(".exe").unwrap_or(name)
 }
 
-pub fn no_compiler_message(vars: &[String], from_env: bool, tried: &[String], msvc: bool) -> String {
+pub fn no_compiler_message(
+    vars: &[String],
+    from_env: bool,
+    tried: &[String],
+    msvc: bool,
+) -> String {
     let mut msg = String::from(
         "torvane-impl needs a C++20 compiler to build its engine, and none could be used.\n",
     );

@@ -41,7 +41,10 @@ impl Settings {
             macos_min: get("MACOSX_DEPLOYMENT_TARGET"),
             crate_dir: build.manifest_dir.display().to_string(),
             out_dir: build.out_dir.display().to_string(),
-            include_dirs: [core.join("src").display().to_string(), core.join("include").display().to_string()],
+            include_dirs: [
+                core.join("src").display().to_string(),
+                core.join("include").display().to_string(),
+            ],
             user: build.flags("CXXFLAGS"),
         }
     }
@@ -101,11 +104,14 @@ fn msvc_flags(s: &Settings, flags: &mut Vec<String>) {
     add(flags, "/nologo");
     if !s.no_defaults {
         add(flags, if s.crt_static { "/MT" } else { "/MD" });
-        add(flags, match s.opt_level.as_str() {
-            "0" => "/Od",
-            "1" | "s" | "z" => "/O1",
-            _ => "/O2",
-        });
+        add(
+            flags,
+            match s.opt_level.as_str() {
+                "0" => "/Od",
+                "1" | "s" | "z" => "/O1",
+                _ => "/O2",
+            },
+        );
         if s.debug {
             add(flags, "/Z7");
         }
@@ -123,14 +129,17 @@ fn gnu_flags(family: Family, s: &Settings, flags: &mut Vec<String>) {
         add(flags, "-fdata-sections");
         add(flags, "-fvisibility=hidden");
         add(flags, "-fvisibility-inlines-hidden");
-        add(flags, match (s.opt_level.as_str(), family) {
-            ("0", _) => "-O0",
-            ("1", _) => "-O1",
-            ("2", _) => "-O2",
-            ("s", _) | ("z", Family::Gnu) => "-Os",
-            ("z", _) => "-Oz",
-            _ => "-O3",
-        });
+        add(
+            flags,
+            match (s.opt_level.as_str(), family) {
+                ("0", _) => "-O0",
+                ("1", _) => "-O1",
+                ("2", _) => "-O2",
+                ("s", _) | ("z", Family::Gnu) => "-Os",
+                ("z", _) => "-Oz",
+                _ => "-O3",
+            },
+        );
         if s.debug {
             add(flags, "-g");
         }
@@ -157,7 +166,10 @@ pub fn cxx_stdlib(var: Option<String>, target: &str) -> Option<String> {
         None
     } else if target.ends_with("-windows-gnu") {
         Some("static=stdc++".to_string())
-    } else if contains_word(target, '-', "apple") || contains_word(target, '-', "freebsd") || contains_word(target, '-', "openbsd") {
+    } else if contains_word(target, '-', "apple")
+        || contains_word(target, '-', "freebsd")
+        || contains_word(target, '-', "openbsd")
+    {
         Some("c++".to_string())
     } else {
         Some("stdc++".to_string())

@@ -211,7 +211,10 @@ fn is_fifo(file: &File) -> bool {
     }
 }
 
-#[cfg(all(any(target_os = "linux", target_os = "android"), any(target_arch = "mips", target_arch = "mips64")))]
+#[cfg(all(
+    any(target_os = "linux", target_os = "android"),
+    any(target_arch = "mips", target_arch = "mips64")
+))]
 const O_NONBLOCK: i32 = 0o200;
 #[cfg(all(any(target_os = "linux", target_os = "android"), target_arch = "sparc64"))]
 const O_NONBLOCK: i32 = 0o40000;

@@ -67,7 +67,12 @@ fn run() -> Result<(), String> {
         flags.push(format!("{define}TORVANE_ERROR_IN_CORE=0"));
     }
     let warnings = compile(&build, &compiler, &flags, &units)?;
-    let objects = archive::links_objects(&build.target, compiler.family, build.tool("AR").is_some(), rustc_minor);
+    let objects = archive::links_objects(
+        &build.target,
+        compiler.family,
+        build.tool("AR").is_some(),
+        rustc_minor,
+    );
     if !objects {
         archive::archive(&build, &compiler, LIBRARY, &units)?;
     }
@@ -89,7 +94,12 @@ fn run() -> Result<(), String> {
 
 /// Writes to `OUT_DIR` the Rust that `generator` makes of one of the engine's public
 /// headers; its errors name the header.
-fn generate(build: &env::Build, header: &str, generator: fn(&str) -> Result<String, String>, out: &str) -> Result<(), String> {
+fn generate(
+    build: &env::Build,
+    header: &str,
+    generator: fn(&str) -> Result<String, String>,
+    out: &str,
+) -> Result<(), String> {
     let header = build.manifest_dir.join("core").join("include").join("torvane").join(header);
     match generator(&read(&header)?) {
         Ok(rust) => write_if_changed(&build.out_dir.join(out), &rust),
@@ -115,7 +125,12 @@ fn rustc_minor(rustc_version: Option<process::Child>) -> Option<u32> {
 
 /// Compiles every unit and returns the compiler's warnings, a line each, or the first
 /// failure with the command, its output and what to try.
-fn compile(build: &env::Build, compiler: &Compiler, flags: &[String], units: &[Unit]) -> Result<String, String> {
+fn compile(
+    build: &env::Build,
+    compiler: &Compiler,
+    flags: &[String],
+    units: &[Unit],
+) -> Result<String, String> {
     let mut commands = Vec::new();
     for unit in units {
         commands.push((unit.command(compiler, flags), unit.log.clone()));

@@ -23,7 +23,8 @@ use std::{
 };
 
 /// What to install or run, for the end of a failure message.
-pub const INSTALL_HINT: &str = "  install the \"Desktop development with C++\" workload of Visual Studio or of its Build\n\
+pub const INSTALL_HINT: &str =
+    "  install the \"Desktop development with C++\" workload of Visual Studio or of its Build\n\
      \x20 Tools (https://visualstudio.microsoft.com/downloads/), or run cargo from a Developer\n\
      \x20 Command Prompt, or set CXX to cl.exe or clang-cl; for MinGW's g++, build for the\n\
      \x20 `*-pc-windows-gnu` target instead.";
@@ -37,7 +38,9 @@ pub fn environment(target: &str, out_dir: &Path) -> Result<Vec<(String, String)>
     }
     let arch = match vcvars_arch(target) {
         Some(arch) => arch,
-        None => return Err(missing(target, "this architecture has no known Visual Studio toolset")),
+        None => {
+            return Err(missing(target, "this architecture has no known Visual Studio toolset"))
+        }
     };
     let install = match find_installation(arch.component) {
         Some(install) => install,
@@ -46,15 +49,23 @@ pub fn environment(target: &str, out_dir: &Path) -> Result<Vec<(String, String)>
     let script = out_dir.join("torvane_vcvars.bat");
     super::write_if_changed(&script, &vcvars_script(&install, arch.name))?;
     match Command::new(&script).stdin(Stdio::null()).stderr(Stdio::null()).output() {
-        Ok(output) if output.status.success() => Ok(parse_set(&String::from_utf8_lossy(&output.stdout))),
-        _ => Err(missing(target, &format!("setting up Visual Studio in {} failed ({})", install, script.display()))),
+        Ok(output) if output.status.success() => {
+            Ok(parse_set(&String::from_utf8_lossy(&output.stdout)))
+        }
+        _ => Err(missing(
+            target,
+            &format!("setting up Visual Studio in {} failed ({})", install, script.display()),
+        )),
     }
 }
 
 /// Off Windows there is no Visual Studio to set up.
 #[cfg(not(windows))]
 pub fn environment(target: &str, _out_dir: &Path) -> Result<Vec<(String, String)>, String> {
-    Err(missing(target, "Visual Studio is looked for only on a Windows host; set CXX to an MSVC-style compiler"))
+    Err(missing(
+        target,
+        "Visual Studio is looked for only on a Windows host; set CXX to an MSVC-style compiler",
+    ))
 }
 
 fn missing(target: &str, what: &str) -> String {
@@ -89,9 +100,20 @@ fn find_installation(component: &str) -> Option<String> {
         Some(root) => root,
         None => env::var_os("ProgramFiles")?,
     };
-    let vswhere = PathBuf::from(root).join("Microsoft Visual Studio").join("Installer").join("vswhere.exe");
+    let vswhere =
+        PathBuf::from(root).join("Microsoft Visual Studio").join("Installer").join("vswhere.exe");
     let mut cmd = Command::new(vswhere);
-    for arg in &["-latest", "-products", "*", "-requires", component, "-property", "installationPath", "-utf8", "-nologo"] {
+    for arg in &[
+        "-latest",
+        "-products",
+        "*",
+        "-requires",
+        component,
+        "-property",
+        "installationPath",
+        "-utf8",
+        "-nologo",
+    ] {
         cmd.arg(arg);
     }
     let output = cmd.stdin(Stdio::null()).stderr(Stdio::null()).output().ok()?;
@@ -124,7 +146,9 @@ pub fn parse_set(stdout: &str) -> Vec<(String, String)> {
     let mut vars = Vec::new();
     for line in stdout.lines() {
         match line.trim_end_matches('\r').split_once('=') {
-            Some((name, value)) if !name.is_empty() => vars.push((name.to_string(), value.to_string())),
+            Some((name, value)) if !name.is_empty() => {
+                vars.push((name.to_string(), value.to_string()))
+            }
             _ => {}
         }
     }

@@ -199,12 +199,7 @@ impl Input {
                 }
             }
         }
-        Some(Input {
-            bytes,
-            spans: spans.into_boxed_slice(),
-            literals,
-            dollar_crates,
-        })
+        Some(Input { bytes, spans: spans.into_boxed_slice(), literals, dollar_crates })
     }
 
     /// The span with id `id`; an id with `RESOLVED_AT_CALL_SITE` set points where the rest
@@ -241,9 +236,7 @@ impl Input {
         if !may_be {
             return None;
         }
-        let found = self
-            .dollar_crates
-            .binary_search_by_key(&id, |entry| entry.0);
+        let found = self.dollar_crates.binary_search_by_key(&id, |entry| entry.0);
         match found {
             Ok(at) => Some(&self.dollar_crates[at].1),
             Err(_) => None,
@@ -356,11 +349,7 @@ impl Decoder<'_> {
     /// The stream of the run's next `count` trees. They go to the stream as they are
     /// decoded, with no list in between.
     fn run(&mut self, count: usize) -> Option<TokenStream> {
-        let stream = Run {
-            decoder: self,
-            left: count,
-        }
-        .collect();
+        let stream = Run { decoder: self, left: count }.collect();
         if self.failed {
             return None;
         }
@@ -465,11 +454,7 @@ impl Decoder<'_> {
         resolved_at: Option<Span>,
     ) -> Option<Ident> {
         let span = some!(self.input.ident_span(id, resolved_at));
-        let ident = if raw {
-            Ident::new_raw(text, span)
-        } else {
-            Ident::new(text, span)
-        };
+        let ident = if raw { Ident::new_raw(text, span) } else { Ident::new(text, span) };
         let dollar = !raw && !self.input.dollar_crates.is_empty() && text == "crate";
         self.idents.push((ident.clone(), dollar));
         if let Some(original) = self.input.dollar_crate(dollar, id) {

@@ -24,8 +24,10 @@ impl<'a, 'b, T: Display + ?Sized> AsDisplay<'a> for &'b T {
     type Target = &'b T;
 
     #[inline]
+    // The reference itself, as the trait's documentation says, which `*` makes plain.
+    #[allow(clippy::explicit_auto_deref)]
     fn as_display(&'a self) -> &'b T {
-        self
+        *self
     }
 }
 

@@ -511,9 +511,9 @@ pub use torvane_impl::Error;
 /// Support traits named by the generated code; not a public interface.
 #[doc(hidden)]
 pub mod __private {
+    pub use crate::__torvane_provide_method as provide_method;
     pub use crate::as_display::AsDisplay;
     pub use crate::as_dyn_error::AsDynError;
     #[cfg(all(torvane_provide, feature = "std"))]
     pub use crate::provide::{provide_backtrace, TorvaneProvide};
-    pub use crate::__torvane_provide_method as provide_method;
 }

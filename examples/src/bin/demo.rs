@@ -60,7 +60,8 @@ fn parse_port(text: &str) -> Result<u16, BadPort> {
 }
 
 fn opaque(text: &str) -> Result<u16, Opaque> {
-    let port = parse_port(text).map_err(|e| Box::new(e) as Box<dyn std::error::Error + Send + Sync>)?;
+    let port =
+        parse_port(text).map_err(|e| Box::new(e) as Box<dyn std::error::Error + Send + Sync>)?;
     Ok(port)
 }
 

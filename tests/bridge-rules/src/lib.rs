@@ -22,7 +22,12 @@ thread_local! {
 }
 
 #[no_mangle]
-extern "C" fn torvane_derive_error(_input: *const u8, _len: usize, out: *mut *mut u8, out_len: *mut usize) {
+extern "C" fn torvane_derive_error(
+    _input: *const u8,
+    _len: usize,
+    out: *mut *mut u8,
+    out_len: *mut usize,
+) {
     let answer = ANSWER.with(|a| a.borrow().clone()).into_boxed_slice();
     // SAFETY: the bridge passes pointers to its two outputs.
     unsafe {
@@ -111,7 +116,11 @@ fn tag(name: &str) -> Option<u8> {
     TAGS.lines().find_map(|line| {
         let inner = line.trim().strip_prefix("TORVANE_WIRE_TAG(")?.strip_suffix(')')?;
         let (n, value) = inner.split_once(',')?;
-        if n.trim() == name { value.trim().parse().ok() } else { None }
+        if n.trim() == name {
+            value.trim().parse().ok()
+        } else {
+            None
+        }
     })
 }
 

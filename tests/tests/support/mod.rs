@@ -9,6 +9,8 @@ use std::path::{Path, PathBuf};
 use std::process::{Command, Output};
 use std::thread;
 
+use torvane_tests::toolchain::{newest_library, rustc};
+
 pub struct Rustc {
     rustc: OsString,
     deps: PathBuf,
@@ -25,8 +27,10 @@ impl Rustc {
         let version = Self::version_of(&rustc);
         let exe = std::env::current_exe().expect("path of the test binary");
         let deps = exe.parent().expect("directory of the test binary").to_path_buf();
-        let torvane = newest_library(&deps, "libtorvane-", ".rlib", &version)
-            .unwrap_or_else(|| panic!("no libtorvane-*.rlib built by {version} in {}", deps.display()));
+        let torvane =
+            newest_library(&deps, "libtorvane-", ".rlib", &version).unwrap_or_else(|| {
+                panic!("no libtorvane-*.rlib built by {version} in {}", deps.display())
+            });
         let out = Path::new(env!("CARGO_TARGET_TMPDIR")).join(name);
         fs::create_dir_all(&out).unwrap_or_else(|e| panic!("cannot create {}: {e}", out.display()));
         Rustc { rustc, deps, torvane, out }
@@ -44,7 +48,8 @@ impl Rustc {
 
     /// The same, with the toolchain's clippy-driver (beside its rustc) as the compiler.
     pub fn clippy_driver(&self) -> Option<Rustc> {
-        let driver = Path::new(&self.rustc).with_file_name(format!("clippy-driver{}", std::env::consts::EXE_SUFFIX));
+        let driver = Path::new(&self.rustc)
+            .with_file_name(format!("clippy-driver{}", std::env::consts::EXE_SUFFIX));
         driver.is_file().then(|| Rustc {
             rustc: driver.into_os_string(),
             deps: self.deps.clone(),
@@ -87,39 +92,10 @@ pub fn parallel<C: Sync, R: Send>(cases: &[C], f: impl Fn(&C) -> R + Sync) -> Ve
     let threads = thread::available_parallelism().map_or(1, |n| n.get()).min(6);
     let chunk = cases.len().div_ceil(threads).max(1);
     thread::scope(|scope| {
-        let handles: Vec<_> =
-            cases.chunks(chunk).map(|part| scope.spawn(|| part.iter().map(&f).collect::<Vec<R>>())).collect();
+        let handles: Vec<_> = cases
+            .chunks(chunk)
+            .map(|part| scope.spawn(|| part.iter().map(&f).collect::<Vec<R>>()))
+            .collect();
         handles.into_iter().flat_map(|h| h.join().expect("a case panicked")).collect()
-    })
-}
-
-fn rustc() -> OsString {
-    if let Some(rustc) = std::env::var_os("RUSTC") {
-        return rustc;
-    }
-    if let Some(cargo) = std::env::var_os("CARGO") {
-        let beside = Path::new(&cargo).with_file_name(format!("rustc{}", std::env::consts::EXE_SUFFIX));
-        if beside.is_file() {
-            return beside.into_os_string();
-        }
-    }
-    "rustc".into()
-}
-
-/// The newest `<prefix>*<suffix>` in `dir` built by the rustc of `version`.
-fn newest_library(dir: &Path, prefix: &str, suffix: &str, version: &str) -> Option<PathBuf> {
-    let mut found: Vec<(std::time::SystemTime, PathBuf)> = fs::read_dir(dir)
-        .ok()?
-        .filter_map(Result::ok)
-        .filter(|entry| {
-            let name = entry.file_name();
-            let name = name.to_string_lossy();
-            name.starts_with(prefix) && name.ends_with(suffix)
-        })
-        .filter_map(|entry| Some((entry.metadata().ok()?.modified().ok()?, entry.path())))
-        .collect();
-    found.sort();
-    found.into_iter().rev().map(|(_, path)| path).find(|path| {
-        fs::read(path).is_ok_and(|bytes| bytes.windows(version.len()).any(|w| w == version.as_bytes()))
     })
 }

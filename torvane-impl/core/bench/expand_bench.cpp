@@ -4,22 +4,22 @@
 // and how the time grows with the number of distinct placeholders, which must stay linear.
 #include <benchmark/benchmark.h>
 
-#include <cstdio>       // std::fopen, std::fread
-#include <string>       // std::string
+#include <cstdio>  // std::fopen, std::fread
+#include <string>  // std::string
 #include <string_view>
-#include <vector>       // std::vector
+#include <vector>  // std::vector
 
 #include "base/arena.h"
 #include "derive/expand.h"
 #include "expand/derive_items.h"
 #include "lex/lex.h"
-#include "torvane/torvane.h"
 #include "std_interop.h"
+#include "torvane/torvane.h"
 #include "wire/wire.h"
 
 namespace {
 
-constexpr std::string_view kWorkedExample = R"(
+constexpr std::string_view kPlaceholderAndSource = R"(
 #[error("failed to read {path}")]
 pub struct ReadError { path: PathBuf, #[source] source: io::Error })";
 
@@ -135,11 +135,15 @@ void BM_DistinctPlaceholders(benchmark::State& state) {
 }
 
 // The fitted order (printed as BigO) must stay N or NlgN; quadratic work shows as N^2.
-BENCHMARK(BM_DistinctPlaceholders)->Arg(1000)->Arg(3000)->Arg(10000)->Complexity()
+BENCHMARK(BM_DistinctPlaceholders)
+    ->Arg(1000)
+    ->Arg(3000)
+    ->Arg(10000)
+    ->Complexity()
     ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Engine, worked_example, kWorkedExample);
+BENCHMARK_CAPTURE(BM_Engine, placeholder_and_source, kPlaceholderAndSource);
 BENCHMARK_CAPTURE(BM_Engine, generic_from_backtrace, kGeneric);
-BENCHMARK_CAPTURE(BM_CAbi, worked_example, kWorkedExample);
+BENCHMARK_CAPTURE(BM_CAbi, placeholder_and_source, kPlaceholderAndSource);
 BENCHMARK_CAPTURE(BM_CAbi, generic_from_backtrace, kGeneric);
 BENCHMARK(BM_EngineCorpus);
 BENCHMARK(BM_CAbiCorpus);

@@ -173,8 +173,7 @@ inline std::optional<token::TokenStream> DecodeOutput(const uint8_t* data, size_
         out.node = built.back();
         built.pop_back();
         return true;
-      default:
-        return false;
+      default: return false;
     }
     t.span = u32_at(at);
     at += 4;
@@ -262,7 +261,8 @@ inline bool SameAnswer(const token::TokenStream& answer, const token::TokenStrea
     if (a.kind != d.kind || (a.kind != token::Kind::Literal && a.flag != d.flag)) return false;
     switch (a.kind) {
       case token::Kind::Ident:
-        if (a.text != d.text || a.span != d.span || a.resolved_at() != d.resolved_at()) return false;
+        if (a.text != d.text || a.span != d.span || a.resolved_at() != d.resolved_at())
+          return false;
         break;
       case token::Kind::Literal:
         if (a.span != d.span || a.origin() != d.origin() || (a.origin() == 0 && a.text != d.text)) {
@@ -275,8 +275,7 @@ inline bool SameAnswer(const token::TokenStream& answer, const token::TokenStrea
       case token::Kind::Open:
         if (a.span != d.span || a.partner != d.partner) return false;
         break;
-      case token::Kind::Close:
-        break;
+      case token::Kind::Close: break;
     }
   }
   return true;

@@ -13,8 +13,8 @@
 #include "bridge_rules.h"
 #include "derive/expand.h"
 #include "lex/lex.h"
-#include "token/print.h"
 #include "std_interop.h"
+#include "token/print.h"
 #include "wire/wire.h"
 
 namespace {

@@ -62,10 +62,10 @@ void InternalError(const torvane::base::InternalError* e, uint8_t** out, size_t*
   try {
     torvane::base::Arena arena;
     torvane::base::ArenaScope scope(arena);
-    torvane::error::Error error = e != nullptr ? torvane::error::FromInternalError(*e)
-                                               : torvane::error::Error(
-                                                     torvane::error::msg::InternalError,
-                                                     torvane::token::kCallSite);
+    torvane::error::Error error =
+        e != nullptr
+            ? torvane::error::FromInternalError(*e)
+            : torvane::error::Error(torvane::error::msg::InternalError, torvane::token::kCallSite);
     Hand(torvane::wire::Encode(error.ToTokens()), out, out_len);
   } catch (...) {
     *out = nullptr;

@@ -38,8 +38,8 @@ std::string ManyVariants() {
 // expansion that differs from the first.
 TEST(Arena, ManyExpansionsInARow) {
   constexpr size_t kChunk = Arena::kChunkSize;
-  const size_t kSizes[] = {kChunk / 2 - 16, kChunk / 2, kChunk / 2 + 16, kChunk / 4,
-                           kChunk,          3 * kChunk / 2, 100};
+  const size_t kSizes[] = {kChunk / 2 - 16, kChunk / 2, kChunk / 2 + 16, kChunk / 4, kChunk,
+                           3 * kChunk / 2,  100};
   constexpr size_t kKinds = sizeof kSizes / sizeof kSizes[0];
   const std::string source = ManyVariants();
   std::string first;
@@ -116,14 +116,12 @@ TEST(DebugChecks, MisusesAreInternalErrors) {
       {"iterating after the arena", [&] { (void)outlived.begin(); }, "ArenaAlive(arena_)"},
       {"the value of an error", [&] { (void)failed.value(); }, "ok_"},
       {"the error of a value", [&] { (void)succeeded.error(); }, "!ok_"},
-      {"an identifier's opening span", [&] { (void)ident.open_span(); },
-       "kind == Kind::Open"},
+      {"an identifier's opening span", [&] { (void)ident.open_span(); }, "kind == Kind::Open"},
       {"a group's literal number", [&] { (void)open.origin(); }, "kind == Kind::Literal"},
       {"a literal's resolution", [&] { (void)literal.resolved_at(); }, "kind == Kind::Ident"},
       {"setting an identifier's literal number", [&] { ident.set_origin(1); },
        "kind == Kind::Literal"},
-      {"setting a literal's opening span", [&] { literal.set_open_span(1); },
-       "kind == Kind::Open"},
+      {"setting a literal's opening span", [&] { literal.set_open_span(1); }, "kind == Kind::Open"},
       {"resolving a group", [&] { token::ResolveAs(open, 2); }, "kind == Kind::Ident"},
   };
   for (const Case& c : kCases) {

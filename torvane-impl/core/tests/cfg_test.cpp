@@ -16,7 +16,6 @@ namespace {
 using expand::CfgSet;
 using expand::Truth;
 
-
 // `--cfg` values, `--features` and `--target-cfg` (given, when `target`) as one string:
 // `cfg:SPEC feature:NAME target`.
 CfgSet Build(const std::vector<std::string>& values) {
@@ -59,15 +58,21 @@ TEST(Cfg, Predicates) {
       {{"level=\"2\""}, "any(level = \"3\", level)", F, ""},
       // What rustc sets for the target or the build, unless given.
       {{}, "unix", U, "unix: rustc sets `unix` for the target or the build"},
-      {{}, "not(debug_assertions)", U,
+      {{},
+       "not(debug_assertions)",
+       U,
        "debug_assertions: rustc sets `debug_assertions` for the target or the build"},
-      {{}, "target_os = \"linux\"", U,
+      {{},
+       "target_os = \"linux\"",
+       U,
        "target_os = \"linux\": rustc sets `target_os` for the target"},
       {{}, "all(feature = \"x\", target_os = \"linux\")", F, ""},
       {{}, "any(all(), test)", T, ""},
       {{}, "any(any(), test, windows)", U, "test: rustc sets `test` for the target or the build"},
       {{"target_os=\"linux\""}, "target_os = \"macos\"", F, ""},
-      {{"target_os=\"linux\""}, "all(target_os = \"linux\", unix)", U,
+      {{"target_os=\"linux\""},
+       "all(target_os = \"linux\", unix)",
+       U,
        "unix: rustc sets `unix` for the target or the build"},
       {{"target", "unix"}, "all(unix, not(windows), not(test))", T, ""},
       // What it does not evaluate.

@@ -20,12 +20,10 @@
 #include "derive/ast.h"
 #include "derive/fmt.h"
 #include "derive/generics.h"
-#include "derive/helpers.h"
 #include "derive/prop.h"
-#include "derive/scan_expr.h"
 #include "derive/valid.h"
-#include "error/messages.h"
 #include "entry.h"
+#include "error/messages.h"
 #include "harness.h"
 #include "syntax/parse.h"
 #include "wire/wire.h"
@@ -57,8 +55,7 @@ void ExpectGolden(const std::string& name, const std::string& actual) {
 // A golden case: its name, the item as written, and what the derive makes of it, one
 // generated item per paragraph.
 std::string GoldenCase(const char* name, const char* source, const std::string& expansion) {
-  return std::string("== ") + name + "\n-- input\n" + source + "\n-- output\n" + expansion +
-         "\n";
+  return std::string("== ") + name + "\n-- input\n" + source + "\n-- output\n" + expansion + "\n";
 }
 
 // The first lines of every golden file.
@@ -124,8 +121,8 @@ constexpr ErrorCase kAttributeCases[] = {
     {"#[error((\"x\"))] struct S;", msg::ErrorArgumentKind, "1:9-1:10"},
     {"#[error(b\"x\")] struct S;", msg::ErrorArgumentKind, "1:9-1:13"},
     {"#[error(transparent, \"x\")] struct S(A);", msg::UnexpectedToken, "1:20-1:21"},
-    {"#[error(transparent)] #[error(transparent)] struct S(A);",
-     msg::DuplicateTransparent, "1:23-1:44"},
+    {"#[error(transparent)] #[error(transparent)] struct S(A);", msg::DuplicateTransparent,
+     "1:23-1:44"},
     {"#[error(\"a\")] #[error(\"b\")] struct S;", msg::DuplicateDisplay, "1:15-1:28"},
     // Errors inside the second attribute's arguments come first.
     {"#[error(\"a\")] #[error(\"b\", .0u8)] struct S(u8);", msg::SuffixedIndex, "1:29-1:32"},
@@ -157,18 +154,18 @@ TEST(Errors, AcceptedAttributes) {
 
 // The validation rules, in the order they run, at their spans.
 constexpr ErrorCase kValidationCases[] = {
-    {"#[from] #[error(\"x\")] struct S { #[from] a: A, #[from] b: B }",
-     msg::MisplacedFrom, "1:1-1:8"},
+    {"#[from] #[error(\"x\")] struct S { #[from] a: A, #[from] b: B }", msg::MisplacedFrom,
+     "1:1-1:8"},
     {"#[source] struct S;", msg::MisplacedSource, "1:1-1:10"},
     {"enum E { #[backtrace] A }", msg::MisplacedBacktrace, "1:10-1:22"},
     {"#[error(\"a\")] #[error(transparent)] struct S(A);", msg::TransparentWithDisplay, "1:1-1:14"},
-    {"#[error(\"a\")] enum E { #[error(transparent)] A(u8) }",
-     msg::TransparentWithDisplay, "1:1-1:14"},
+    {"#[error(\"a\")] enum E { #[error(transparent)] A(u8) }", msg::TransparentWithDisplay,
+     "1:1-1:14"},
     {"#[error(transparent)] struct S(A, B);", msg::TransparentFieldCount, "1:1-1:22"},
     {"#[error(transparent)] enum E { A(u8), B(u8, u8) }", msg::TransparentFieldCount, "1:39-1:48"},
     {"#[error(transparent)] struct S(#[source] A);", msg::TransparentStructSource, "1:32-1:41"},
-    {"enum E { #[error(transparent)] A(#[source] u8) }",
-     msg::TransparentVariantSource, "1:34-1:43"},
+    {"enum E { #[error(transparent)] A(#[source] u8) }", msg::TransparentVariantSource,
+     "1:34-1:43"},
     {"struct S { #[from] a: A, #[from] b: B }", msg::DuplicateFrom, "1:26-1:33"},
     {"struct S { #[source] a: A, #[source] b: B }", msg::DuplicateSource, "1:28-1:37"},
     {"struct S { #[backtrace] a: A, #[backtrace] b: B }", msg::DuplicateBacktrace, "1:31-1:43"},
@@ -178,8 +175,7 @@ constexpr ErrorCase kValidationCases[] = {
     {"struct S { #[from] #[backtrace] a: A, b: Backtrace }", msg::FromExtraFields, "1:12-1:19"},
     // A conversion's Location field takes `Location::caller()`: of its type, and one.
     {"struct S<'a> { #[from] a: A, at: &'a Location<'a> }", msg::LocationNotStatic, "1:34-1:50"},
-    {"enum E { V(#[from] A, std::panic::Location<'static>) }", msg::LocationNotStatic,
-     "1:23-1:52"},
+    {"enum E { V(#[from] A, std::panic::Location<'static>) }", msg::LocationNotStatic, "1:23-1:52"},
     {"struct S { #[from] a: A, at: &'static mut Location<'static> }", msg::LocationNotStatic,
      "1:30-1:60"},
     {"struct S { #[from] a: A, at: &'static Location<'static>, b: Backtrace, "
@@ -197,12 +193,12 @@ constexpr ErrorCase kValidationCases[] = {
     {"enum E { A(#[from] io::Error), B(#[from] io::Error) }", msg::DuplicateFromType, "1:34-1:51"},
     // Types are the same by their tokens: spacing, invisible groups and whether the
     // last `>` is joint with a comma after it do not count.
-    {"enum E { A { #[from] s: Vec<u8>, }, B { #[from] s: Vec < $(u8) > } }",
-     msg::DuplicateFromType, "1:41-1:65"},
+    {"enum E { A { #[from] s: Vec<u8>, }, B { #[from] s: Vec < $(u8) > } }", msg::DuplicateFromType,
+     "1:41-1:65"},
     // A `#[backtrace]` field that is not the source must hold a backtrace.
     {"struct S { #[backtrace] retries: u64 }", msg::BacktraceFieldType, "1:34-1:37"},
-    {"enum E { A { #[source] s: Inner, #[backtrace] code: Option<u8> } }",
-     msg::BacktraceFieldType, "1:53-1:63"},
+    {"enum E { A { #[source] s: Inner, #[backtrace] code: Option<u8> } }", msg::BacktraceFieldType,
+     "1:53-1:63"},
     {"struct S { #[backtrace] t: Vec<Backtrace>, source: Inner }", msg::BacktraceFieldType,
      "1:28-1:42"},
     // What each `From` converts from counts, with an `Option` layer removed.
@@ -278,7 +274,7 @@ constexpr int kFailingCheckLine = __LINE__ + 4;
 
 // An expansion that stops at a failed internal check, as a fault in the engine would.
 token::TokenStream FailingExpansion(derive::Derivation&) {
-  CHECK(1 + 1 == 3);
+  TORVANE_CHECK(1 + 1 == 3);
   return {};
 }
 
@@ -305,8 +301,8 @@ TEST(Entry, FailedExpansionsKeepThePlaceholderImplementations) {
   std::string located = message;
   std::string last_of_none = message;
 #ifndef NDEBUG
-  located += ": CHECK(1 + 1 == 3) failed at tests/expand_test.cpp:" +
-             std::to_string(kFailingCheckLine);
+  located +=
+      ": CHECK(1 + 1 == 3) failed at tests/expand_test.cpp:" + std::to_string(kFailingCheckLine);
   last_of_none += ": CHECK(size_ != 0) failed at base/vector.h:";
 #endif
   struct Case {
@@ -333,16 +329,15 @@ TEST(Entry, FailedExpansionsKeepThePlaceholderImplementations) {
       EXPECT_EQ(shown, expected + "\" }");
     }
     token::TokenStream placeholders(answer.begin() + end, answer.end());
-    ExpectGolden("placeholders.golden",
-                 kGoldenHeader + GoldenCase("FailedExpansion", kSource,
-                                            layout::LayoutItems(placeholders,
-                                                                SourceRanges(item.lexed))));
+    ExpectGolden(
+        "placeholders.golden",
+        kGoldenHeader + GoldenCase("FailedExpansion", kSource,
+                                   layout::LayoutItems(placeholders, SourceRanges(item.lexed))));
   }
 
   Item broken("struct S(u8);");
   broken.tokens[2].partner = 0xFFFFFFFFu;
-  EXPECT_THROW((void)entry::Answer(broken.tokens, FailingExpansion),
-               base::InternalError);
+  EXPECT_THROW((void)entry::Answer(broken.tokens, FailingExpansion), base::InternalError);
 }
 
 // Builds the model of one item for the query tests.
@@ -351,7 +346,7 @@ struct Model : Item {
     auto parsed = Parse();
     EXPECT_TRUE(parsed.ok()) << source;
     input = parsed.value();
-    auto model = derive::Input::from_syntax(tree, input);
+    auto model = derive::Input::FromSyntax(tree, input);
     EXPECT_TRUE(model.ok()) << source;
     s = std::move(model.value().struct_);
   }
@@ -367,8 +362,9 @@ struct Model : Item {
 // An inferred bound names each type once, with each trait once, however the type is
 // spelled: types are the same by their tokens.
 TEST(Bounds, OneBoundPerTypeAndTrait) {
-  std::string text = Expand("#[error(\"{a} {b} {c:?} {d}\")] "
-                            "struct S<T> { a: Vec<T>, b: Vec < T >, c: Vec<T>, d: $(Vec<T>) }")
+  std::string text = Expand(
+                         "#[error(\"{a} {b} {c:?} {d}\")] "
+                         "struct S<T> { a: Vec<T>, b: Vec < T >, c: Vec<T>, d: $(Vec<T>) }")
                          .text;
   size_t impl = text.find("Display for S < T >");
   ASSERT_NE(impl, std::string::npos) << text;
@@ -402,10 +398,10 @@ TEST(Roles, Struct) {
   for (const Case& c : kCases) {
     Model m(c.source);
     const auto& fields = m.s.fields;
-    EXPECT_EQ(Model::Name(derive::source_field(fields)), c.source_field) << c.source;
-    EXPECT_EQ(Model::Name(derive::from_field(fields)), c.from_field) << c.source;
-    EXPECT_EQ(Model::Name(derive::backtrace_field(m.tree, fields)), c.backtrace_field) << c.source;
-    EXPECT_EQ(Model::Name(derive::distinct_backtrace_field(m.tree, fields)), c.distinct_backtrace)
+    EXPECT_EQ(Model::Name(derive::SourceField(fields)), c.source_field) << c.source;
+    EXPECT_EQ(Model::Name(derive::FromField(fields)), c.from_field) << c.source;
+    EXPECT_EQ(Model::Name(derive::BacktraceField(m.tree, fields)), c.backtrace_field) << c.source;
+    EXPECT_EQ(Model::Name(derive::DistinctBacktraceField(m.tree, fields)), c.distinct_backtrace)
         << c.source;
   }
 }
@@ -413,10 +409,10 @@ TEST(Roles, Struct) {
 TEST(Roles, SourceSpanPrefersSourceThenFrom) {
   Model m("struct S { #[from] #[source] a: A, b: B }");
   // `source` of `#[source]` is at 1:22.
-  EXPECT_EQ(lex::FormatRange(m.lexed, derive::source_span(m.tree, m.s.fields[0]),
-                             derive::source_span(m.tree, m.s.fields[0])),
+  EXPECT_EQ(lex::FormatRange(m.lexed, derive::SourceSpan(m.tree, m.s.fields[0]),
+                             derive::SourceSpan(m.tree, m.s.fields[0])),
             "1:22-1:28");
-  EXPECT_EQ(derive::source_span(m.tree, m.s.fields[1]), m.s.fields[1].member.span);
+  EXPECT_EQ(derive::SourceSpan(m.tree, m.s.fields[1]), m.s.fields[1].member.span);
 }
 
 // Type queries over the one field of `struct S<T, E, 'a, const N: usize> { f: «type» }`.
@@ -463,14 +459,13 @@ TEST(Types, Queries) {
       {"Box<$(T)>", false, false, true, "Box < T >"},
   };
   for (const Case& c : kCases) {
-    std::string source =
-        std::string("struct S<T, E, 'a, const N: usize> { f: ") + c.type + " }";
+    std::string source = std::string("struct S<T, E, 'a, const N: usize> { f: ") + c.type + " }";
     Model m(source);
     const derive::Field& f = m.s.fields[0];
-    EXPECT_EQ(derive::type_is_option(m.tree, f.ty), c.is_option) << c.type;
-    EXPECT_EQ(derive::type_is_backtrace(m.tree, f.ty), c.is_backtrace) << c.type;
+    EXPECT_EQ(derive::TypeIsOption(m.tree, f.ty), c.is_option) << c.type;
+    EXPECT_EQ(derive::TypeIsBacktrace(m.tree, f.ty), c.is_backtrace) << c.type;
     EXPECT_EQ(f.mentions_type_param, c.mentions_param) << c.type;
-    EXPECT_EQ(token::Print(derive::unoptional_type(m.tree, f.ty)), c.unoptional) << c.type;
+    EXPECT_EQ(token::Print(derive::UnoptionalType(m.tree, f.ty)), c.unoptional) << c.type;
   }
 }
 
@@ -492,8 +487,8 @@ TEST(Types, NamesItem) {
       {"Pair<T, S<'a, T>>", false},
       {"Pair<T, S>", false},
       {"Pair<T, other::S<'a, T, N>>", false},  // perhaps another type
-      {"Pair<T, &S<'a, T, N>>", false},  // not looked into, as for type parameters
-      {"Box<Self>", false},  // mentions no type parameter: gets no bound anyway
+      {"Pair<T, &S<'a, T, N>>", false},        // not looked into, as for type parameters
+      {"Box<Self>", false},                    // mentions no type parameter: gets no bound anyway
   };
   for (const Case& c : kCases) {
     std::string source = std::string("struct S<'a, T, const N: usize> { f: ") + c.type + " }";
@@ -523,7 +518,7 @@ TEST(Types, HoldsBacktrace) {
   for (const auto& [type, holds] : kCases) {
     std::string source = std::string("struct S { f: ") + type + " }";
     Model m(source);
-    EXPECT_EQ(derive::holds_backtrace(m.tree, m.s.fields[0].ty), holds) << type;
+    EXPECT_EQ(derive::HoldsBacktrace(m.tree, m.s.fields[0].ty), holds) << type;
   }
 }
 
@@ -551,10 +546,11 @@ TEST(Types, Location) {
       {"&'static Locations", false, false},
   };
   for (const Case& c : kCases) {
-    Model m(std::string("struct S<'a, T> { f: ") + c.type + " }");
+    std::string source = std::string("struct S<'a, T> { f: ") + c.type + " }";
+    Model m(source);  // the model's tokens view the source
     syntax::TypeId ty = m.s.fields[0].ty;
-    EXPECT_EQ(derive::type_names_location(m.tree, ty), c.names_location) << c.type;
-    EXPECT_EQ(derive::type_is_location(m.tree, ty), c.is_location) << c.type;
+    EXPECT_EQ(derive::TypeNamesLocation(m.tree, ty), c.names_location) << c.type;
+    EXPECT_EQ(derive::TypeIsLocation(m.tree, ty), c.is_location) << c.type;
   }
   static const TextCase kFields[] = {
       {"struct S { a: &'static Location<'static>, b: &'static Location<'static> }", "a"},
@@ -564,7 +560,7 @@ TEST(Types, Location) {
   };
   for (const TextCase& c : kFields) {
     Model m(c.input);
-    EXPECT_EQ(Model::Name(derive::location_field(m.tree, m.s.fields)), c.expected) << c.input;
+    EXPECT_EQ(Model::Name(derive::LocationField(m.tree, m.s.fields)), c.expected) << c.input;
   }
 }
 
@@ -635,8 +631,8 @@ TEST(Shorthand, Rewrites) {
       {R"x(#[error("plain")] struct S { a: u8 })x", R"x("plain")x", "", "", false, false},
       {R"x(#[error("{{x}}")] struct S { x: u8 })x", R"x("{{x}}")x", "", "", false, true},
       {R"x(#[error("a}")] struct S;)x", R"x("a}")x", "", "", false, true},
-      {R"x(#[error("{} {:?} {:>5}", 1, 2, 3)] struct S;)x", R"x("{} {:?} {:>5}")x",
-       ", 1 , 2 , 3", "", false, true},
+      {R"x(#[error("{} {:?} {:>5}", 1, 2, 3)] struct S;)x", R"x("{} {:?} {:>5}")x", ", 1 , 2 , 3",
+       "", false, true},
       {R"x(#[error("{0}")] struct S { a: u8 })x", R"x("{0}")x", "", "", false, true},
       {R"x(#[error("{00}")] struct S(u8);)x", R"x("{_0}")x", ", _0 = _0 . as_display ()", "0:1",
        true, true},
@@ -644,15 +640,16 @@ TEST(Shorthand, Rewrites) {
        false, true},
       {R"x(#[error("{x")] struct S { x: u8 })x", R"x("{x")x", "", "", false, true},
       {R"x(#[error("{x")] struct S;)x", R"x("{x")x", ", x = x", "", false, true},
-      {R"x(#[error("{limit}")] struct S { a: u8 })x", R"x("{limit}")x", ", limit = limit", "", false,
-       true},
+      {R"x(#[error("{limit}")] struct S { a: u8 })x", R"x("{limit}")x", ", limit = limit", "",
+       false, true},
       // A name is its text, raw or not; format strings write it without `r#`, and each
       // placeholder gets its own field whatever the other fields and arguments are named.
       {R"x(#[error("{r#type}")] struct S { r#type: u8 })x", R"x("{type}")x",
        ", r#type = r#type . as_display ()", "0:1", true, true},
       {R"x(#[error("{r#type} {r_type}")] struct S { r#type: u8, r_type: u8 })x",
-       R"x("{type} {r_type}")x", ", r#type = r#type . as_display () , r_type = r_type . as_display ()",
-       "0:1 1:1", true, true},
+       R"x("{type} {r_type}")x",
+       ", r#type = r#type . as_display () , r_type = r_type . as_display ()", "0:1 1:1", true,
+       true},
       {R"x(#[error("{type:?} {r#type}")] struct S { r#type: u8 })x", R"x("{type:?} {type}")x",
        ", r#type = r#type", "0:0 0:1", false, true},
       {R"x(#[error("{r#type}", r_type = 5)] struct S { r#type: u8 })x", R"x("{type}")x",
@@ -671,7 +668,8 @@ TEST(Shorthand, Rewrites) {
        false, true},
       {R"x(#[error("{x} {x:?}")] struct S { x: u8 })x", R"x("{x} {x:?}")x",
        ", x = x . as_display ()", "0:0 0:1", true, true},
-      {R"x(#[error("{x}", x = 5)] struct S { x: u8 })x", R"x("{x}")x", ", x = 5", "0:1", false, true},
+      {R"x(#[error("{x}", x = 5)] struct S { x: u8 })x", R"x("{x}")x", ", x = 5", "0:1", false,
+       true},
       {R"x(#[error("{x} {y}", y = 5)] struct S { x: u8 })x", R"x("{x} {y}")x",
        ", y = 5 , x = x . as_display ()", "0:1", true, true},
       {R"x(#[error("{x}", y = 5,)] struct S { x: u8 })x", R"x("{x}")x",
@@ -711,8 +709,8 @@ TEST(Shorthand, Rewrites) {
        R"x("{_0:>_1$._2$} {_0:._1$e} {_0:0_1$} {_0:_0$x} {:_1$}")x",
        ", 9 , _0 = _0 , _1 = _1 , _2 = _2", "0:1 0:3 0:7", false, true},
       {R"x(#[error("{0:.*} {0:5.3} {0:w$} {0:x?} {0:9$} {0:_$}", 2)] struct S(f64);)x",
-       R"x("{_0:.*} {_0:5.3} {_0:w$} {_0:x?} {_0:9$} {_0:_$}")x", ", 2 , _0 = _0", "0:0 0:1",
-       false, true},
+       R"x("{_0:.*} {_0:5.3} {_0:w$} {_0:x?} {_0:9$} {_0:_$}")x", ", 2 , _0 = _0", "0:0 0:1", false,
+       true},
       {R"x(#[error("{a:w$} {a:>.w$} {a:x$}")] struct S { a: f64, w: usize })x",
        R"x("{a:w$} {a:>.w$} {a:x$}")x", ", a = a , w = w", "0:1", false, true},
       {R"x(#[error("{a:w$}", w = 3)] struct S { a: f64, w: usize })x", R"x("{a:w$}")x",
@@ -782,8 +780,8 @@ TEST(Shorthand, UnchangedLiteralIsTheInputToken) {
 // rustc's own error on the literal is the only one.
 TEST(Shorthand, ValueRustcRejectsStaysAsWritten) {
   static const char* const kBodies[] = {
-      R"("bad \x80 {0}")", R"("bad \u{D800} {0}")", R"("bad \q {0}")", R"("bad \u{7B {0}")",
-      "\"bad \r {0}\"", R"("{0}"x)",
+      R"("bad \x80 {0}")",  R"("bad \u{D800} {0}")", R"("bad \q {0}")",
+      R"("bad \u{7B {0}")", "\"bad \r {0}\"",        R"("{0}"x)",
   };
   for (const char* body : kBodies) {
     Item item(R"(#[error("{}", 1)] struct S(u8);)");
@@ -792,7 +790,7 @@ TEST(Shorthand, ValueRustcRejectsStaysAsWritten) {
     }
     auto parsed = item.Parse();
     ASSERT_TRUE(parsed.ok()) << body;
-    auto model = derive::Input::from_syntax(item.tree, parsed.value());
+    auto model = derive::Input::FromSyntax(item.tree, parsed.value());
     ASSERT_TRUE(model.ok()) << body;
     const derive::Display& d = *model.value().struct_.attrs.display;
     EXPECT_EQ(d.format.text, body);
@@ -823,13 +821,18 @@ TEST(Shorthand, ExplicitNamedArgs) {
       // Only a name that begins an argument counts; the scanner finds where each ends.
       {", f::<A, b = C>()", ""},
       {", |a, b| a == b, c = 1", "c"},
+      // Where the scanner cannot step over an argument, every `, name =` outside a group
+      // counts.
+      {", x as, y = 1", "y"},
+      {", , y = 1", "y"},
+      {", x as, f::<A, b = C>()", "b"},
   };
   for (const TextCase& c : kCases) {
     base::Arena arena;
     base::ArenaScope scope(arena);
     lex::Lexed lexed = lex::Lex(c.input);
     std::string names;
-    derive::FmtArguments found = derive::explicit_named_args(lexed.tokens);
+    derive::FmtArguments found = derive::ExplicitNamedArgs(lexed.tokens);
     for (const auto& entry : found.named.entries()) {
       if (!names.empty()) names += ' ';
       std::string_view text = entry.name.text;
@@ -839,73 +842,10 @@ TEST(Shorthand, ExplicitNamedArgs) {
   }
 }
 
-// The expression scanner stops at the comma that ends an argument, or fails.
-TEST(ScanExpr, Table) {
-  // expected: the tokens left after the scan, or "error: message"
-  static const TextCase kCases[] = {
-      {"a + b", ""},
-      {"a +", "error: expected identifier"},
-      {"f(x, y), z = 1", ", z = 1"},
-      {"Point { x: 1, y: 2 }, w", ", w"},
-      {"if p { Point } else { q }, w", ", w"},
-      {"match v { _ => 0 }", ""},
-      {"while i < n { i += 1 }", ""},
-      {"for x in xs { f(x) }", ""},
-      {"if let Some(x) = y { x } else { 0 }", ""},
-      {"if a { b } else if c { d } else { e }, x = 1", ", x = 1"},
-      {"|x| x + 1", ""},
-      {"|a, b| a + b, c", ", c"},
-      {"move |x| x", ""},
-      {"async move { 1 }", ""},
-      {"|x| -> u8 { x }", ""},
-      {"for<'a> |x: &'a u8| *x", ""},
-      {"x as u8, y", ", y"},
-      {"x as Vec<u8, A>, y", ", y"},
-      {"x.await", ""},
-      {"x.0", ""},
-      {"x.len()", ""},
-      {"x.into::<u8>()", ""},
-      {"f::<A, B>(c), d", ", d"},
-      {"<A as Tr<B, C>>::X, d", ", d"},
-      {"a < b, c > d", ", c > d"},
-      {"x?", ""},
-      {"v[0]", ""},
-      {"'outer: loop { break 'outer }", ""},
-      {"return", ""},
-      {"return x", ""},
-      {"break", ""},
-      {"continue 'a", ""},
-      {"..", ""},
-      {"&raw const x", ""},
-      {"&mut x", ""},
-      {"&raw", ""},
-      {"#[attr] x", ""},
-      {"# x", "error: unsupported expression"},
-      {"x.match", "error: unsupported expression"},
-      {", x", "error: expected identifier"},
-      {"if a", "error: unsupported expression"},
-      {"-1.5e3 * -x, y", ", y"},
-      {"!done && r#match", ""},
-  };
-  for (const TextCase& c : kCases) {
-    base::Arena arena;
-    base::ArenaScope scope(arena);
-    lex::Lexed lexed = lex::Lex(c.input);
-    ASSERT_FALSE(lexed.error) << c.input;
-    syntax::Tree scratch(lexed.tokens);
-    syntax::Cursor cursor = syntax::Cursor::Over(lexed.tokens);
-    error::Status status = derive::scan_expr(scratch, cursor);
-    std::string rest = status ? "error: " + std::string(status->messages()[0].text)
-                              : token::Print(lexed.tokens, token::Range{cursor.pos, cursor.end});
-    EXPECT_EQ(rest, c.expected) << c.input;
-  }
-}
-
-// Every fixed message is expected by a row of the error tables above, or by one of the
-// two tests that check the others: the Entry tests the internal error, the ScanExpr
-// table the display argument the scanner cannot step over.
+// Every fixed message is expected by a row of the error tables above, or by the Entry
+// tests, which check the internal error.
 TEST(Messages, EachIsExpectedSomewhere) {
-  std::set<std::string_view> expected = {msg::InternalError, msg::UnsupportedExpression};
+  std::set<std::string_view> expected = {msg::InternalError};
   auto add = [&expected](const auto& table) {
     for (const ErrorCase& c : table) expected.insert(c.message);
   };

@@ -11,8 +11,8 @@
 #include "derive/expand.h"
 #include "layout/layout.h"
 #include "lex/lex.h"
-#include "syntax/parse.h"
 #include "std_interop.h"
+#include "syntax/parse.h"
 #include "token/print.h"
 
 namespace torvane::testing {
@@ -124,8 +124,7 @@ inline std::string ReviewExpansion(std::string_view source) {
 inline std::string ReviewAll(std::string_view source) {
   Item item(source);
   if (item.lexed.error) return "lex: " + FormatErrors(item.lexed, *item.lexed.error) + "\n";
-  return layout::LayoutItems(derive::DeriveError(item.tokens),
-                             SourceRanges(item.lexed));
+  return layout::LayoutItems(derive::DeriveError(item.tokens), SourceRanges(item.lexed));
 }
 
 }  // namespace torvane::testing

@@ -46,7 +46,8 @@ TEST(Layout, SpacingAndLines) {
       {":: core :: compile_error ! { \"x\" } :: core :: compile_error ! { \"y\" }",
        "::core::compile_error! { \"x\" }\n\n::core::compile_error! { \"y\" }\n"},
       {"fn f() { match * self {} }", "fn f() {\n    match *self {}\n}\n"},
-      {"fn f() { <T as X>::y(a && b, &&c, r#type) }", "fn f() {\n    <T as X>::y(a && b, &&c, r#type)\n}\n"},
+      {"fn f() { <T as X>::y(a && b, &&c, r#type) }",
+       "fn f() {\n    <T as X>::y(a && b, &&c, r#type)\n}\n"},
       {"struct S<$(T)>(Vec<$(T)>);", "struct S<T>(Vec<T>);\n"},
   };
   for (const TextCase& c : kCases) EXPECT_EQ(LayOut(c.input), c.expected) << c.input;

@@ -27,7 +27,9 @@ bool operator==(StringView a, const S& b) {
 
 // An owned string against a standard view: exact in both operands, so that it also wins
 // over libc++'s view comparison, whose first operand takes any conversion to a view.
-inline bool operator==(const String& a, std::string_view b) { return StringView(a) == StringView(b); }
+inline bool operator==(const String& a, std::string_view b) {
+  return StringView(a) == StringView(b);
+}
 
 }  // namespace torvane::base
 

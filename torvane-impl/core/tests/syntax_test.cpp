@@ -23,6 +23,7 @@ using token::Kind;
 using token::TokenStream;
 
 using torvane::testing::Item;
+using torvane::testing::TextCase;
 
 std::string Text(const Tree& tree, Range r) { return token::Print(tree.tokens, r); }
 
@@ -174,9 +175,7 @@ void CheckTypeRange(const Tree& tree, TypeId id) {
   ASSERT_LE(t.tokens.end, ts.size());
   const token::Token& first = ts[t.tokens.begin];
   const token::Token& last = ts[t.tokens.end - 1];
-  auto child_ends = [&](TypeId child) {
-    ASSERT_TRUE(Inside(tree.type(child).tokens, t.tokens));
-  };
+  auto child_ends = [&](TypeId child) { ASSERT_TRUE(Inside(tree.type(child).tokens, t.tokens)); };
   if (t.elem != kNone) child_ends(t.elem);
   if (t.qself != kNone) child_ends(t.qself);
   bool bracketed = t.kind == TypeKind::Slice || t.kind == TypeKind::Array ||
@@ -225,8 +224,8 @@ void CheckTypeRange(const Tree& tree, TypeId id) {
   if (t.kind == TypeKind::FnPtr && t.elem != kNone) {
     EXPECT_EQ(tree.type(t.elem).tokens.end, t.tokens.end);
   }
-  if (t.kind == TypeKind::Tuple || t.kind == TypeKind::FnPtr ||
-      t.kind == TypeKind::TraitObject || t.kind == TypeKind::ImplTrait) {
+  if (t.kind == TypeKind::Tuple || t.kind == TypeKind::FnPtr || t.kind == TypeKind::TraitObject ||
+      t.kind == TypeKind::ImplTrait) {
     for (uint32_t i = 0; i < t.count; ++i) child_ends(tree.element(t, i));
   }
 }
@@ -466,12 +465,9 @@ TEST(SyntaxTest, ParseTypeStopsAfterTheType) {
     std::string_view source, type, rest;
   };
   const Case cases[] = {
-      {"Vec<u8> x", "Vec < u8 >", "x"},
-      {"&'a T + Send", "& 'a T", "+ Send"},
-      {"A + B, C", "A + B", ", C"},
-      {"fn() -> u8 + Send", "fn () -> u8", "+ Send"},
-      {"dyn A + B = 3", "dyn A + B", "= 3"},
-      {"T: Clone", "T", ": Clone"},
+      {"Vec<u8> x", "Vec < u8 >", "x"},      {"&'a T + Send", "& 'a T", "+ Send"},
+      {"A + B, C", "A + B", ", C"},          {"fn() -> u8 + Send", "fn () -> u8", "+ Send"},
+      {"dyn A + B = 3", "dyn A + B", "= 3"}, {"T: Clone", "T", ": Clone"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.source);
@@ -482,6 +478,66 @@ TEST(SyntaxTest, ParseTypeStopsAfterTheType) {
     ASSERT_TRUE(ty.ok());
     EXPECT_EQ(Text(tree, tree.type(ty.value()).tokens), c.type);
     EXPECT_EQ(Text(tree, Range{cursor.pos, cursor.end}), c.rest);
+  }
+}
+
+// The expression scanner stops at the comma that ends an expression, or fails.
+TEST(SyntaxTest, SkipExpressionStopsAtTheCommaThatEndsIt) {
+  // expected: the tokens left after the scan, or "error: message"
+  static const TextCase kCases[] = {
+      {"a + b", ""},
+      {"f(x, y), z = 1", ", z = 1"},
+      {"Point { x: 1, y: 2 }, w", ", w"},
+      {"if p { Point } else { q }, w", ", w"},
+      {"match v { _ => 0 }", ""},
+      {"while i < n { i += 1 }", ""},
+      {"for x in xs { f(x) }", ""},
+      {"if let Some(x) = y { x } else { 0 }", ""},
+      {"if a { b } else if c { d } else { e }, x = 1", ", x = 1"},
+      {"|x| x + 1", ""},
+      {"|a, b| a + b, c", ", c"},
+      {"move |x| x", ""},
+      {"async move { 1 }", ""},
+      {"|x| -> u8 { x }", ""},
+      {"for<'a> |x: &'a u8| *x", ""},
+      {"x as u8, y", ", y"},
+      {"x as Vec<u8, A>, y", ", y"},
+      {"x.await", ""},
+      {"x.0", ""},
+      {"x.len()", ""},
+      {"x.into::<u8>()", ""},
+      {"f::<A, B>(c), d", ", d"},
+      {"<A as Tr<B, C>>::X, d", ", d"},
+      {"a < b, c > d", ", c > d"},
+      {"x?", ""},
+      {"v[0]", ""},
+      {"'outer: loop { break 'outer }", ""},
+      {"return", ""},
+      {"return x", ""},
+      {"break", ""},
+      {"continue 'a", ""},
+      {"..", ""},
+      {"&raw const x", ""},
+      {"&mut x", ""},
+      {"&raw", ""},
+      {"#[attr] x", ""},
+      {", x", "error: expected expression"},
+      {"x as, y", "error: expected type"},
+      {"|x| -> , y", "error: expected type"},
+      {"-1.5e3 * -x, y", ", y"},
+      {"!done && r#match", ""},
+  };
+  for (const TextCase& c : kCases) {
+    base::Arena arena;
+    base::ArenaScope scope(arena);
+    lex::Lexed lexed = lex::Lex(c.input);
+    ASSERT_FALSE(lexed.error) << c.input;
+    Tree scratch(lexed.tokens);
+    Cursor cursor = Cursor::Over(lexed.tokens);
+    error::Status status = SkipExpression(scratch, cursor);
+    std::string rest = status ? "error: " + std::string(status->messages()[0].text)
+                              : token::Print(lexed.tokens, token::Range{cursor.pos, cursor.end});
+    EXPECT_EQ(rest, c.expected) << c.input;
   }
 }
 
@@ -595,10 +651,8 @@ TEST(SyntaxTest, DeepTypesParse) {
       {Repeat("fn(", kDeep) + "u8" + Repeat(")", kDeep), TypeKind::FnPtr, kDeep + 1},
       {Repeat("<", kDeep) + "u8" + Repeat(" as Tr>::X", kDeep), TypeKind::Path, kDeep + 1},
       // Box > dyn > Fn(..) > Box ...; Box > Tr + Box ... > the object over both bounds.
-      {Repeat("Box<dyn Fn(", kDeep) + "u8" + Repeat(")>", kDeep), TypeKind::Path,
-       3 * kDeep + 1},
-      {Repeat("Box<Tr + ", kDeep) + "u8" + Repeat(">", kDeep), TypeKind::Path,
-       3 * kDeep + 1},
+      {Repeat("Box<dyn Fn(", kDeep) + "u8" + Repeat(")>", kDeep), TypeKind::Path, 3 * kDeep + 1},
+      {Repeat("Box<Tr + ", kDeep) + "u8" + Repeat(">", kDeep), TypeKind::Path, 3 * kDeep + 1},
   };
   for (const DeepCase& c : cases) {
     SCOPED_TRACE(c.type.substr(0, 20));

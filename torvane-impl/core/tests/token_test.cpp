@@ -31,17 +31,17 @@ class TokenTest : public ::testing::Test {
 TEST_F(TokenTest, Keywords) {
   // Every strict and reserved keyword of the 2021 edition.
   for (std::string_view word :
-       {"as", "break", "const", "continue", "crate", "else", "enum", "extern", "false", "fn",
-        "for", "if", "impl", "in", "let", "loop", "match", "mod", "move", "mut", "pub", "ref",
-        "return", "self", "Self", "static", "struct", "super", "trait", "true", "type",
-        "unsafe", "use", "where", "while", "async", "await", "dyn", "abstract", "become",
-        "box", "do", "final", "macro", "override", "priv", "typeof", "unsized", "virtual",
-        "yield", "try"}) {
+       {"as",    "break",  "const",    "continue", "crate",  "else", "enum",  "extern", "false",
+        "fn",    "for",    "if",       "impl",     "in",     "let",  "loop",  "match",  "mod",
+        "move",  "mut",    "pub",      "ref",      "return", "self", "Self",  "static", "struct",
+        "super", "trait",  "true",     "type",     "unsafe", "use",  "where", "while",  "async",
+        "await", "dyn",    "abstract", "become",   "box",    "do",   "final", "macro",  "override",
+        "priv",  "typeof", "unsized",  "virtual",  "yield",  "try"}) {
     EXPECT_TRUE(IsKeyword(word)) << word;
   }
-  for (std::string_view word : {"", "a", "_", "a_", "ass", "sel", "selff", "Type", "unions",
-                                "union", "macro_rules", "continues", "overrides", "raw",
-                                "String", "zzz", "\xC3\xA9t\xC3\xA9", "yields"}) {
+  for (std::string_view word :
+       {"", "a", "_", "a_", "ass", "sel", "selff", "Type", "unions", "union", "macro_rules",
+        "continues", "overrides", "raw", "String", "zzz", "\xC3\xA9t\xC3\xA9", "yields"}) {
     EXPECT_FALSE(IsKeyword(word)) << word;
   }
 }
@@ -53,12 +53,12 @@ TEST_F(TokenTest, SameTokens) {
   };
   static constexpr Case kCases[] = {
       {"Vec<T>", "Vec<T>", true},
-      {"Vec < T >", "Vec<T>", true},           // spacing and spans do not count
-      {"Vec<$(T)>", "Vec<T>", true},           // invisible groups are looked through
+      {"Vec < T >", "Vec<T>", true},  // spacing and spans do not count
+      {"Vec<$(T)>", "Vec<T>", true},  // invisible groups are looked through
       {"$(Vec<T>)", "Vec<T>", true},
-      {"a::b", "a: :b", false},                // inner jointness counts
+      {"a::b", "a: :b", false},  // inner jointness counts
       {"Vec<Vec<T>>", "Vec<Vec<T> >", false},
-      {"r#type", "type", false},               // a raw identifier is another name
+      {"r#type", "type", false},  // a raw identifier is another name
       {"&'a T", "&'b T", false},
       {"[u8; 4]", "[u8; 4usize]", false},
       {"(T)", "[T]", false},
@@ -89,7 +89,7 @@ TEST_F(TokenTest, SequenceIndexNumbersDistinctSequences) {
     bool inserted;
   };
   const Step kSteps[] = {
-      {{0, 1}, 0, true},  {{1, 5}, 1, true},  {{5, 6}, 0, false},
+      {{0, 1}, 0, true},   {{1, 5}, 1, true},    {{5, 6}, 0, false},
       {{6, 10}, 1, false}, {{10, 13}, 0, false}, {{13, 14}, 2, true},
   };
   for (const Step& s : kSteps) {

@@ -244,23 +244,23 @@ TEST(WireTest, LongTextsAnywhereEncodeWhole) {
 
 TEST(WireTest, MalformedInputBuffersAreErrors) {
   const std::vector<std::vector<uint8_t>> cases = {
-      Bytes().Tag(Tag::Ident).U32(5).Byte('a').b,               // text cut short
-      Bytes().Tag(Tag::Ident).Byte(1).b,                        // length cut short
-      Bytes().Tag(Tag::Ident).Text("").b,                       // no identifier is empty
-      Bytes().Tag(Tag::Ident).Text("1a").b,                     // nor starts with a digit
-      Bytes().Tag(Tag::RawIdent).Text("a-b").b,                 // nor holds punctuation
-      Bytes().Tag(Tag::Literal).Text("").b,                     // nor is a literal empty
-      Bytes().Tag(Tag::PunctAlone).b,                           // no character
-      Bytes().Tag(Tag::PunctJoint).Byte('a').b,                 // not punctuation
-      Bytes().Tag(Tag::PunctJoint).Byte(0).b,                   // nor is NUL
-      Bytes().Tag(Tag::Open).Byte(4).Tag(Tag::Close).b,         // no such delimiter
-      Bytes().Tag(Tag::Open).Byte(0).b,                         // never closed
+      Bytes().Tag(Tag::Ident).U32(5).Byte('a').b,                        // text cut short
+      Bytes().Tag(Tag::Ident).Byte(1).b,                                 // length cut short
+      Bytes().Tag(Tag::Ident).Text("").b,                                // no identifier is empty
+      Bytes().Tag(Tag::Ident).Text("1a").b,                              // nor starts with a digit
+      Bytes().Tag(Tag::RawIdent).Text("a-b").b,                          // nor holds punctuation
+      Bytes().Tag(Tag::Literal).Text("").b,                              // nor is a literal empty
+      Bytes().Tag(Tag::PunctAlone).b,                                    // no character
+      Bytes().Tag(Tag::PunctJoint).Byte('a').b,                          // not punctuation
+      Bytes().Tag(Tag::PunctJoint).Byte(0).b,                            // nor is NUL
+      Bytes().Tag(Tag::Open).Byte(4).Tag(Tag::Close).b,                  // no such delimiter
+      Bytes().Tag(Tag::Open).Byte(0).b,                                  // never closed
       Bytes().Tag(Tag::Open).Byte(0).Tag(Tag::Close).Tag(Tag::Close).b,  // closed twice
-      Bytes().Tag(Tag::CopyLiteral).U32(1).b,                   // output-only records
+      Bytes().Tag(Tag::CopyLiteral).U32(1).b,                            // output-only records
       Bytes().Tag(Tag::ResolvedAt).U32(1).Tag(Tag::Ident).Text("a").b,
       Bytes().Tag(Tag::Ident).Text("a").Tag(Tag::SameIdent).U32(0).b,
       Bytes().Tag(Tag::Group).Byte(0).U32(1).U32(0).Tag(Tag::Stream).U32(1).Tag(Tag::Nested).b,
-      Bytes().Byte(0).b,                                        // no such tag
+      Bytes().Byte(0).b,  // no such tag
   };
   base::Arena arena;
   base::ArenaScope scope(arena);

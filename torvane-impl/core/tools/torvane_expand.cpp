@@ -153,8 +153,9 @@ int ReadTargetCfg(const char* path, torvane::expand::CfgSet* cfg) {
     std::string_view spec(text.data() + begin, end - begin);
     if (!spec.empty() && spec.back() == '\r') spec.remove_suffix(1);
     if (!spec.empty() && !cfg->Add(spec)) {
-      return Usage((std::string(path) + ":" + std::to_string(line) + ": not a cfg value: " +
-                    std::string(spec)).c_str());
+      return Usage((std::string(path) + ":" + std::to_string(line) +
+                    ": not a cfg value: " + std::string(spec))
+                       .c_str());
     }
     begin = end + 1;
   }
@@ -243,8 +244,8 @@ int Run(int argc, char** argv) {
     failed = failed || note.error;
   }
   if (options.wire_out != nullptr &&
-      !WriteFile(options.wire_out, torvane::wire::EncodeInput(
-                                       items.empty() ? lexed.tokens : items.front().input))) {
+      !WriteFile(options.wire_out,
+                 torvane::wire::EncodeInput(items.empty() ? lexed.tokens : items.front().input))) {
     std::cerr << "torvane-expand: cannot write " << options.wire_out << "\n";
     return 1;
   }

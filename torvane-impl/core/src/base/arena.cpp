@@ -5,7 +5,10 @@
 #include <cstring>  // std::memcpy
 #include <new>      // std::bad_alloc
 #if defined(_MSC_VER) && !defined(__clang__)
-#include <intrin.h>  // _InterlockedExchangePointer
+// The compiler's intrinsic, as <intrin.h> declares it; that header would bring in the
+// vector intrinsics and the C library's allocation headers.
+extern "C" void* _InterlockedExchangePointer(void* volatile* target, void* value);
+#pragma intrinsic(_InterlockedExchangePointer)
 #endif
 
 #include "base/check.h"
@@ -21,8 +24,6 @@ struct alignas(alignof(std::max_align_t)) Arena::Chunk {
 };
 
 namespace {
-// A chunk holds enough for a typical expansion's vectors and text.
-constexpr size_t kChunkSize = Arena::kChunkSize;
 constexpr size_t kAlign = alignof(std::max_align_t);
 // How many chunks the process keeps for its next arenas.
 constexpr size_t kKeptChunks = 4;
@@ -42,8 +43,8 @@ Arena::Chunk* spare_chunks = nullptr;
 // Swaps the list of spare chunks for `chunks`.
 Arena::Chunk* ExchangeSpareChunks(Arena::Chunk* chunks) {
 #if defined(_MSC_VER) && !defined(__clang__)
-  return static_cast<Arena::Chunk*>(_InterlockedExchangePointer(
-      reinterpret_cast<void* volatile*>(&spare_chunks), chunks));
+  return static_cast<Arena::Chunk*>(
+      _InterlockedExchangePointer(reinterpret_cast<void* volatile*>(&spare_chunks), chunks));
 #else
   return __atomic_exchange_n(&spare_chunks, chunks, __ATOMIC_ACQ_REL);
 #endif
@@ -100,8 +101,7 @@ Arena::~Arena() {
   size_t used = 0;
   for (Chunk* c = head_; c != nullptr && used < kKeptChunks; c = c->next) ++used;
   Chunk* kept = nullptr;
-  for (size_t count = 0; count < kKeptChunks && (head_ != nullptr || spare_ != nullptr);
-       ++count) {
+  for (size_t count = 0; count < kKeptChunks && (head_ != nullptr || spare_ != nullptr); ++count) {
     Chunk*& from = spare_ != nullptr && count < kKeptChunks - used ? spare_ : head_;
     Chunk* chunk = from;
     from = chunk->next;
@@ -182,7 +182,7 @@ void* ReallocateStorage(void* old, size_t used, size_t bytes, bool* in_arena) {
 }
 
 Arena& Arena::Current() {
-  CHECK(current_arena != nullptr);
+  TORVANE_CHECK(current_arena != nullptr);
   return *current_arena;
 }
 

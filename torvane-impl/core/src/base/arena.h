@@ -3,8 +3,8 @@
 // nothing is freed piecemeal.
 #pragma once
 
-#include <cstddef>      // size_t
-#include <cstdint>      // uint32_t
+#include <cstddef>  // size_t
+#include <cstdint>  // uint32_t
 #include "base/string_view.h"
 
 namespace torvane::base {
@@ -56,7 +56,7 @@ class Arena {
   char* next_ = nullptr;    // the free part of the current chunk
   char* end_ = nullptr;
 #ifdef TORVANE_DEBUG_CHECKS
-  uint32_t number_ = 0;     // unique among this thread's arenas; 0 when not tracked
+  uint32_t number_ = 0;  // unique among this thread's arenas; 0 when not tracked
 #endif
 };
 

@@ -1,7 +1,7 @@
-// Internal invariants. A failed CHECK throws `InternalError`, which only the C ABI entry
-// (and the test drivers) catch; it turns into a compile error naming the derive. Debug
+// Internal invariants. A failed TORVANE_CHECK throws `InternalError`, which only the C ABI
+// entry (and the test drivers) catch; it turns into a compile error naming the derive. Debug
 // builds of the engine (without NDEBUG) record where it happened; others keep no text.
-// TORVANE_DCHECK is a CHECK only where TORVANE_DEBUG_CHECKS is defined (the CMake Debug,
+// TORVANE_DCHECK is a TORVANE_CHECK only where TORVANE_DEBUG_CHECKS is defined (the CMake Debug,
 // sanitizer and fuzz builds): the preconditions of the vocabulary types (an element
 // index, an empty vector's last element, the ok side of a result, a token's kind), which
 // the hot loops meet too often for the product to pay for them.
@@ -28,15 +28,15 @@ size_t FormatLocation(const InternalError& e, char* buf, size_t size);
 }  // namespace torvane::base
 
 #ifdef NDEBUG
-#define CHECK(cond) \
+#define TORVANE_CHECK(cond) \
   ((cond) ? static_cast<void>(0) : ::torvane::base::CheckFailed(nullptr, nullptr, 0))
 #else
-#define CHECK(cond) \
+#define TORVANE_CHECK(cond) \
   ((cond) ? static_cast<void>(0) : ::torvane::base::CheckFailed(#cond, __FILE__, __LINE__))
 #endif
 
 #ifdef TORVANE_DEBUG_CHECKS
-#define TORVANE_DCHECK(cond) CHECK(cond)
+#define TORVANE_DCHECK(cond) TORVANE_CHECK(cond)
 #else
 #define TORVANE_DCHECK(cond) static_cast<void>(0)
 #endif

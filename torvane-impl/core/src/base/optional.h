@@ -19,7 +19,7 @@ class Optional {
  public:
   TORVANE_INLINE Optional() {}
   TORVANE_INLINE Optional(NullOpt) {}  // NOLINT: implicit by design
-  TORVANE_INLINE Optional(const T& value) : has_value_(true) { new (&value_) T(value); }  // NOLINT
+  TORVANE_INLINE Optional(const T& value) : has_value_(true) { new (&value_) T(value); }   // NOLINT
   TORVANE_INLINE Optional(T&& value) : has_value_(true) { new (&value_) T(Move(value)); }  // NOLINT
   Optional(const Optional& other) : has_value_(other.has_value_) {
     if (has_value_) new (&value_) T(other.value_);
@@ -50,11 +50,11 @@ class Optional {
   TORVANE_INLINE T* operator->() { return &value_; }
   TORVANE_INLINE const T* operator->() const { return &value_; }
   T& value() {
-    CHECK(has_value_);
+    TORVANE_CHECK(has_value_);
     return value_;
   }
   const T& value() const {
-    CHECK(has_value_);
+    TORVANE_CHECK(has_value_);
     return value_;
   }
   T value_or(const T& fallback) const { return has_value_ ? value_ : fallback; }

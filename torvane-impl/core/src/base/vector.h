@@ -60,7 +60,9 @@ class Vector {
   Vector(std::initializer_list<T> items) { insert(end(), items.begin(), items.end()); }
   Vector(const Vector& other) { insert(end(), other.begin(), other.end()); }
   TORVANE_INLINE Vector(Vector&& other) noexcept
-      : data_(other.data_), size_(other.size_), capacity_(other.capacity_),
+      : data_(other.data_),
+        size_(other.size_),
+        capacity_(other.capacity_),
         in_arena_(other.in_arena_) {
 #ifdef TORVANE_DEBUG_CHECKS
     arena_ = other.arena_;

@@ -12,10 +12,10 @@ bool Member::operator==(const Member& other) const {
   return index == other.index;
 }
 
-error::Status Field::from_syntax(const syntax::Tree& tree, uint32_t position,
-                                 const syntax::Field& node, const ParamsInScope& scope,
-                                 token::SpanId span, Field& field) {
-  TORVANE_RETURN_IF_ERROR(attr::get(tree, node.attrs, field.attrs));
+error::Status Field::FromSyntax(const syntax::Tree& tree, uint32_t position,
+                                const syntax::Field& node, const ParamsInScope& scope,
+                                token::SpanId span, Field& field) {
+  TORVANE_RETURN_IF_ERROR(attr::Get(tree, node.attrs, field.attrs));
   field.node = &node;
   if (node.ident != syntax::kNone) {
     field.member.named = true;
@@ -26,48 +26,47 @@ error::Status Field::from_syntax(const syntax::Tree& tree, uint32_t position,
     field.member.span = span;
   }
   field.ty = node.ty;
-  field.mentions_type_param = scope.intersects(node.ty);
-  field.names_item = field.mentions_type_param && scope.names_item(node.ty);
+  field.mentions_type_param = scope.Intersects(node.ty);
+  field.names_item = field.mentions_type_param && scope.NamesItem(node.ty);
   return base::nullopt;
 }
 
-error::Status Field::multiple_from_syntax(const syntax::Tree& tree, const syntax::Fields& fields,
-                                          const ParamsInScope& scope, token::SpanId span,
-                                          base::Vector<Field>& out) {
+error::Status Field::MultipleFromSyntax(const syntax::Tree& tree, const syntax::Fields& fields,
+                                        const ParamsInScope& scope, token::SpanId span,
+                                        base::Vector<Field>& out) {
   out.resize(fields.count);
   for (uint32_t i = 0; i < fields.count; ++i) {
-    TORVANE_RETURN_IF_ERROR(
-        Field::from_syntax(tree, i, tree.field(fields, i), scope, span, out[i]));
+    TORVANE_RETURN_IF_ERROR(Field::FromSyntax(tree, i, tree.field(fields, i), scope, span, out[i]));
   }
   return base::nullopt;
 }
 
-error::Status Variant::from_syntax(const syntax::Tree& tree, const syntax::Variant& node,
-                                   const ParamsInScope& scope, token::SpanId fallback_span,
-                                   Variant& variant) {
-  TORVANE_RETURN_IF_ERROR(attr::get(tree, node.attrs, variant.attrs));
+error::Status Variant::FromSyntax(const syntax::Tree& tree, const syntax::Variant& node,
+                                  const ParamsInScope& scope, token::SpanId fallback_span,
+                                  Variant& variant) {
+  TORVANE_RETURN_IF_ERROR(attr::Get(tree, node.attrs, variant.attrs));
   token::SpanId span = variant.attrs.span().value_or(fallback_span);
   variant.node = &node;
   variant.ident = tree.tokens[node.ident];
-  return Field::multiple_from_syntax(tree, node.fields, scope, span, variant.fields);
+  return Field::MultipleFromSyntax(tree, node.fields, scope, span, variant.fields);
 }
 
-error::Status Struct::from_syntax(const syntax::Tree& tree, const syntax::DeriveInput& input,
-                                  Struct& s) {
-  TORVANE_RETURN_IF_ERROR(attr::get(tree, input.attrs, s.attrs));
+error::Status Struct::FromSyntax(const syntax::Tree& tree, const syntax::DeriveInput& input,
+                                 Struct& s) {
+  TORVANE_RETURN_IF_ERROR(attr::Get(tree, input.attrs, s.attrs));
   ParamsInScope scope(tree, input);
   token::SpanId span = s.attrs.span().value_or(token::kCallSite);
-  TORVANE_RETURN_IF_ERROR(Field::multiple_from_syntax(tree, input.fields, scope, span, s.fields));
+  TORVANE_RETURN_IF_ERROR(Field::MultipleFromSyntax(tree, input.fields, scope, span, s.fields));
   s.tree = &tree;
-  if (s.attrs.display) expand_shorthand(*s.attrs.display, s.fields);
+  if (s.attrs.display) ExpandShorthand(*s.attrs.display, s.fields);
   s.ident = tree.tokens[input.ident];
   s.generics = &input.generics;
   return base::nullopt;
 }
 
-error::Status Enum::from_syntax(const syntax::Tree& tree, const syntax::DeriveInput& input,
-                                Enum& e) {
-  TORVANE_RETURN_IF_ERROR(attr::get(tree, input.attrs, e.attrs));
+error::Status Enum::FromSyntax(const syntax::Tree& tree, const syntax::DeriveInput& input,
+                               Enum& e) {
+  TORVANE_RETURN_IF_ERROR(attr::Get(tree, input.attrs, e.attrs));
   ParamsInScope scope(tree, input);
   token::SpanId span = e.attrs.span().value_or(token::kCallSite);
   e.tree = &tree;
@@ -75,10 +74,10 @@ error::Status Enum::from_syntax(const syntax::Tree& tree, const syntax::DeriveIn
   for (uint32_t i = 0; i < input.variant_count; ++i) {
     const syntax::Variant& node = tree.variants[input.first_variant + i];
     Variant& variant = e.variants[i];
-    TORVANE_RETURN_IF_ERROR(Variant::from_syntax(tree, node, scope, span, variant));
+    TORVANE_RETURN_IF_ERROR(Variant::FromSyntax(tree, node, scope, span, variant));
     if (!variant.attrs.display) variant.attrs.display = e.attrs.display;
     if (variant.attrs.display) {
-      expand_shorthand(*variant.attrs.display, variant.fields);
+      ExpandShorthand(*variant.attrs.display, variant.fields);
     } else if (!variant.attrs.transparent) {
       variant.attrs.transparent = e.attrs.transparent;
     }
@@ -88,20 +87,18 @@ error::Status Enum::from_syntax(const syntax::Tree& tree, const syntax::DeriveIn
   return base::nullopt;
 }
 
-error::Result<Input> Input::from_syntax(const syntax::Tree& tree,
-                                        const syntax::DeriveInput& input) {
+error::Result<Input> Input::FromSyntax(const syntax::Tree& tree, const syntax::DeriveInput& input) {
   Input out;
   switch (input.data) {
     case syntax::DeriveInput::Data::Struct:
       out.kind = Kind::Struct;
-      TORVANE_RETURN_IF_ERROR(Struct::from_syntax(tree, input, out.struct_));
+      TORVANE_RETURN_IF_ERROR(Struct::FromSyntax(tree, input, out.struct_));
       return out;
     case syntax::DeriveInput::Data::Enum:
       out.kind = Kind::Enum;
-      TORVANE_RETURN_IF_ERROR(Enum::from_syntax(tree, input, out.enum_));
+      TORVANE_RETURN_IF_ERROR(Enum::FromSyntax(tree, input, out.enum_));
       return out;
-    case syntax::DeriveInput::Data::Union:
-      break;
+    case syntax::DeriveInput::Data::Union: break;
   }
   return error::Error(error::msg::UnionUnsupported, tree.tokens, input.tokens);
 }

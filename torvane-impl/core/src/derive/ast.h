@@ -23,6 +23,12 @@ struct Member {
   bool operator==(const Member& other) const;
 };
 
+// The span generated code gives tokens that act on one field: a named member's
+// identifier span, or the span stored with a positional index.
+inline token::SpanId MemberSpan(const Member& member) {
+  return member.named ? member.ident.span : member.span;
+}
+
 struct Field {
   const syntax::Field* node = nullptr;
   Attrs attrs;
@@ -34,14 +40,13 @@ struct Field {
   // only if that implementation applies.
   bool names_item = false;
 
-  // Fill a default-constructed `out` in place (`multiple_from_syntax` with every field).
-  static error::Status from_syntax(const syntax::Tree& tree, uint32_t position,
-                                   const syntax::Field& node, const ParamsInScope& scope,
-                                   token::SpanId span, Field& out);
-  static error::Status multiple_from_syntax(const syntax::Tree& tree,
-                                            const syntax::Fields& fields,
-                                            const ParamsInScope& scope, token::SpanId span,
-                                            base::Vector<Field>& out);
+  // Fill a default-constructed `out` in place (`MultipleFromSyntax` with every field).
+  static error::Status FromSyntax(const syntax::Tree& tree, uint32_t position,
+                                  const syntax::Field& node, const ParamsInScope& scope,
+                                  token::SpanId span, Field& out);
+  static error::Status MultipleFromSyntax(const syntax::Tree& tree, const syntax::Fields& fields,
+                                          const ParamsInScope& scope, token::SpanId span,
+                                          base::Vector<Field>& out);
 };
 
 struct Variant {
@@ -51,9 +56,9 @@ struct Variant {
   base::Vector<Field> fields;
 
   // Fills a default-constructed `out` in place.
-  static error::Status from_syntax(const syntax::Tree& tree, const syntax::Variant& node,
-                                   const ParamsInScope& scope, token::SpanId fallback_span,
-                                   Variant& out);
+  static error::Status FromSyntax(const syntax::Tree& tree, const syntax::Variant& node,
+                                  const ParamsInScope& scope, token::SpanId fallback_span,
+                                  Variant& out);
 };
 
 struct Struct {
@@ -64,8 +69,8 @@ struct Struct {
   base::Vector<Field> fields;
 
   // Fills a default-constructed `out` in place.
-  static error::Status from_syntax(const syntax::Tree& tree, const syntax::DeriveInput& input,
-                                   Struct& out);
+  static error::Status FromSyntax(const syntax::Tree& tree, const syntax::DeriveInput& input,
+                                  Struct& out);
 };
 
 struct Enum {
@@ -76,8 +81,8 @@ struct Enum {
   base::Vector<Variant> variants;
 
   // Fills a default-constructed `out` in place.
-  static error::Status from_syntax(const syntax::Tree& tree, const syntax::DeriveInput& input,
-                                   Enum& out);
+  static error::Status FromSyntax(const syntax::Tree& tree, const syntax::DeriveInput& input,
+                                  Enum& out);
 };
 
 struct Input {
@@ -86,8 +91,8 @@ struct Input {
   Struct struct_;
   Enum enum_;
 
-  static error::Result<Input> from_syntax(const syntax::Tree& tree,
-                                          const syntax::DeriveInput& input);
+  static error::Result<Input> FromSyntax(const syntax::Tree& tree,
+                                         const syntax::DeriveInput& input);
 };
 
 }  // namespace torvane::derive

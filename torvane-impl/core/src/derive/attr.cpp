@@ -15,42 +15,34 @@ using token::Range;
 using token::Token;
 using token::TokenStream;
 
-// The calls every display makes, in tokens the compiler makes once.
-constexpr token::FixedCode<10> kWriteOpen{"::core::write!(__formatter,"};
-constexpr token::FixedCode<4> kWriteStrOpen{"__formatter.write_str("};
-
-Error AtAttribute(base::StringView text, const syntax::Tree& tree, const Attribute& a) {
-  return Error(text, tree.tokens, a.tokens);
-}
-
 // `#[source]` and `#[backtrace]` take no arguments.
-error::Status check_bare(const syntax::Tree& tree, const Attribute& a) {
+error::Status CheckBare(const syntax::Tree& tree, const Attribute& a) {
   if (a.style == Attribute::Style::Path) return base::nullopt;
   const Token& t = tree.tokens[a.args];
   return Error(error::msg::UnexpectedTokenInAttribute,
                a.style == Attribute::Style::List ? t.open_span() : t.span);
 }
 
-error::Status set_marker(const syntax::Tree& tree, const Attribute& a,
-                         const Attribute*& slot, base::StringView duplicate) {
-  TORVANE_RETURN_IF_ERROR(check_bare(tree, a));
-  if (slot != nullptr) return AtAttribute(duplicate, tree, a);
+error::Status SetMarker(const syntax::Tree& tree, const Attribute& a, const Attribute*& slot,
+                        base::StringView duplicate) {
+  TORVANE_RETURN_IF_ERROR(CheckBare(tree, a));
+  if (slot != nullptr) return attr::AtAttribute(duplicate, tree, &a);
   slot = &a;
   return base::nullopt;
 }
 
 // The string literal at `i`, looking through invisible groups that hold only it (a
 // `$fmt:literal` passed on by a declarative macro).
-const Token* string_literal_at(const TokenStream& ts, uint32_t i) {
+const Token* StringLiteralAt(const TokenStream& ts, uint32_t i) {
   syntax::Cursor literal = syntax::Cursor{&ts, i, token::Next(ts, i)}.Peeled();
   if (literal.end != literal.pos + 1) return nullptr;
   const Token& t = ts[literal.pos];
   return t.kind == Kind::Literal && t.lit_kind() == token::LitKind::Str ? &t : nullptr;
 }
 
-error::Status parse_transparent(const syntax::Tree& tree, Attrs& attrs, const Attribute& a,
-                                uint32_t keyword, uint32_t end) {
-  if (attrs.transparent) return AtAttribute(error::msg::DuplicateTransparent, tree, a);
+error::Status ParseTransparent(const syntax::Tree& tree, Attrs& attrs, const Attribute& a,
+                               uint32_t keyword, uint32_t end) {
+  if (attrs.transparent) return attr::AtAttribute(error::msg::DuplicateTransparent, tree, &a);
   attrs.transparent = TransparentAttr{&a, tree.tokens[keyword].span};
   uint32_t next = keyword + 1;
   if (next < end) {
@@ -61,20 +53,20 @@ error::Status parse_transparent(const syntax::Tree& tree, Attrs& attrs, const At
   return base::nullopt;
 }
 
-error::Status parse_format(const syntax::Tree& tree, Attrs& attrs, const Attribute& a,
-                           const Token& literal, uint32_t after, uint32_t end) {
+error::Status ParseFormat(const syntax::Tree& tree, Attrs& attrs, const Attribute& a,
+                          const Token& literal, uint32_t after, uint32_t end) {
   const TokenStream& ts = tree.tokens;
   Display display;
   display.attribute = &a;
   display.format = literal;
   bool only_comma = after + 1 == end && ts[after].IsPunct(',');
   if (after < end && !only_comma) {
-    TORVANE_ASSIGN_OR_RETURN(args, parse_token_expr(ts, Range{after, end}, false));
+    TORVANE_ASSIGN_OR_RETURN(args, ParseTokenExpr(ts, Range{after, end}, false));
     display.args = base::Move(args.tokens);
     display.member_refs = base::Move(args.members);
   }
   display.needs_formatting = !display.args.empty();
-  if (attrs.display) return AtAttribute(error::msg::DuplicateDisplay, tree, a);
+  if (attrs.display) return attr::AtAttribute(error::msg::DuplicateDisplay, tree, &a);
   attrs.display.emplace(base::Move(display));
   return base::nullopt;
 }
@@ -87,8 +79,7 @@ base::Optional<token::SpanId> Attrs::span() const {
   return base::nullopt;
 }
 
-error::Status parse_error_attribute(const syntax::Tree& tree, Attrs& attrs,
-                                    const Attribute& a) {
+error::Status ParseErrorAttribute(const syntax::Tree& tree, Attrs& attrs, const Attribute& a) {
   const TokenStream& ts = tree.tokens;
   if (a.style == Attribute::Style::Path) {
     return Error(error::msg::ErrorNeedsArguments, ts, a.path);
@@ -101,34 +92,37 @@ error::Status parse_error_attribute(const syntax::Tree& tree, Attrs& attrs,
   uint32_t first = a.args + 1;
   uint32_t end = a.args + args.partner;
   if (first == end) return Error(error::msg::ErrorArgumentsEmpty, ts[end].span);
-  if (const Token* literal = string_literal_at(ts, first)) {
-    return parse_format(tree, attrs, a, *literal, token::Next(ts, first), end);
+  if (const Token* literal = StringLiteralAt(ts, first)) {
+    return ParseFormat(tree, attrs, a, *literal, token::Next(ts, first), end);
   }
-  if (ts[first].IsIdent("transparent")) return parse_transparent(tree, attrs, a, first, end);
+  if (ts[first].IsIdent("transparent")) return ParseTransparent(tree, attrs, a, first, end);
   const Token& bad = ts[first];
   return Error(error::msg::ErrorArgumentKind, bad.kind == Kind::Open ? bad.open_span() : bad.span);
 }
 
 namespace attr {
 
-error::Status get(const syntax::Tree& tree, syntax::AttrList list, Attrs& attrs) {
+error::Status Get(const syntax::Tree& tree, syntax::AttrList list, Attrs& attrs) {
   for (uint32_t i = 0; i < list.count; ++i) {
     const Attribute& a = tree.attr(list, i);
     if (!a.path_is_ident) continue;
     const Token& name = tree.tokens[a.path.begin];
     if (name.IsIdent("error")) {
-      TORVANE_RETURN_IF_ERROR(parse_error_attribute(tree, attrs, a));
+      TORVANE_RETURN_IF_ERROR(ParseErrorAttribute(tree, attrs, a));
     } else if (name.IsIdent("source")) {
-      TORVANE_RETURN_IF_ERROR(set_marker(tree, a, attrs.source, error::msg::DuplicateSource));
+      TORVANE_RETURN_IF_ERROR(SetMarker(tree, a, attrs.source, error::msg::DuplicateSource));
     } else if (name.IsIdent("backtrace")) {
-      TORVANE_RETURN_IF_ERROR(
-          set_marker(tree, a, attrs.backtrace, error::msg::DuplicateBacktrace));
+      TORVANE_RETURN_IF_ERROR(SetMarker(tree, a, attrs.backtrace, error::msg::DuplicateBacktrace));
     } else if (name.IsIdent("from") && a.style == Attribute::Style::Path) {
-      if (attrs.from != nullptr) return AtAttribute(error::msg::DuplicateFrom, tree, a);
+      if (attrs.from != nullptr) return attr::AtAttribute(error::msg::DuplicateFrom, tree, &a);
       attrs.from = &a;
     }
   }
   return base::nullopt;
+}
+
+Error AtAttribute(base::StringView text, const syntax::Tree& tree, const Attribute* a) {
+  return Error(text, tree.tokens, a->tokens);
 }
 
 }  // namespace attr
@@ -138,7 +132,7 @@ error::Status get(const syntax::Tree& tree, syntax::AttrList list, Attrs& attrs)
 namespace {
 
 // Where an expression can begin after this token.
-bool starts_expression(const Token& t) {
+bool StartsExpression(const Token& t) {
   if (t.kind == Kind::Ident) {
     static constexpr base::StringView kKeywords[] = {"break", "continue", "if",     "in",
                                                      "match", "mut",      "return", "while"};
@@ -151,13 +145,13 @@ bool starts_expression(const Token& t) {
          base::StringView("+&!^,/=><|%;*-").find(t.text[0]) != base::StringView::npos;
 }
 
-base::StringView binding_name(uint32_t index) {
+base::StringView BindingName(uint32_t index) {
   return base::Arena::Current().InternDecimal("_", index);
 }
 
 // The value of an unsuffixed integer literal in any radix (`10`, `0x1f`, `1_000`); false
 // when it exceeds 32 bits.
-bool integer_value(base::StringView text, uint32_t& value) {
+bool IntegerValue(base::StringView text, uint32_t& value) {
   uint32_t radix = 10;
   if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'o' || text[1] == 'b')) {
     radix = text[1] == 'x' ? 16 : text[1] == 'o' ? 8 : 2;
@@ -166,8 +160,8 @@ bool integer_value(base::StringView text, uint32_t& value) {
   uint64_t v = 0;
   for (char c : text) {
     if (c == '_') continue;
-    uint32_t digit = c <= '9' ? static_cast<uint32_t>(c - '0')
-                              : static_cast<uint32_t>((c | 0x20) - 'a') + 10;
+    uint32_t digit =
+        c <= '9' ? static_cast<uint32_t>(c - '0') : static_cast<uint32_t>((c | 0x20) - 'a') + 10;
     v = v * radix + digit;
     if (v > 0xFFFFFFFFull) return false;
   }
@@ -176,25 +170,25 @@ bool integer_value(base::StringView text, uint32_t& value) {
 }
 
 // The identifier of a positional member reference `_N`, recorded in `out`.
-void positional_ref(uint32_t index, token::SpanId span, ArgTokens& out, token::Builder& b) {
+void PositionalRef(uint32_t index, token::SpanId span, ArgTokens& out, token::Builder& b) {
   out.members.push_back({static_cast<uint32_t>(b.stream().size()), true, index});
-  b.Span(span).Ident(binding_name(index));
+  b.Span(span).Ident(BindingName(index));
 }
 
 // `.0` at an expression start: the binding `_0`, or the index's error.
-error::Status rewrite_index(const Token& literal, ArgTokens& out, token::Builder& b) {
+error::Status RewriteIndex(const Token& literal, ArgTokens& out, token::Builder& b) {
   base::StringView suffix;
   token::ClassifyLiteral(literal.text, &suffix);
   if (!suffix.empty()) return Error(error::msg::SuffixedIndex, literal.span);
   uint32_t index = 0;
-  if (!integer_value(literal.text, index)) return Error(error::msg::IndexTooLarge, literal.span);
-  positional_ref(index, literal.span, out, b);
+  if (!IntegerValue(literal.text, index)) return Error(error::msg::IndexTooLarge, literal.span);
+  PositionalRef(index, literal.span, out, b);
   return base::nullopt;
 }
 
 // `.0.1` at an expression start, lexed as `.` and the float `0.1`: `_0.1`. False when
 // the literal is not two indices joined by a dot.
-bool rewrite_nested_index(const Token& literal, ArgTokens& out, token::Builder& builder) {
+bool RewriteNestedIndex(const Token& literal, ArgTokens& out, token::Builder& builder) {
   size_t dot = literal.text.find('.');
   if (dot == base::StringView::npos) return false;
   base::StringView first = literal.text.substr(0, dot);
@@ -203,19 +197,17 @@ bool rewrite_nested_index(const Token& literal, ArgTokens& out, token::Builder& 
   auto plain = [](base::StringView s) {
     return !s.empty() && s.find_first_not_of("0123456789") == base::StringView::npos;
   };
-  if (!plain(first) || !plain(second) || !integer_value(first, a) ||
-      !integer_value(second, b)) {
+  if (!plain(first) || !plain(second) || !IntegerValue(first, a) || !IntegerValue(second, b)) {
     return false;
   }
-  positional_ref(a, literal.span, out, builder);
+  PositionalRef(a, literal.span, out, builder);
   builder.Punct('.').UnsuffixedInt(b);
   return true;
 }
 
 }  // namespace
 
-error::Result<ArgTokens> parse_token_expr(const TokenStream& ts, Range range,
-                                          bool begin_expr) {
+error::Result<ArgTokens> ParseTokenExpr(const TokenStream& ts, Range range, bool begin_expr) {
   ArgTokens result;
   token::Builder out;
   // The flat stream is walked in order: entering a group turns the state on, leaving it
@@ -245,13 +237,13 @@ error::Result<ArgTokens> parse_token_expr(const TokenStream& ts, Range range,
         continue;
       }
       if (next.kind == Kind::Literal && next.lit_kind() == token::LitKind::Int) {
-        TORVANE_RETURN_IF_ERROR(rewrite_index(next, result, out));
+        TORVANE_RETURN_IF_ERROR(RewriteIndex(next, result, out));
         begin_expr = false;
         i += 2;
         continue;
       }
       if (next.kind == Kind::Literal && next.lit_kind() == token::LitKind::Float &&
-          rewrite_nested_index(next, result, out)) {
+          RewriteNestedIndex(next, result, out)) {
         begin_expr = false;
         i += 2;
         continue;
@@ -263,34 +255,12 @@ error::Result<ArgTokens> parse_token_expr(const TokenStream& ts, Range range,
       ++i;
       continue;
     }
-    begin_expr = starts_expression(t);
+    begin_expr = StartsExpression(t);
     out.Append(t);
     ++i;
   }
   result.tokens = out.Take();
   return result;
-}
-
-void render_display(const Display& display, token::Builder& out) {
-  if (display.needs_formatting) {
-    out.Span(token::kCallSite).Code(kWriteOpen).Append(display.format).Append(display.args);
-    out.Close();
-  } else {
-    out.Span(token::kCallSite).Code(kWriteStrOpen).Append(display.format).Close();
-  }
-}
-
-void render_trait(Trait trait, token::Builder& out) {
-  static constexpr base::StringView kNames[] = {"Debug",    "Display",  "Octal",
-                                                "LowerHex", "UpperHex", "Pointer",
-                                                "Binary",   "LowerExp", "UpperExp"};
-  out.Span(token::kCallSite).Code("::core::fmt::").Ident(kNames[static_cast<uint8_t>(trait)]);
-}
-
-TokenStream render_trait(Trait trait) {
-  token::Builder b;
-  render_trait(trait, b);
-  return b.Take();
 }
 
 }  // namespace torvane::derive

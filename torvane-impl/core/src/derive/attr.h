@@ -1,9 +1,8 @@
 // The helper attributes of one node (`#[error(...)]`, `#[source]`, `#[from]`,
-// `#[backtrace]`), the display argument tokens, and the rendering of a display and of a
-// formatting trait.
+// `#[backtrace]`) and the display argument tokens.
 #pragma once
 
-#include <cstdint>   // uint32_t
+#include <cstdint>  // uint32_t
 #include "base/optional.h"
 #include "base/utility.h"
 #include "base/vector.h"
@@ -16,7 +15,15 @@ namespace torvane::derive {
 
 // The formatting trait a placeholder selects; the order is the sort order.
 enum class Trait : uint8_t {
-  Debug, Display, Octal, LowerHex, UpperHex, Pointer, Binary, LowerExp, UpperExp
+  Debug,
+  Display,
+  Octal,
+  LowerHex,
+  UpperHex,
+  Pointer,
+  Binary,
+  LowerExp,
+  UpperExp
 };
 
 // An identifier of display arguments that a leading-dot form became: `name` from `.name`,
@@ -36,8 +43,8 @@ struct ArgTokens {
 // A parsed `#[error("format", args...)]`. Copies are independent.
 struct Display {
   const syntax::Attribute* attribute = nullptr;
-  token::Token format;      // the string literal
-  token::TokenStream args;  // from the separating comma on; empty for none
+  token::Token format;                  // the string literal
+  token::TokenStream args;              // from the separating comma on; empty for none
   base::Vector<MemberRef> member_refs;  // into `args`
   bool needs_formatting = false;
   bool uses_as_display = false;
@@ -66,23 +73,21 @@ struct Attrs {
 namespace attr {
 
 // Parses the helper attributes among `list`, in source order, into the empty `attrs`.
-error::Status get(const syntax::Tree& tree, syntax::AttrList list, Attrs& attrs);
+error::Status Get(const syntax::Tree& tree, syntax::AttrList list, Attrs& attrs);
+
+// The error `text` over the whole attribute `a`.
+error::Error AtAttribute(base::StringView text, const syntax::Tree& tree,
+                         const syntax::Attribute* a);
 
 }  // namespace attr
 
-error::Status parse_error_attribute(const syntax::Tree& tree, Attrs& attrs,
-                                    const syntax::Attribute& attribute);
+error::Status ParseErrorAttribute(const syntax::Tree& tree, Attrs& attrs,
+                                  const syntax::Attribute& attribute);
 
 // Copies the tokens of `range`, rewriting `.name`, `.0` and `.0.1` where an expression
 // can begin into the field bindings `name`, `_0` and `_0.1`, each recorded as a member
 // reference.
-error::Result<ArgTokens> parse_token_expr(const token::TokenStream& ts, token::Range range,
-                                          bool begin_expr);
-
-// `::core::write!(__formatter, «format»«args»)` or `__formatter.write_str(«format»)`.
-void render_display(const Display& display, token::Builder& out);
-// `::core::fmt::«Trait»`.
-void render_trait(Trait trait, token::Builder& out);
-token::TokenStream render_trait(Trait trait);
+error::Result<ArgTokens> ParseTokenExpr(const token::TokenStream& ts, token::Range range,
+                                        bool begin_expr);
 
 }  // namespace torvane::derive

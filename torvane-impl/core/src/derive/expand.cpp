@@ -2,9 +2,11 @@
 
 #include "base/check.h"
 #include "derive/ast.h"
+#include "derive/emit.h"
+#include "derive/emit_display.h"
 #include "derive/generics.h"
-#include "derive/helpers.h"
 #include "derive/impl.h"
+#include "derive/prop.h"
 #include "derive/valid.h"
 #include "syntax/parse.h"
 #include "token/builder.h"
@@ -17,23 +19,22 @@ namespace {
 using token::Builder;
 using token::TokenStream;
 
-error::Result<TokenStream> try_expand(const syntax::Tree& tree,
-                                      const syntax::DeriveInput& input) {
-  TORVANE_ASSIGN_OR_RETURN(model, Input::from_syntax(tree, input));
-  TORVANE_RETURN_IF_ERROR(validate(model));
-  if (model.kind == Input::Kind::Struct) return impl_struct(base::Move(model.struct_));
-  return impl_enum(base::Move(model.enum_));
+error::Result<TokenStream> TryExpand(const syntax::Tree& tree, const syntax::DeriveInput& input) {
+  TORVANE_ASSIGN_OR_RETURN(model, Input::FromSyntax(tree, input));
+  TORVANE_RETURN_IF_ERROR(Validate(model));
+  if (model.kind == Input::Kind::Struct) return ImplStruct(base::Move(model.struct_));
+  return ImplEnum(base::Move(model.enum_));
 }
 
 // The type the first field marked with a bare `#[from]` converts from, or kNone.
-syntax::TypeId converted_type(const syntax::Tree& tree, const syntax::Fields& fields) {
+syntax::TypeId ConvertedType(const syntax::Tree& tree, const syntax::Fields& fields) {
   for (uint32_t i = 0; i < fields.count; ++i) {
     const syntax::Field& field = tree.field(fields, i);
     for (uint32_t a = 0; a < field.attrs.count; ++a) {
       const syntax::Attribute& attr = tree.attr(field.attrs, a);
       if (attr.path_is_ident && attr.style == syntax::Attribute::Style::Path &&
           tree.tokens[attr.path.begin].IsIdent("from")) {
-        return unoptional_type_id(tree, field.ty);
+        return UnoptionalTypeId(tree, field.ty);
       }
     }
   }
@@ -43,17 +44,17 @@ syntax::TypeId converted_type(const syntax::Tree& tree, const syntax::Fields& fi
 // A placeholder `From` for each type a `#[from]` field converts from, once per type, so
 // that `?` and `.into()` on the rejected type report nothing further. The bodies are
 // never reached: a crate with the error does not build.
-void placeholder_from_impls(const syntax::Tree& tree, const syntax::DeriveInput& input,
-                            const SplitGenerics& g, Builder& b) {
+void PlaceholderFromImpls(const syntax::Tree& tree, const syntax::DeriveInput& input,
+                          const SplitGenerics& g, Builder& b) {
   token::SequenceIndex converted;
   auto emit = [&](const syntax::Fields& fields) {
-    syntax::TypeId ty = converted_type(tree, fields);
+    syntax::TypeId ty = ConvertedType(tree, fields);
     if (ty == syntax::kNone) return;
     token::Range written = tree.type(ty).tokens;
     bool first = false;
     converted.Insert(token::SequenceOf(tree.tokens, written), &first);
     if (!first) return;
-    impl_attributes(tree, b);
+    ImplAttributes(tree, b);
     b.Ident("impl").Append(g.impl_generics).Code("::core::convert::From<");
     b.Append(tree.tokens, written).Code("> for").Append(tree.tokens[input.ident]);
     b.Append(g.type_generics).Append(g.where_clause);
@@ -69,14 +70,14 @@ void placeholder_from_impls(const syntax::Tree& tree, const syntax::DeriveInput&
 
 // The placeholder error, `Display` and `From` implementations after the
 // errors, so that code using the type as an error reports nothing further.
-TokenStream fallback(const syntax::Tree& tree, const syntax::DeriveInput& input,
-                     const error::Error& error) {
+TokenStream FallbackAnswer(const syntax::Tree& tree, const syntax::DeriveInput& input,
+                           const error::Error& error) {
   Builder b;
   b.Append(error.ToTokens());
-  SplitGenerics g = split_for_impl(tree, input.generics);
+  SplitGenerics g = SplitForImpl(tree, input.generics);
   const token::Token& ident = tree.tokens[input.ident];
 
-  impl_attributes(tree, b);
+  ImplAttributes(tree, b);
   b.Ident("impl").Append(g.impl_generics).Code(TORVANE_ERROR_TRAIT " for");
   b.Append(ident).Append(g.type_generics).Ident("where");
   const syntax::WhereClause& w = input.generics.where_clause;
@@ -87,13 +88,13 @@ TokenStream fallback(const syntax::Tree& tree, const syntax::DeriveInput& input,
   b.Code("for<'workaround>").Append(ident).Append(g.type_generics);
   b.Code(": ::core::fmt::Debug, {}");
 
-  impl_attributes(tree, b);
+  ImplAttributes(tree, b);
   b.Ident("impl").Append(g.impl_generics).Code("::core::fmt::Display for");
   b.Append(ident).Append(g.type_generics).Append(g.where_clause);
   b.Open(token::Delim::Brace);
-  fmt_signature(b);
+  FmtSignature(b);
   b.Code("{ ::core::unreachable!() } }");
-  placeholder_from_impls(tree, input, g, b);
+  PlaceholderFromImpls(tree, input, g, b);
   return b.Take();
 }
 
@@ -102,7 +103,7 @@ TokenStream fallback(const syntax::Tree& tree, const syntax::DeriveInput& input,
 error::Result<TokenStream> TryDeriveError(const TokenStream& input) {
   syntax::Tree tree(input);
   TORVANE_ASSIGN_OR_RETURN(parsed, syntax::ParseDeriveInput(tree));
-  return try_expand(tree, parsed);
+  return TryExpand(tree, parsed);
 }
 
 Derivation::Derivation(const TokenStream& input)
@@ -110,18 +111,16 @@ Derivation::Derivation(const TokenStream& input)
 
 TokenStream Derivation::Expand() {
   if (!input_.ok()) return input_.error().ToTokens();
-  auto expanded = try_expand(tree_, input_.value());
+  auto expanded = TryExpand(tree_, input_.value());
   if (expanded.ok()) return base::Move(expanded.value());
-  return fallback(tree_, input_.value(), expanded.error());
+  return FallbackAnswer(tree_, input_.value(), expanded.error());
 }
 
 TokenStream Derivation::Fallback(const error::Error& error) {
-  CHECK(input_.ok());
-  return fallback(tree_, input_.value(), error);
+  TORVANE_CHECK(input_.ok());
+  return FallbackAnswer(tree_, input_.value(), error);
 }
 
-TokenStream DeriveError(const TokenStream& input) {
-  return Derivation(input).Expand();
-}
+TokenStream DeriveError(const TokenStream& input) { return Derivation(input).Expand(); }
 
 }  // namespace torvane::derive

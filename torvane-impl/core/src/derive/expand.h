@@ -29,6 +29,9 @@ class Derivation {
   error::Result<syntax::DeriveInput> input_;
 };
 
+// Not used by the product (the C ABI entry drives a `Derivation` itself): for tests, the
+// benchmark, fuzz targets and tools.
+//
 // The whole answer for one `#[derive(Error)]` input. Never fails.
 token::TokenStream DeriveError(const token::TokenStream& input);
 

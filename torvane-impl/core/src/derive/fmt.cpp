@@ -6,9 +6,8 @@
 #include "base/inline.h"
 #include "base/optional.h"
 #include "base/string.h"
-#include "derive/scan_expr.h"
-#include "derive/span.h"
 #include "syntax/cursor.h"
+#include "syntax/parse.h"
 #include "token/escape.h"
 #include "token/unicode.h"
 
@@ -104,19 +103,19 @@ class ValueReader {
   size_t next_ = 0;
 };
 
-bool is_digit(uint32_t c) { return c >= '0' && c <= '9'; }
+bool IsDigit(uint32_t c) { return c >= '0' && c <= '9'; }
 
 // XID_Continue; the ASCII characters, nearly every one a name has, without a call.
-TORVANE_INLINE bool continues_ident(uint32_t c) {
+TORVANE_INLINE bool ContinuesIdent(uint32_t c) {
   if (c >= 0x80) return token::IsIdContinue(c);
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || is_digit(c) || c == '_';
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || IsDigit(c) || c == '_';
 }
 
 // The value of a run of ASCII digits, or none past 32 bits.
-base::Optional<uint32_t> take_int(ValueReader& r) {
+base::Optional<uint32_t> TakeInt(ValueReader& r) {
   uint64_t value = 0;
   bool fits = true;
-  while (is_digit(r.cp())) {
+  while (IsDigit(r.cp())) {
     value = value * 10 + (r.cp() - '0');
     if (value > 0xFFFFFFFFull) fits = false;
     r.Bump();
@@ -127,7 +126,7 @@ base::Optional<uint32_t> take_int(ValueReader& r) {
 
 // The text of the value between two reader positions: the source text itself when it
 // writes no escape, else the decoded characters in the arena.
-base::StringView value_text(const ValueReader& from, const ValueReader& to) {
+base::StringView ValueText(const ValueReader& from, const ValueReader& to) {
   base::StringView source = from.text().substr(from.at(), to.at() - from.at());
   if (source.find('\\') == base::StringView::npos) return source;
   base::String decoded;
@@ -137,21 +136,17 @@ base::StringView value_text(const ValueReader& from, const ValueReader& to) {
   return base::Arena::Current().Intern(decoded);
 }
 
-bool cannot_be_raw(base::StringView name) {
-  return name == "self" || name == "super" || name == "crate" || name == "Self" || name == "_";
-}
-
 // A word that is a keyword in some edition, so that an argument named by it is written
 // raw (`r#type = …`); format strings write the name without `r#` (`{type}`). `self`
 // and the words like it cannot be raw and stay as they are (`self = self` is valid).
-bool arg_needs_raw(base::StringView name) {
-  return (token::IsKeyword(name) || name == "gen") && !cannot_be_raw(name);
+bool ArgNeedsRaw(base::StringView name) {
+  return (token::IsKeyword(name) || name == "gen") && !token::CannotBeRaw(name);
 }
 
 // An identifier as format strings take one (`r#`? XID_Start or `_`, then XID_Continue);
 // none when the characters make no identifier (`r#` alone, `_` alone, a word that cannot
 // be raw). The reader stops after the characters it took.
-base::Optional<Name> take_ident(ValueReader& r) {
+base::Optional<Name> TakeIdent(ValueReader& r) {
   Name name;
   if (r.cp() == 'r' && r.Peek() == '#') {
     name.raw = true;
@@ -160,14 +155,14 @@ base::Optional<Name> take_ident(ValueReader& r) {
     if (!token::IsIdStart(r.cp())) return base::nullopt;
   }
   ValueReader start = r;
-  while (continues_ident(r.cp())) r.Bump();
-  name.text = value_text(start, r);
-  if (name.text == "_" || (name.raw && cannot_be_raw(name.text))) return base::nullopt;
+  while (ContinuesIdent(r.cp())) r.Bump();
+  name.text = ValueText(start, r);
+  if (name.text == "_" || (name.raw && token::CannotBeRaw(name.text))) return base::nullopt;
   return name;
 }
 
 // The trait a placeholder's specification selects by its last character.
-Trait trait_of(uint32_t last) {
+Trait TraitOf(uint32_t last) {
   switch (last) {
     case '?': return Trait::Debug;
     case 'o': return Trait::Octal;
@@ -181,7 +176,7 @@ Trait trait_of(uint32_t last) {
   }
 }
 
-bool is_align(uint32_t c) { return c == '<' || c == '^' || c == '>'; }
+bool IsAlign(uint32_t c) { return c == '<' || c == '^' || c == '>'; }
 
 // What most field placeholders add, in tokens the compiler makes once.
 constexpr token::FixedCode<4> kAsDisplay{".as_display()"};
@@ -222,9 +217,7 @@ class FieldIndex {
   }
   // Where the pattern binding of the field at `position` is, which generated references
   // to it resolve as.
-  token::SpanId Binding(uint32_t position) const {
-    return member_span(fields_[position].member);
-  }
+  token::SpanId Binding(uint32_t position) const { return MemberSpan(fields_[position].member); }
 
  private:
   const base::Vector<Field>& fields_;
@@ -235,11 +228,10 @@ class FieldIndex {
 
 // Makes the field references `.name` and `.N` of the arguments resolve as the fields'
 // bindings do; a reference to no field stays as written, for the compiler to report.
-void resolve_member_refs(Display& display, const FieldIndex& fields) {
+void ResolveMemberRefs(Display& display, const FieldIndex& fields) {
   for (const MemberRef& ref : display.member_refs) {
     Token& t = display.args[ref.token];
-    uint32_t position =
-        ref.positional ? fields.Positional(ref.index) : fields.Named(t.text);
+    uint32_t position = ref.positional ? fields.Positional(ref.index) : fields.Named(t.text);
     if (position != NameIndex::kAbsent) token::ResolveAs(t, fields.Binding(position));
   }
 }
@@ -252,7 +244,7 @@ class Rewrite {
   Rewrite(const Display& display, const FieldIndex& fields)
       : text_(display.format.text),
         span_(display.format.span),
-        names_(explicit_named_args(display.args).named),
+        names_(ExplicitNamedArgs(display.args).named),
         fields_(fields),
         args_(display.format.span),
         comma_(!display.args.empty() && display.args.back().IsPunct(',')) {
@@ -299,13 +291,13 @@ class Rewrite {
   bool Placeholder(ValueReader& r) {
     ValueReader start = r;
     uint32_t position = NameIndex::kAbsent;
-    if (is_digit(r.cp())) {
-      base::Optional<uint32_t> index = take_int(r);
+    if (IsDigit(r.cp())) {
+      base::Optional<uint32_t> index = TakeInt(r);
       if (!index) return false;
       position = fields_.Positional(*index);
       if (position != NameIndex::kAbsent) PositionalArgument(start, r, *index, position, true);
     } else if (token::IsIdStart(r.cp())) {
-      base::Optional<Name> name = take_ident(r);
+      base::Optional<Name> name = TakeIdent(r);
       if (!name) return false;
       // Format strings write no `r#`: the name is the same identifier without it.
       if (name->raw) Splice(start, r, name->text);
@@ -313,7 +305,7 @@ class Rewrite {
       if (position != NameIndex::kAbsent) {
         AddArgument(fields_.NameOf(position), position, r.cp() == '}');
       } else {
-        AddArgument(Name{name->text, arg_needs_raw(name->text)}, kNoField, false);
+        AddArgument(Name{name->text, ArgNeedsRaw(name->text)}, kNoField, false);
       }
     }
     if (r.Eat(':')) Spec(r);
@@ -326,7 +318,7 @@ class Rewrite {
     if (!r.Eat('}')) return position == NameIndex::kAbsent;
     if (position == NameIndex::kAbsent) return true;
     if (traits_.empty()) traits_.resize(fields_.size());
-    traits_[position] |= static_cast<uint16_t>(1u << static_cast<uint32_t>(trait_of(last)));
+    traits_[position] |= static_cast<uint16_t>(1u << static_cast<uint32_t>(TraitOf(last)));
     return true;
   }
 
@@ -334,10 +326,10 @@ class Rewrite {
   // of a field becomes an argument as `{N}` or `{name}` does (without the display
   // adapter). `.*` takes the next positional argument either way.
   void Spec(ValueReader& r) {
-    if (r.cp() != ValueReader::kDone && is_align(r.Peek())) {
+    if (r.cp() != ValueReader::kDone && IsAlign(r.Peek())) {
       r.Bump();  // the fill character
       r.Bump();
-    } else if (is_align(r.cp())) {
+    } else if (IsAlign(r.cp())) {
       r.Bump();
     }
     if (!r.Eat('+')) r.Eat('-');
@@ -360,16 +352,16 @@ class Rewrite {
   // A width or precision: an integer, or an argument followed by `$`.
   void Count(ValueReader& r) {
     ValueReader start = r;
-    if (is_digit(r.cp())) {
-      base::Optional<uint32_t> index = take_int(r);
+    if (IsDigit(r.cp())) {
+      base::Optional<uint32_t> index = TakeInt(r);
       if (r.cp() != '$') return;
       if (index) CountParameter(start, r, *index);
       r.Bump();
     } else if (token::IsIdStart(r.cp())) {
       // A word without `$` is the type; a named count that is no field is the compiler's
       // to capture.
-      while (continues_ident(r.cp())) r.Bump();
-      base::StringView name = value_text(start, r);
+      while (ContinuesIdent(r.cp())) r.Bump();
+      base::StringView name = ValueText(start, r);
       if (!r.Eat('$')) {
         r = start;
         return;
@@ -449,7 +441,7 @@ class Rewrite {
   const FieldIndex& fields_;
   Builder args_;
   bool comma_;
-  base::String out_;    // the rewritten literal up to `copied_`
+  base::String out_;   // the rewritten literal up to `copied_`
   size_t copied_ = 0;  // how much of the literal's text is in `out_`; 0 while unchanged
   bool as_display_ = false;
   base::Vector<uint16_t> traits_;  // by field position, one bit per trait; none before
@@ -458,15 +450,15 @@ class Rewrite {
 };
 
 // `name =` at the cursor, `=` not being the first half of `==`.
-bool name_equals_at(const syntax::Cursor& c) {
+bool NameEqualsAt(const syntax::Cursor& c) {
   const Token* name = c.Peek();
   const Token* eq = c.Peek(1);
   const Token* after = c.Peek(2);
-  return name != nullptr && name->kind == token::Kind::Ident && eq != nullptr &&
-         eq->IsPunct('=') && !(eq->IsJoint() && after != nullptr && after->IsPunct('='));
+  return name != nullptr && name->kind == token::Kind::Ident && eq != nullptr && eq->IsPunct('=') &&
+         !(eq->IsJoint() && after != nullptr && after->IsPunct('='));
 }
 
-void take_name(syntax::Cursor& c, FmtArguments& out) {
+void TakeName(syntax::Cursor& c, FmtArguments& out) {
   out.named.Insert(Name{c.Peek()->text});
   c.Bump();
   c.Bump();
@@ -474,28 +466,28 @@ void take_name(syntax::Cursor& c, FmtArguments& out) {
 
 // Steps over every argument expression with the scanner, so only a `name =` that begins
 // an argument counts; none when the list is not `, expression` repeated.
-base::Optional<FmtArguments> try_explicit_named_args(const TokenStream& args) {
+base::Optional<FmtArguments> TryExplicitNamedArgs(const TokenStream& args) {
   syntax::Tree scratch(args);
   syntax::Cursor c = syntax::Cursor::Over(args);
   FmtArguments out;
   while (!c.AtEnd()) {
     if (!c.EatPunct(',')) return base::nullopt;
     if (c.AtEnd()) break;
-    if (name_equals_at(c)) take_name(c, out);
-    if (scan_expr(scratch, c)) return base::nullopt;
+    if (NameEqualsAt(c)) TakeName(c, out);
+    if (syntax::SkipExpression(scratch, c)) return base::nullopt;
   }
   return out;
 }
 
 // Every `, name =` at the top level; groups are skipped whole. Cannot fail.
-FmtArguments fallback_explicit_named_args(const TokenStream& args) {
+FmtArguments FallbackExplicitNamedArgs(const TokenStream& args) {
   syntax::Cursor c = syntax::Cursor::Over(args);
   FmtArguments out;
   while (!c.AtEnd()) {
     syntax::Cursor after_comma = c;
-    if (after_comma.EatPunct(',') && name_equals_at(after_comma)) {
+    if (after_comma.EatPunct(',') && NameEqualsAt(after_comma)) {
       c = after_comma;
-      take_name(c, out);
+      TakeName(c, out);
     } else {
       c.Bump();
     }
@@ -505,17 +497,17 @@ FmtArguments fallback_explicit_named_args(const TokenStream& args) {
 
 }  // namespace
 
-FmtArguments explicit_named_args(const TokenStream& args) {
+FmtArguments ExplicitNamedArgs(const TokenStream& args) {
   if (args.empty()) return {};  // most formats have no arguments
-  if (base::Optional<FmtArguments> exact = try_explicit_named_args(args)) {
+  if (base::Optional<FmtArguments> exact = TryExplicitNamedArgs(args)) {
     return base::Move(*exact);
   }
-  return fallback_explicit_named_args(args);
+  return FallbackExplicitNamedArgs(args);
 }
 
-void expand_shorthand(Display& display, const base::Vector<Field>& fields) {
+void ExpandShorthand(Display& display, const base::Vector<Field>& fields) {
   FieldIndex index(fields);
-  resolve_member_refs(display, index);
+  ResolveMemberRefs(display, index);
   // A literal whose value rustc rejects is left for rustc to report.
   base::Optional<token::StrBody> body = token::FindStrBody(display.format.text);
   if (!body) return;

@@ -18,7 +18,7 @@ struct FmtArguments {
 // The names that `name = value` arguments of `args` bind: found exactly by stepping over
 // each argument expression, or, for a list the scanner cannot step over, as every
 // `, name =` (not `==`) at the top level.
-FmtArguments explicit_named_args(const token::TokenStream& args);
+FmtArguments ExplicitNamedArgs(const token::TokenStream& args);
 
 // Rewrites `{field}`, `{0}` and `{field:spec}` placeholders into named arguments bound
 // to the fields (`{0}` becomes `{_0}` with `_0 = _0`, a width or precision `1$` becomes
@@ -33,6 +33,6 @@ FmtArguments explicit_named_args(const token::TokenStream& args);
 // compiler to judge. The generated bindings, and the `.field` and `.0` references of the
 // arguments, resolve names as the fields' pattern bindings do: a macro's caller may write
 // the literal or the arguments while the macro writes the fields, or the other way round.
-void expand_shorthand(Display& display, const base::Vector<Field>& fields);
+void ExpandShorthand(Display& display, const base::Vector<Field>& fields);
 
 }  // namespace torvane::derive

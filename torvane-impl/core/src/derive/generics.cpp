@@ -16,12 +16,11 @@ ParamsInScope::ParamsInScope(const syntax::Tree& tree, const syntax::DeriveInput
   }
 }
 
-// The walk keeps its own stack, as types nest as deep as the input does.
 template <typename Pred>
-bool ParamsInScope::any_path_type(syntax::TypeId id, Pred pred) const {
-  base::Vector<syntax::TypeId> pending;  // stays empty for a type without arguments
-  for (;; id = pending.back(), pending.pop_back()) {
-    const Type& ty = tree_.peeled(id);
+bool ParamsInScope::AnyPathType(syntax::TypeId id, Pred pred) const {
+  syntax::TypeWalk walk(tree_, id);
+  do {
+    const Type& ty = walk.type();
     if (ty.kind == TypeKind::Path) {
       if (pred(ty)) return true;
       for (uint32_t s = 0; s < ty.count; ++s) {
@@ -29,25 +28,25 @@ bool ParamsInScope::any_path_type(syntax::TypeId id, Pred pred) const {
         if (seg.args != syntax::Segment::Args::Angle) continue;
         for (uint32_t a = 0; a < seg.arg_count; ++a) {
           const syntax::GenericArg& arg = tree_.arg(seg, a);
-          if (arg.kind == syntax::GenericArg::Kind::Type) pending.push_back(arg.type);
+          if (arg.kind == syntax::GenericArg::Kind::Type) walk.Push(arg.type);
         }
       }
     }
-    if (pending.empty()) return false;
-  }
+  } while (walk.Next());
+  return false;
 }
 
-bool ParamsInScope::intersects(syntax::TypeId id) const {
+bool ParamsInScope::Intersects(syntax::TypeId id) const {
   if (names_.empty()) return false;  // most items declare no type parameter
-  return any_path_type(id, [this](const Type& ty) { return is_param(ty); });
+  return AnyPathType(id, [this](const Type& ty) { return IsParam(ty); });
 }
 
-bool ParamsInScope::names_item(syntax::TypeId id) const {
-  return any_path_type(id, [this](const Type& ty) { return is_item(ty); });
+bool ParamsInScope::NamesItem(syntax::TypeId id) const {
+  return AnyPathType(id, [this](const Type& ty) { return IsItem(ty); });
 }
 
 // A single identifier that names a type parameter, such as `T`, not `T::X` or `r#T`.
-bool ParamsInScope::is_param(const Type& ty) const {
+bool ParamsInScope::IsParam(const Type& ty) const {
   if (ty.qself != syntax::kNone || ty.leading_colon || ty.count != 1) return false;
   const syntax::Segment& only = tree_.segment(ty, 0);
   const token::Token& ident = tree_.tokens[only.ident];
@@ -60,7 +59,7 @@ bool ParamsInScope::is_param(const Type& ty) const {
 
 // `Self`, or one segment with the item's name and its parameters as the arguments, in
 // order: `Tree<'a, T, N>` for `Tree<'a, T: Clone, const N: usize>`.
-bool ParamsInScope::is_item(const Type& ty) const {
+bool ParamsInScope::IsItem(const Type& ty) const {
   if (ty.qself != syntax::kNone || ty.leading_colon || ty.count != 1) return false;
   const syntax::Segment& only = tree_.segment(ty, 0);
   const token::Token& ident = tree_.tokens[only.ident];
@@ -79,7 +78,7 @@ bool ParamsInScope::is_item(const Type& ty) const {
   return true;
 }
 
-void InferredBounds::insert(TokenStream ty, TokenStream bound) {
+void InferredBounds::Insert(TokenStream ty, TokenStream bound) {
   bool inserted = false;
   // The index keeps a view of `ty`'s tokens, which moving the stream leaves in place.
   uint32_t n = types_.Insert(token::SequenceOf(ty), &inserted);
@@ -99,8 +98,8 @@ void InferredBounds::insert(TokenStream ty, TokenStream bound) {
   entry.bound_of.push_back(token::Range{begin, static_cast<uint32_t>(entry.bounds.size())});
 }
 
-TokenStream InferredBounds::augment_where_clause(const syntax::Tree& tree,
-                                                 const syntax::Generics& generics) const {
+TokenStream InferredBounds::AugmentWhereClause(const syntax::Tree& tree,
+                                               const syntax::Generics& generics) const {
   const syntax::WhereClause& w = generics.where_clause;
   bool has_user = w.predicate_count > 0;
   if (!has_user && entries_.empty()) return {};
@@ -120,7 +119,7 @@ TokenStream InferredBounds::augment_where_clause(const syntax::Tree& tree,
   return b.Take();
 }
 
-SplitGenerics split_for_impl(const syntax::Tree& tree, const syntax::Generics& generics) {
+SplitGenerics SplitForImpl(const syntax::Tree& tree, const syntax::Generics& generics) {
   SplitGenerics out;
   if (generics.param_count > 0) {
     Builder impl, type;
@@ -146,11 +145,24 @@ SplitGenerics split_for_impl(const syntax::Tree& tree, const syntax::Generics& g
   return out;
 }
 
-bool has_type_param(const syntax::Tree& tree, const syntax::Generics& generics) {
+bool HasTypeParam(const syntax::Tree& tree, const syntax::Generics& generics) {
   for (uint32_t i = 0; i < generics.param_count; ++i) {
     if (tree.param(generics, i).kind == GenericParam::Kind::Type) return true;
   }
   return false;
+}
+
+void RenderTrait(Trait trait, Builder& out) {
+  static constexpr base::StringView kNames[] = {"Debug",    "Display",  "Octal",
+                                                "LowerHex", "UpperHex", "Pointer",
+                                                "Binary",   "LowerExp", "UpperExp"};
+  out.Span(token::kCallSite).Code("::core::fmt::").Ident(kNames[static_cast<uint8_t>(trait)]);
+}
+
+TokenStream RenderTrait(Trait trait) {
+  token::Builder b;
+  RenderTrait(trait, b);
+  return b.Take();
 }
 
 }  // namespace torvane::derive

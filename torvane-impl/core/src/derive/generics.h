@@ -15,38 +15,42 @@ namespace torvane::derive {
 class ParamsInScope {
  public:
   ParamsInScope(const syntax::Tree& tree, const syntax::DeriveInput& input);
-  bool intersects(syntax::TypeId ty) const;
+  bool Intersects(syntax::TypeId ty) const;
   // Whether the type holds the item itself with its own generic arguments (`Self`,
-  // `Tree<T>` in `enum Tree<T>`), looked into as `intersects` does: a bound by a trait
+  // `Tree<T>` in `enum Tree<T>`), looked into as `Intersects` does: a bound by a trait
   // the derive implements on such a type holds only if that implementation applies.
-  bool names_item(syntax::TypeId ty) const;
+  bool NamesItem(syntax::TypeId ty) const;
 
  private:
   // Whether `pred` holds for a path type in `id`, looking into path type arguments only.
   template <typename Pred>
-  bool any_path_type(syntax::TypeId id, Pred pred) const;
-  bool is_param(const syntax::Type& ty) const;
-  bool is_item(const syntax::Type& ty) const;
+  bool AnyPathType(syntax::TypeId id, Pred pred) const;
+  bool IsParam(const syntax::Type& ty) const;
+  bool IsItem(const syntax::Type& ty) const;
   const syntax::Tree& tree_;
   const syntax::DeriveInput& input_;
   base::Vector<base::StringView> names_;
 };
 
+// `::core::fmt::«Trait»`.
+void RenderTrait(Trait trait, token::Builder& out);
+token::TokenStream RenderTrait(Trait trait);
+
 class InferredBounds {
  public:
-  void insert(token::TokenStream ty, token::TokenStream bound);
-  void insert(token::TokenStream ty, Trait bound) { insert(base::Move(ty), render_trait(bound)); }
+  void Insert(token::TokenStream ty, token::TokenStream bound);
+  void Insert(token::TokenStream ty, Trait bound) { Insert(base::Move(ty), RenderTrait(bound)); }
 
   // The item's where clause with the inferred predicates after the user's; the `where`
   // keyword and predicates, or nothing when there is no predicate at all.
-  token::TokenStream augment_where_clause(const syntax::Tree& tree,
-                                          const syntax::Generics& generics) const;
+  token::TokenStream AugmentWhereClause(const syntax::Tree& tree,
+                                        const syntax::Generics& generics) const;
 
  private:
   struct Entry {
     token::TokenStream ty;
-    token::TokenStream bounds;             // joined by `+`
-    base::Vector<token::Range> bound_of;   // each bound's tokens in `bounds`
+    token::TokenStream bounds;            // joined by `+`
+    base::Vector<token::Range> bound_of;  // each bound's tokens in `bounds`
   };
   base::Vector<Entry> entries_;  // in order of first insertion, as `types_` numbers them
   token::SequenceIndex types_;   // over the entries' types
@@ -58,9 +62,9 @@ struct SplitGenerics {
   token::TokenStream type_generics;  // `<'a, T, N>`
   token::TokenStream where_clause;   // as written; empty without predicates
 };
-SplitGenerics split_for_impl(const syntax::Tree& tree, const syntax::Generics& generics);
+SplitGenerics SplitForImpl(const syntax::Tree& tree, const syntax::Generics& generics);
 
 // Whether the item declares a type parameter (lifetimes and constants do not count).
-bool has_type_param(const syntax::Tree& tree, const syntax::Generics& generics);
+bool HasTypeParam(const syntax::Tree& tree, const syntax::Generics& generics);
 
 }  // namespace torvane::derive

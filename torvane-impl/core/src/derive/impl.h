@@ -9,7 +9,7 @@ namespace torvane::derive {
 // fit, so that building them copies nothing on the way.
 inline constexpr size_t kTypicalImplTokens = 1024;
 
-token::TokenStream impl_struct(Struct input);
-token::TokenStream impl_enum(Enum input);
+token::TokenStream ImplStruct(Struct input);
+token::TokenStream ImplEnum(Enum input);
 
 }  // namespace torvane::derive

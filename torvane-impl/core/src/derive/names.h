@@ -2,7 +2,8 @@
 // arena), so that looking a name up costs the same for ten names as for ten thousand.
 #pragma once
 
-#include <cstdint>      // uint32_t
+#include <cstdint>  // uint32_t
+#include "base/hash_slots.h"
 #include "base/string_view.h"
 #include "base/vector.h"
 
@@ -32,11 +33,9 @@ class NameIndex {
 
  private:
   uint32_t Slot(Name name) const;
-  void Grow();
 
   base::Vector<Entry> entries_;
-  // 1 + index into entries_, 0 for a free slot; none while the entries are few.
-  base::Vector<uint32_t> slots_;
+  base::HashSlots slots_;  // none while the entries are few
 };
 
 }  // namespace torvane::derive

@@ -7,9 +7,9 @@
 
 namespace torvane::derive {
 
-error::Status validate(const Input& input);
+error::Status Validate(const Input& input);
 
 // Whether a type names a lifetime other than `'static` where a source cannot have one.
-bool contains_non_static_lifetime(const syntax::Tree& tree, syntax::TypeId ty);
+bool ContainsNonStaticLifetime(const syntax::Tree& tree, syntax::TypeId ty);
 
 }  // namespace torvane::derive

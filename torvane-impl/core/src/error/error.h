@@ -118,14 +118,14 @@ class [[nodiscard]] Status {
 }  // namespace torvane::error
 
 // Returns the error of a `Status` expression, if any.
-#define TORVANE_RETURN_IF_ERROR(expr)                         \
-  do {                                                        \
-    ::torvane::error::Status torvane_status_ = (expr);        \
-    if (torvane_status_) return ::torvane::base::Move(*torvane_status_);  \
+#define TORVANE_RETURN_IF_ERROR(expr)                                    \
+  do {                                                                   \
+    ::torvane::error::Status torvane_status_ = (expr);                   \
+    if (torvane_status_) return ::torvane::base::Move(*torvane_status_); \
   } while (0)
 
 // Declares `var` from the value of a `Result` expression or returns its error.
-#define TORVANE_ASSIGN_OR_RETURN(var, expr)                          \
-  auto var##_result_ = (expr);                                       \
-  if (!var##_result_.ok()) return ::torvane::base::Move(var##_result_.error());  \
+#define TORVANE_ASSIGN_OR_RETURN(var, expr)                                     \
+  auto var##_result_ = (expr);                                                  \
+  if (!var##_result_.ok()) return ::torvane::base::Move(var##_result_.error()); \
   auto var = ::torvane::base::Move(var##_result_.value())

@@ -2,8 +2,8 @@
 // lexer skips.
 #pragma once
 
-#include <cstddef>      // size_t
-#include <cstdint>      // uint8_t, uint32_t
+#include <cstddef>  // size_t
+#include <cstdint>  // uint8_t, uint32_t
 #include "base/string_view.h"
 
 #include "token/unicode.h"
@@ -35,8 +35,8 @@ inline ByteClass ClassAt(base::StringView s, size_t i) {
 }
 
 // UTF-8 and the identifier tables are shared with the format strings.
-using token::Decoded;
 using token::DecodeAt;
+using token::Decoded;
 using token::FirstInvalidUtf8;
 using token::IsDebugEscaped;
 using token::IsIdContinue;

@@ -6,17 +6,17 @@ namespace {
 
 // The message of each body problem, in the order of `token::BodyProblem`.
 constexpr base::StringView kBodyMessages[] = {
-    msg::UnknownEscape,   msg::UnknownByteEscape,
-    msg::HexTooShort,     msg::HexInvalidChar,
-    msg::HexOutOfRange,   msg::UnicodeNoBrace,
-    msg::UnicodeEmpty,    msg::UnicodeLeadingUnderscore,
+    msg::UnknownEscape,       msg::UnknownByteEscape,
+    msg::HexTooShort,         msg::HexInvalidChar,
+    msg::HexOutOfRange,       msg::UnicodeNoBrace,
+    msg::UnicodeEmpty,        msg::UnicodeLeadingUnderscore,
     msg::UnicodeUnterminated, msg::UnicodeInvalidChar,
-    msg::UnicodeOverlong, msg::UnicodeInvalid,
-    msg::UnicodeInByte,   msg::NonAsciiByteStr,
-    msg::NonAsciiByte,    msg::NonAsciiRawByteStr,
-    msg::BareCrStr,       msg::BareCrRawStr,
-    msg::MustEscape,      msg::EmptyChar,
-    msg::MoreThanOneChar, msg::MoreThanOneByte,
+    msg::UnicodeOverlong,     msg::UnicodeInvalid,
+    msg::UnicodeInByte,       msg::NonAsciiByteStr,
+    msg::NonAsciiByte,        msg::NonAsciiRawByteStr,
+    msg::BareCrStr,           msg::BareCrRawStr,
+    msg::MustEscape,          msg::EmptyChar,
+    msg::MoreThanOneChar,     msg::MoreThanOneByte,
     msg::NulInCStr,
 };
 static_assert(sizeof(kBodyMessages) / sizeof(kBodyMessages[0]) ==

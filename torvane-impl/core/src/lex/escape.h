@@ -2,7 +2,7 @@
 // lexer reports it.
 #pragma once
 
-#include <cstddef>      // size_t
+#include <cstddef>  // size_t
 #include "base/optional.h"
 #include "base/string_view.h"
 

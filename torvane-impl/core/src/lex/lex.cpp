@@ -51,10 +51,6 @@ class Locator {
   uint32_t col_ = 1;
 };
 
-bool CannotBeRaw(base::StringView name) {
-  return name == "crate" || name == "self" || name == "super" || name == "Self" || name == "_";
-}
-
 // A character as a message shows it: itself, or an escape when it is invisible.
 base::StringView ShownChar(base::StringView text) {
   static thread_local base::String shown;
@@ -201,7 +197,7 @@ class Lexer {
     size_t name_lo = start + 2;
     size_t end = ScanIdentContinue(src_, name_lo + DecodeAt(src_, name_lo).len);
     base::StringView name = src_.substr(name_lo, end - name_lo);
-    if (CannotBeRaw(name)) return Fail(msg::Fill(msg::RawIdentForbidden, name), start, end);
+    if (token::CannotBeRaw(name)) return Fail(msg::Fill(msg::RawIdentForbidden, name), start, end);
     Push(Kind::Ident, name, 1, AddSpan(Locate(start, end)));
     pos_ = end;
     return true;
@@ -230,7 +226,8 @@ class Lexer {
       size_t name_lo = start + 3;
       size_t end = ScanIdentContinue(src_, name_lo + DecodeAt(src_, name_lo).len);
       base::StringView name = src_.substr(name_lo, end - name_lo);
-      if (CannotBeRaw(name)) return Fail(msg::Fill(msg::RawLifetimeForbidden, name), start, end);
+      if (token::CannotBeRaw(name))
+        return Fail(msg::Fill(msg::RawLifetimeForbidden, name), start, end);
       return PushLifetime(start, end, name, true);
     }
     bool starts_with_number = first.cp >= '0' && first.cp <= '9';

@@ -3,7 +3,7 @@
 // tokens come from the bridge.
 #pragma once
 
-#include <cstdint>      // uint32_t
+#include <cstdint>  // uint32_t
 #include "base/optional.h"
 #include "base/string.h"
 #include "base/string_view.h"

@@ -2,7 +2,7 @@
 // are byte offsets into the source, which must be valid UTF-8.
 #pragma once
 
-#include <cstddef>      // size_t
+#include <cstddef>  // size_t
 #include "base/optional.h"
 #include "base/string_view.h"
 

@@ -1,7 +1,7 @@
 // The lexer's messages as named constants, and the filling in of their `{}` detail.
 #pragma once
 
-#include <cstddef>      // size_t
+#include <cstddef>  // size_t
 #include "base/string_view.h"
 
 namespace torvane::lex::msg {

@@ -1,5 +1,5 @@
 // Outer attributes, visibility and the plain paths both use.
-#include "syntax/parser.h"
+#include "syntax/parse_detail.h"
 
 namespace torvane::syntax::parse_detail {
 namespace {

@@ -16,15 +16,9 @@ struct Cursor {
   static Cursor Over(const token::TokenStream& ts) {
     return Cursor{&ts, 0, static_cast<uint32_t>(ts.size())};
   }
-  // The contents of the group whose Open is at `open`.
-  static Cursor Inside(const token::TokenStream& ts, uint32_t open) {
-    return Cursor{&ts, open + 1, open + ts[open].partner};
-  }
 
   // Just the token tree at the cursor (nothing at the end).
-  Cursor NextTree() const {
-    return Cursor{tokens, pos, AtEnd() ? pos : token::Next(*tokens, pos)};
-  }
+  Cursor NextTree() const { return Cursor{tokens, pos, AtEnd() ? pos : token::Next(*tokens, pos)}; }
   // The contents of the invisible groups that are all the cursor holds, or the cursor
   // itself when it holds anything else. A declarative macro passes a fragment (`$t:ty`,
   // `$l:lifetime`, `$e:expr`, ...) in such a group, and the fragment means what it holds:
@@ -40,9 +34,7 @@ struct Cursor {
 
   TORVANE_INLINE bool AtEnd() const { return pos >= end; }
   // The token at the cursor, or null at the end.
-  TORVANE_INLINE const token::Token* Peek() const {
-    return pos < end ? &(*tokens)[pos] : nullptr;
-  }
+  TORVANE_INLINE const token::Token* Peek() const { return pos < end ? &(*tokens)[pos] : nullptr; }
   // The token `ahead` positions on (in token trees), or null past the end.
   const token::Token* Peek(uint32_t ahead) const {
     uint32_t p = pos;
@@ -69,5 +61,21 @@ struct Cursor {
     return true;
   }
 };
+
+// What the token at the cursor is (false at the end): punctuation `ch`, the opening
+// delimiter of a `d` group, a non-raw identifier `name` (as a keyword is tested).
+TORVANE_INLINE bool AtPunct(const Cursor& c, char ch) {
+  const token::Token* t = c.Peek();
+  return t != nullptr && t->IsPunct(ch);
+}
+TORVANE_INLINE bool AtOpen(const Cursor& c, token::Delim d) {
+  const token::Token* t = c.Peek();
+  return t != nullptr && t->IsOpen(d);
+}
+template <size_t N>
+TORVANE_INLINE bool AtKeyword(const Cursor& c, const char (&name)[N]) {
+  const token::Token* t = c.Peek();
+  return t != nullptr && t->IsIdent(name);
+}
 
 }  // namespace torvane::syntax

@@ -3,7 +3,7 @@
 // or closure parameters does not end the expression, one after a comparison does. So
 // the scan tracks whether an operand is expected, which is when `<` opens a qualified
 // path instead of comparing.
-#include "syntax/parser.h"
+#include "syntax/parse_detail.h"
 
 namespace torvane::syntax::parse_detail {
 namespace {
@@ -12,11 +12,6 @@ struct ExprScan {
   bool operand = true;  // the next token begins an operand
   uint32_t angle = 0;   // depth of generic-argument brackets
 };
-
-// Multi-character operators, which the token stream gives as joint punctuation.
-constexpr base::StringView kLongOperators[] = {
-    "<<=", ">>=", "...", "..=", "::", "->", "=>", "==", "!=", "<=", ">=", "&&",
-    "||",  "<<",  ">>",  "+=",  "-=", "*=", "/=", "%=", "^=", "&=", "|=", ".."};
 
 // The operator at the cursor, joint punctuation taken together as rustc's lexer would.
 base::StringView OperatorAt(const Cursor& c, char (&buf)[3]) {
@@ -27,7 +22,7 @@ base::StringView OperatorAt(const Cursor& c, char (&buf)[3]) {
     buf[n++] = t->text[0];
     if (!t->IsJoint()) break;
   }
-  for (base::StringView op : kLongOperators) {
+  for (base::StringView op : token::kJointOperators) {
     if (op.size() <= n && op == base::StringView(buf, op.size())) return op;
   }
   return base::StringView(buf, 1);
@@ -35,8 +30,8 @@ base::StringView OperatorAt(const Cursor& c, char (&buf)[3]) {
 
 // Words after which an operand is complete, unlike `if`, `return` or `move`.
 bool IsValueKeyword(const token::Token& t) {
-  return t.IsIdent("self") || t.IsIdent("Self") || t.IsIdent("super") ||
-         t.IsIdent("crate") || t.IsIdent("true") || t.IsIdent("false");
+  return t.IsIdent("self") || t.IsIdent("Self") || t.IsIdent("super") || t.IsIdent("crate") ||
+         t.IsIdent("true") || t.IsIdent("false");
 }
 
 // Inside generic arguments: brackets nest; the `>` of `->` closes nothing.
@@ -75,8 +70,7 @@ error::Status SkipClosureHead(Parser& p, Cursor& c) {
 
 // The operators that begin something in operand position: a qualified path, a closure.
 // Returns false when `op` is not one of them there.
-error::Result<bool> StepOperandOperator(Parser& p, Cursor& c, ExprScan& s,
-                                        base::StringView op) {
+error::Result<bool> StepOperandOperator(Parser& p, Cursor& c, ExprScan& s, base::StringView op) {
   if (op == "<" || op == "<<") {
     SkipTrees(c, static_cast<uint32_t>(op.size()));
     s.angle = static_cast<uint32_t>(op.size());
@@ -118,8 +112,8 @@ error::Status StepOperator(Parser& p, Cursor& c, ExprScan& s) {
   } else if (op == ".") {
     // A field or method name, a tuple index, or `await`: the operand goes on.
     const token::Token* name = c.Peek();
-    if (name != nullptr && (name->kind == token::Kind::Ident ||
-                            name->kind == token::Kind::Literal)) {
+    if (name != nullptr &&
+        (name->kind == token::Kind::Ident || name->kind == token::Kind::Literal)) {
       c.Bump();
     }
     s.operand = false;
@@ -161,3 +155,15 @@ error::Result<Range> SkipExpression(Parser& p, Cursor& c) {
 }
 
 }  // namespace torvane::syntax::parse_detail
+
+namespace torvane::syntax {
+
+error::Status SkipExpression(Tree& tree, Cursor& cursor) {
+  TORVANE_CHECK(cursor.tokens == &tree.tokens);
+  parse_detail::Parser p(tree);
+  TORVANE_ASSIGN_OR_RETURN(expr, parse_detail::SkipExpression(p, cursor));
+  (void)expr;
+  return base::nullopt;
+}
+
+}  // namespace torvane::syntax

@@ -2,12 +2,11 @@
 #include "syntax/parse.h"
 
 #include "base/check.h"
-#include "syntax/parser.h"
+#include "syntax/parse_detail.h"
 
 namespace torvane::syntax {
 namespace parse_detail {
 namespace {
-
 
 // Every Open is matched by a Close of the same delimiter that points back at it, and
 // groups nest. The parser's cursors rely on it for staying in bounds and making progress.
@@ -27,16 +26,6 @@ bool GroupsAreWellFormed(const token::TokenStream& ts) {
     }
   }
   return open.empty();
-}
-
-bool AtPunctTok(const Cursor& c, char ch) {
-  const token::Token* t = c.Peek();
-  return t != nullptr && t->IsPunct(ch);
-}
-
-bool AtGroup(const Cursor& c, token::Delim d) {
-  const token::Token* t = c.Peek();
-  return t != nullptr && t->IsOpen(d);
 }
 
 error::Result<uint32_t> ParseName(Cursor& c) {
@@ -117,7 +106,7 @@ error::Result<GenericParam> ParseGenericParam(Parser& p, Cursor& c) {
 }
 
 error::Status ParseGenericParams(Parser& p, Cursor& c, Generics& g) {
-  if (!AtPunctTok(c, '<')) return base::nullopt;
+  if (!AtPunct(c, '<')) return base::nullopt;
   uint32_t begin = c.Bump();
   g.first_param = static_cast<uint32_t>(p.tree.params.size());
   while (!c.EatPunct('>')) {
@@ -158,7 +147,7 @@ error::Status ParseWhereClause(Parser& p, Cursor& c, WhereClause& w) {
   if (!AtKeyword(c, "where")) return base::nullopt;
   w.where_token = c.Bump();
   uint32_t begin = c.pos;
-  while (!c.AtEnd() && !AtGroup(c, token::Delim::Brace) && !AtPunctTok(c, ';')) {
+  while (!c.AtEnd() && !AtOpen(c, token::Delim::Brace) && !AtPunct(c, ';')) {
     TORVANE_RETURN_IF_ERROR(ParseWherePredicate(p, c));
     ++w.predicate_count;
     w.trailing_comma = c.EatPunct(',');
@@ -191,7 +180,7 @@ error::Result<Field> ParseField(Parser& p, Cursor& c, bool named) {
 // `{ a: A, .. }` or `( A, .. )`; the cursor is at the group.
 error::Result<Fields> ParseFields(Parser& p, Cursor& c) {
   Fields fields;
-  bool named = AtGroup(c, token::Delim::Brace);
+  bool named = AtOpen(c, token::Delim::Brace);
   fields.kind = named ? Fields::Kind::Named : Fields::Kind::Unnamed;
   fields.first = static_cast<uint32_t>(p.tree.fields.size());
   Cursor inner = Enter(c);
@@ -216,7 +205,7 @@ error::Result<Variant> ParseVariant(Parser& p, Cursor& c) {
   (void)vis;
   TORVANE_ASSIGN_OR_RETURN(name, ParseName(c));
   v.ident = name;
-  if (AtGroup(c, token::Delim::Brace) || AtGroup(c, token::Delim::Paren)) {
+  if (AtOpen(c, token::Delim::Brace) || AtOpen(c, token::Delim::Paren)) {
     TORVANE_ASSIGN_OR_RETURN(fields, ParseFields(p, c));
     v.fields = fields;
   } else {
@@ -233,7 +222,7 @@ error::Result<Variant> ParseVariant(Parser& p, Cursor& c) {
 }
 
 error::Status ParseVariants(Parser& p, Cursor& c, DeriveInput& d) {
-  if (!AtGroup(c, token::Delim::Brace)) return ErrorAt(c, msg::ExpectedBrace);
+  if (!AtOpen(c, token::Delim::Brace)) return ErrorAt(c, msg::ExpectedBrace);
   Cursor inner = Enter(c);
   c.Bump();
   d.first_variant = static_cast<uint32_t>(p.tree.variants.size());
@@ -253,12 +242,12 @@ error::Status ParseStructBody(Parser& p, Cursor& c, DeriveInput& d) {
   WhereClause& w = d.generics.where_clause;
   TORVANE_RETURN_IF_ERROR(ParseWhereClause(p, c, w));
   d.fields.first = static_cast<uint32_t>(p.tree.fields.size());
-  if (AtGroup(c, token::Delim::Brace)) {
+  if (AtOpen(c, token::Delim::Brace)) {
     TORVANE_ASSIGN_OR_RETURN(fields, ParseFields(p, c));
     d.fields = fields;
     return base::nullopt;
   }
-  if (w.where_token == kNone && AtGroup(c, token::Delim::Paren)) {
+  if (w.where_token == kNone && AtOpen(c, token::Delim::Paren)) {
     TORVANE_ASSIGN_OR_RETURN(fields, ParseFields(p, c));
     d.fields = fields;
     TORVANE_RETURN_IF_ERROR(ParseWhereClause(p, c, w));
@@ -299,7 +288,7 @@ error::Status ParseItem(Parser& p, Cursor& c, DeriveInput& d) {
   if (d.data == DeriveInput::Data::Struct) return ParseStructBody(p, c, d);
   TORVANE_RETURN_IF_ERROR(ParseWhereClause(p, c, d.generics.where_clause));
   if (d.data == DeriveInput::Data::Enum) return ParseVariants(p, c, d);
-  if (!AtGroup(c, token::Delim::Brace)) return ErrorAt(c, msg::ExpectedBrace);
+  if (!AtOpen(c, token::Delim::Brace)) return ErrorAt(c, msg::ExpectedBrace);
   TORVANE_ASSIGN_OR_RETURN(fields, ParseFields(p, c));
   d.fields = fields;
   return base::nullopt;
@@ -309,7 +298,7 @@ error::Status ParseItem(Parser& p, Cursor& c, DeriveInput& d) {
 }  // namespace parse_detail
 
 error::Result<DeriveInput> ParseDeriveInput(Tree& tree) {
-  CHECK(parse_detail::GroupsAreWellFormed(tree.tokens));
+  TORVANE_CHECK(parse_detail::GroupsAreWellFormed(tree.tokens));
   parse_detail::Parser p(tree);
   Cursor c = Cursor::Over(tree.tokens);
   DeriveInput d;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>  // uint32_t, uint8_t
+#include "base/inline.h"
 #include "base/vector.h"
 
 #include "token/token.h"
@@ -17,10 +18,10 @@ using token::Range;
 struct Attribute {
   enum class Style : uint8_t { Path, List, NameValue };
   Range tokens;
-  Range path;           // the path inside the brackets
-  bool path_is_ident;   // one segment, no leading `::`, no generic arguments
+  Range path;          // the path inside the brackets
+  bool path_is_ident;  // one segment, no leading `::`, no generic arguments
   Style style;
-  uint32_t args;        // List: index of the argument group's Open; NameValue: the `=`
+  uint32_t args;  // List: index of the argument group's Open; NameValue: the `=`
 };
 
 // A run of attributes in `Tree::attributes`.
@@ -62,7 +63,7 @@ struct GenericArg {
   enum class Kind : uint8_t { Lifetime, Type, Const, AssocType, Constraint };
   Kind kind;
   Range tokens;
-  TypeId type;  // Type: the type; AssocType: the bound type (`Item = T`); else kNone
+  TypeId type;                // Type: the type; AssocType: the bound type (`Item = T`); else kNone
   uint32_t lifetime = kNone;  // Lifetime: the token index of its `'`, which an invisible
                               // group (a `$l:lifetime`) may hold; else kNone
 };
@@ -100,7 +101,7 @@ struct GenericParam {
   Range no_default;  // `tokens` without `= default`
   Range name;        // `'a` (two tokens), `T` or `N`
   AttrList attrs;
-  Range bounds;      // after the `:` up to the default, `+` included; empty without
+  Range bounds;       // after the `:` up to the default, `+` included; empty without
   TypeId ty = kNone;  // Const: the parameter's type
 };
 
@@ -120,7 +121,7 @@ struct Generics {
 
 struct Field {
   AttrList attrs;
-  Range tokens;          // attributes to the end of the type
+  Range tokens;  // attributes to the end of the type
   Range vis;
   uint32_t ident = kNone;  // token index of the name; kNone for a positional field
   TypeId ty = kNone;
@@ -136,22 +137,22 @@ struct Fields {
 
 struct Variant {
   AttrList attrs;
-  Range tokens;          // attributes to the end of the discriminant
+  Range tokens;  // attributes to the end of the discriminant
   uint32_t ident = 0;
   Fields fields;
-  Range discriminant;    // the expression after `=`; empty without one
+  Range discriminant;  // the expression after `=`; empty without one
 };
 
 struct DeriveInput {
   enum class Data : uint8_t { Struct, Enum, Union };
   AttrList attrs;
-  Range tokens;          // the whole item
+  Range tokens;  // the whole item
   Range vis;
   Data data = Data::Struct;
   uint32_t keyword = 0;  // token index of `struct`, `enum` or `union`
   uint32_t ident = 0;
   Generics generics;
-  Fields fields;         // struct and union
+  Fields fields;  // struct and union
   uint32_t first_variant = 0;
   uint32_t variant_count = 0;
 };
@@ -174,7 +175,7 @@ struct Tree {
   // The type inside any invisible groups around `id` (a `$t:ty` a declarative macro
   // passed on), so that type queries see what the user wrote: for type nodes what
   // `Cursor::Peeled` is for tokens.
-  const Type& peeled(TypeId id) const {
+  TORVANE_INLINE const Type& peeled(TypeId id) const {
     while (types[id].kind == TypeKind::Group && types[id].elem != kNone) id = types[id].elem;
     return types[id];
   }
@@ -185,6 +186,34 @@ struct Tree {
   const GenericParam& param(const Generics& g, uint32_t i) const {
     return params[g.first_param + i];
   }
+};
+
+// A walk into the types inside a type: it visits the first type, then each type pushed
+// while visiting, last pushed first, all with invisible groups looked through. It keeps
+// its own stack, as types nest as deep as the input does:
+//   TypeWalk walk(tree, id);
+//   do { ... walk.type() ... walk.Push(inner); } while (walk.Next());
+class TypeWalk {
+ public:
+  TORVANE_INLINE TypeWalk(const Tree& tree, TypeId first)
+      : tree_(tree), type_(&tree.peeled(first)) {}
+  TORVANE_INLINE ~TypeWalk() {}
+
+  // The type being visited.
+  TORVANE_INLINE const Type& type() const { return *type_; }
+  TORVANE_INLINE void Push(TypeId id) { pending_.push_back(id); }
+  // Moves on to the next type; false when there is none.
+  TORVANE_INLINE bool Next() {
+    if (pending_.empty()) return false;
+    type_ = &tree_.peeled(pending_.back());
+    pending_.pop_back();
+    return true;
+  }
+
+ private:
+  const Tree& tree_;
+  const Type* type_;
+  base::Vector<TypeId> pending_;  // stays empty for a type without arguments
 };
 
 }  // namespace torvane::syntax

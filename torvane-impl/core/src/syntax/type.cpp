@@ -6,7 +6,7 @@
 // child and waits in a numbered step for the child's result.
 #include "base/check.h"
 #include "syntax/parse.h"
-#include "syntax/parser.h"
+#include "syntax/parse_detail.h"
 
 namespace torvane::syntax {
 namespace parse_detail {
@@ -28,16 +28,6 @@ Type NewType(TypeKind kind, uint32_t begin, uint32_t end) {
 void TakeElems(Parser& p, size_t base, Type& t) {
   t.count = static_cast<uint32_t>(p.elem_stack.size() - base);
   t.first = FlushStack(p.elem_stack, base, p.tree.elems);
-}
-
-bool AtPunct(const Cursor& c, char ch) {
-  const token::Token* t = c.Peek();
-  return t != nullptr && t->IsPunct(ch);
-}
-
-bool AtOpen(const Cursor& c, token::Delim d) {
-  const token::Token* t = c.Peek();
-  return t != nullptr && t->IsOpen(d);
 }
 
 // The keyword `word` itself, not the first segment of a path `word::x`.
@@ -83,8 +73,8 @@ bool AtVariadic(const Cursor& c) {
   const token::Token* a = c.Peek();
   const token::Token* b = c.Peek(1);
   const token::Token* d = c.Peek(2);
-  return a != nullptr && a->IsPunct('.') && a->IsJoint() && b != nullptr &&
-         b->IsPunct('.') && b->IsJoint() && d != nullptr && d->IsPunct('.');
+  return a != nullptr && a->IsPunct('.') && a->IsJoint() && b != nullptr && b->IsPunct('.') &&
+         b->IsJoint() && d != nullptr && d->IsPunct('.');
 }
 
 // Attributes and an optional `name:` before a function pointer's parameter type.
@@ -134,8 +124,7 @@ bool TakePlainPath(Parser& p, Cursor& c, TypeId* id) {
   for (;;) {
     if (at >= c.end || !IsSegmentIdent(ts[at])) return false;
     ++at;
-    if (at + 1 >= c.end || !ts[at].IsPunct(':') || !ts[at].IsJoint() ||
-        !ts[at + 1].IsPunct(':')) {
+    if (at + 1 >= c.end || !ts[at].IsPunct(':') || !ts[at].IsJoint() || !ts[at + 1].IsPunct(':')) {
       break;
     }
     at += 2;
@@ -232,10 +221,13 @@ class TypeParser {
   // there is none and the error ends the parse.
   bool Unwind();
 
+  // The steps of an invisible group, which Unwind looks for.
+  enum GroupStep : uint8_t { kGroupStart, kGroupInside, kGroupObject };
+
   Parser& p_;
   base::Vector<TypeFrame>& frames_;
-  size_t bottom_;       // frames below belong to an enclosing run
-  size_t checkpoints_;  // and so do checkpoints below
+  size_t bottom_;        // frames below belong to an enclosing run
+  size_t checkpoints_;   // and so do checkpoints below
   error::Status error_;  // of the step that failed
 };
 
@@ -272,7 +264,7 @@ bool TypeParser::Unwind() {
   frames_.pop_back();
   while (frames_.size() > bottom_) {
     TypeFrame& f = frames_.back();
-    if (f.job == Job::Group && f.step == 1) {
+    if (f.job == Job::Group && f.step == kGroupInside) {
       f.failed = true;
       return true;
     }
@@ -296,7 +288,7 @@ bool TypeParser::Step(TypeFrame& f) {
     case Job::BoundsType: return StepBoundsType(f);
     case Job::Group: return StepGroup(f);
   }
-  CHECK(false);
+  TORVANE_CHECK(false);
   return false;
 }
 
@@ -347,8 +339,7 @@ bool TypeParser::StepType(TypeFrame& f) {
       if (t->delim() == token::Delim::None) job = Job::Group;
       break;
     case token::Kind::Literal:
-    case token::Kind::Close:
-      break;
+    case token::Kind::Close: break;
   }
   if (job == Job::Type) return Fail(ErrorAt(f.c, msg::ExpectedType));
   f.job = job;
@@ -358,8 +349,9 @@ bool TypeParser::StepType(TypeFrame& f) {
 
 // A path type, a macro in type position (`m!(..)`), or a bare trait object.
 bool TypeParser::StepPathType(TypeFrame& f) {
-  if (f.step == 0) return Call(f, 1, Job::Path, false, false);
-  if (f.step == 2) return Finish(f, f.result);
+  enum : uint8_t { kStart, kAfterPath, kAfterObject };
+  if (f.step == kStart) return Call(f, kAfterPath, Job::Path, false, false);
+  if (f.step == kAfterObject) return Finish(f, f.result);
   TypeId id = f.result;
   Cursor after_bang = f.c;
   SkipTrees(after_bang, 1);
@@ -372,18 +364,21 @@ bool TypeParser::StepPathType(TypeFrame& f) {
     p_.tree.types[id].tokens.end = f.c.pos;
     return Finish(f, id);
   }
-  if (f.allow_plus && AtPunct(f.c, '+')) return Call(f, 2, Job::BareObject, false, true, id);
+  if (f.allow_plus && AtPunct(f.c, '+')) {
+    return Call(f, kAfterObject, Job::BareObject, false, true, id);
+  }
   return Finish(f, id);
 }
 
 // `+ B + C` after a first bound (`value`) that began as a type at `begin`: a trait
 // object written without `dyn`.
 bool TypeParser::StepBareObject(TypeFrame& f) {
-  if (f.step == 0) {
+  enum : uint8_t { kStart, kAfterBounds };
+  if (f.step == kStart) {
     f.base = p_.elem_stack.size();
     p_.elem_stack.push_back(f.value);
     f.c.Bump();  // the `+`
-    return Call(f, 1, Job::Bounds, false, true);
+    return Call(f, kAfterBounds, Job::Bounds, false, true);
   }
   Type t = NewType(TypeKind::TraitObject, f.begin, f.c.pos);
   TakeElems(p_, f.base, t);
@@ -392,34 +387,35 @@ bool TypeParser::StepBareObject(TypeFrame& f) {
 
 // A path: `a::b<T>`, `::a`, `<T as Tr>::X`, `<T>::X`.
 bool TypeParser::StepPath(TypeFrame& f) {
+  enum : uint8_t { kStart, kAfterSelfType, kAfterTrait, kAfterSegments };
   Cursor& c = f.c;
   switch (f.step) {
-    case 0:
+    case kStart:
       f.t = NewType(TypeKind::Path, c.pos, c.pos);
       f.base = p_.segment_stack.size();
       if (AtPunct(c, '<')) {
         c.Bump();
-        return Call(f, 1, Job::Type, false, true);
+        return Call(f, kAfterSelfType, Job::Type, false, true);
       }
       if (AtPathSep(c)) {
         f.t.leading_colon = true;
         SkipTrees(c, 2);
       }
-      return Call(f, 3, Job::Segments, false, false);
-    case 1:  // after the qualified self type
+      return Call(f, kAfterSegments, Job::Segments, false, false);
+    case kAfterSelfType:  // after the qualified self type
       f.t.qself = f.result;
-      if (!AtKeyword(c, "as")) return Goto(f, 2);
+      if (!AtKeyword(c, "as")) return Goto(f, kAfterTrait);
       c.Bump();
       if (AtPathSep(c)) SkipTrees(c, 2);
-      return Call(f, 2, Job::Segments, false, false);
-    case 2:  // after `<T` or `<T as Tr`
+      return Call(f, kAfterTrait, Job::Segments, false, false);
+    case kAfterTrait:  // after `<T` or `<T as Tr`
       f.t.qself_position = static_cast<uint32_t>(p_.segment_stack.size() - f.base);
       if (!AtPunct(c, '>')) return Fail(ErrorAt(c, msg::ExpectedGt));
       c.Bump();
       if (!AtPathSep(c)) return Fail(ErrorAt(c, msg::ExpectedPathSep));
       SkipTrees(c, 2);
-      return Call(f, 3, Job::Segments, false, false);
-    default:
+      return Call(f, kAfterSegments, Job::Segments, false, false);
+    default:  // kAfterSegments
       f.t.count = static_cast<uint32_t>(p_.segment_stack.size() - f.base);
       f.t.first = FlushStack(p_.segment_stack, f.base, p_.tree.segments);
       f.t.tokens.end = c.pos;
@@ -431,8 +427,18 @@ bool TypeParser::StepPath(TypeFrame& f) {
 // `p.segment_stack`; or (`flag`) just the `<...>` at the cursor, for a turbofish.
 bool TypeParser::StepSegments(TypeFrame& f) {
   enum : uint8_t {
-    kSegment, kAngle, kArgType, kArgBinding, kArgBounds, kArgDone, kAngleDone,
-    kParen, kParenArg, kParenDone, kParenOutput, kSegmentDone,
+    kSegment,
+    kAngle,
+    kArgType,
+    kArgBinding,
+    kArgBounds,
+    kArgDone,
+    kAngleDone,
+    kParen,
+    kParenArg,
+    kParenDone,
+    kParenOutput,
+    kSegmentDone,
   };
   Cursor& c = f.c;
   Segment& seg = f.seg;
@@ -497,12 +503,8 @@ bool TypeParser::StepSegments(TypeFrame& f) {
       f.base = p_.elem_stack.size();
       return Call(f, kArgBounds, Job::Bounds, false, true);
     }
-    case kArgBinding:
-      arg.type = f.result;
-      return Goto(f, kArgDone);
-    case kArgBounds:
-      p_.elem_stack.resize(f.base);
-      return Goto(f, kArgDone);
+    case kArgBinding: arg.type = f.result; return Goto(f, kArgDone);
+    case kArgBounds: p_.elem_stack.resize(f.base); return Goto(f, kArgDone);
     case kArgDone:
       arg.tokens.end = c.pos;
       p_.arg_stack.push_back(arg);
@@ -532,9 +534,7 @@ bool TypeParser::StepSegments(TypeFrame& f) {
       if (!AtArrow(c)) return Goto(f, kSegmentDone);
       SkipTrees(c, 2);
       return Call(f, kParenOutput, Job::Type, false, false);
-    case kParenOutput:
-      seg.output = f.result;
-      return Goto(f, kSegmentDone);
+    case kParenOutput: seg.output = f.result; return Goto(f, kSegmentDone);
     default:  // kSegmentDone
       p_.segment_stack.push_back(seg);
       if (!AtPathSep(c)) return Finish(f, 0);
@@ -569,9 +569,7 @@ bool TypeParser::StepBounds(TypeFrame& f) {
       if (!f.inner.AtEnd()) return Fail(ErrorAt(f.inner, msg::ExpectedCloseParen));
       c.Bump();
       return Goto(f, kFound);
-    case kTypeBound:
-      p_.elem_stack.push_back(f.result);
-      return Goto(f, kFound);
+    case kTypeBound: p_.elem_stack.push_back(f.result); return Goto(f, kFound);
     default:  // kFound
       ++f.value;
       if (!f.allow_plus || !c.EatPunct('+')) return Finish(f, f.value);
@@ -612,9 +610,7 @@ bool TypeParser::StepParen(TypeFrame& f) {
       }
       TakeElems(p_, f.base, f.t);
       return Finish(f, AddType(p_, f.t));
-    case kElem:
-      p_.elem_stack.push_back(f.result);
-      return Goto(f, kNext);
+    case kElem: p_.elem_stack.push_back(f.result); return Goto(f, kNext);
     default:  // kTail
       return Finish(f, f.result);
   }
@@ -622,10 +618,11 @@ bool TypeParser::StepParen(TypeFrame& f) {
 
 // `[T]` or `[T; N]`; the length is every token up to the `]`.
 bool TypeParser::StepBracket(TypeFrame& f) {
-  if (f.step == 0) {
+  enum : uint8_t { kStart, kAfterElem };
+  if (f.step == kStart) {
     f.inner = Enter(f.c);
     f.c.Bump();
-    return Call(f, 1, Job::Type, true, true);
+    return Call(f, kAfterElem, Job::Type, true, true);
   }
   Type t = NewType(TypeKind::Slice, f.begin, f.c.pos);
   t.elem = f.result;
@@ -639,8 +636,9 @@ bool TypeParser::StepBracket(TypeFrame& f) {
 
 // `&'a mut T` and `*const T` / `*mut T`.
 bool TypeParser::StepIndirection(TypeFrame& f) {
+  enum : uint8_t { kStart, kAfterElem };
   Cursor& c = f.c;
-  if (f.step == 1) {
+  if (f.step == kAfterElem) {
     f.t.elem = f.result;
     f.t.tokens.end = c.pos;
     return Finish(f, AddType(p_, f.t));
@@ -660,7 +658,7 @@ bool TypeParser::StepIndirection(TypeFrame& f) {
     f.t.lifetime = quote;
     f.t.is_mut = c.EatIdent("mut");
   }
-  return Call(f, 1, Job::Type, false, false);
+  return Call(f, kAfterElem, Job::Type, false, false);
 }
 
 // `for<'a> unsafe extern "C" fn(A, B) -> C`.
@@ -669,10 +667,10 @@ bool TypeParser::StepFnPtr(TypeFrame& f) {
   Cursor& c = f.c;
   switch (f.step) {
     case kHead:
-      if (AtKeyword(c, "for")) if (!Check(ParseForLifetimes(c))) return false;
+      if (AtKeyword(c, "for"))
+        if (!Check(ParseForLifetimes(c))) return false;
       c.EatIdent("unsafe");
-      if (c.EatIdent("extern") && c.Peek() != nullptr &&
-          c.Peek()->kind == token::Kind::Literal) {
+      if (c.EatIdent("extern") && c.Peek() != nullptr && c.Peek()->kind == token::Kind::Literal) {
         c.Bump();
       }
       if (!c.EatIdent("fn")) return Fail(ErrorAt(c, msg::ExpectedFn));
@@ -693,9 +691,7 @@ bool TypeParser::StepFnPtr(TypeFrame& f) {
       if (!AtArrow(c)) return Finish(f, AddType(p_, f.t));
       SkipTrees(c, 2);
       return Call(f, kOutput, Job::Type, false, false);
-    case kParamType:
-      p_.elem_stack.push_back(f.result);
-      return Goto(f, kAfterParam);
+    case kParamType: p_.elem_stack.push_back(f.result); return Goto(f, kAfterParam);
     case kAfterParam:
       if (f.inner.AtEnd()) return Goto(f, kParam);
       if (!f.inner.EatPunct(',')) return Fail(ErrorAt(f.inner, msg::ExpectedCommaOrParen));
@@ -710,12 +706,13 @@ bool TypeParser::StepFnPtr(TypeFrame& f) {
 // `dyn A + B`, `impl A + B` (`flag`: after the keyword), or a bare bound list such as
 // `?Sized` or `for<'a> Tr<'a>`: a trait object or an `impl` type over the bounds.
 bool TypeParser::StepBoundsType(TypeFrame& f) {
-  if (f.step == 0) {
+  enum : uint8_t { kStart, kAfterBounds };
+  if (f.step == kStart) {
     bool is_impl = AtKeyword(f.c, "impl");
     f.t = NewType(is_impl ? TypeKind::ImplTrait : TypeKind::TraitObject, f.begin, f.begin);
     if (f.flag) f.c.Bump();
     f.base = p_.elem_stack.size();
-    return Call(f, 1, Job::Bounds, false, f.allow_plus);
+    return Call(f, kAfterBounds, Job::Bounds, false, f.allow_plus);
   }
   if (f.result == 0) return Fail(ErrorAt(f.c, msg::ExpectedTraitBound));
   f.t.tokens.end = f.c.pos;
@@ -724,18 +721,18 @@ bool TypeParser::StepBoundsType(TypeFrame& f) {
 }
 
 // An invisible group: the type it holds, or an opaque type when it holds something
-// else (an expression passed to a macro, say). Step 1 is the speculative parse, which
-// `Unwind` ends with `failed` on any error inside; `base` is the index of the state
-// before it in `p.checkpoints`.
+// else (an expression passed to a macro, say). kGroupInside is the speculative parse,
+// which `Unwind` ends with `failed` on any error inside; `base` is the index of the
+// state before it in `p.checkpoints`.
 bool TypeParser::StepGroup(TypeFrame& f) {
-  if (f.step == 0) {
+  if (f.step == kGroupStart) {
     f.inner = Enter(f.c);
     f.c.Bump();
     f.base = p_.checkpoints.size();
     p_.checkpoints.emplace_back(p_);
-    return Call(f, 1, Job::Type, true, true);
+    return Call(f, kGroupInside, Job::Type, true, true);
   }
-  if (f.step == 2) return Finish(f, f.result);
+  if (f.step == kGroupObject) return Finish(f, f.result);
   Type t = NewType(TypeKind::Group, f.begin, f.c.pos);
   if (!f.failed && f.inner.AtEnd()) {
     t.elem = f.result;
@@ -746,7 +743,7 @@ bool TypeParser::StepGroup(TypeFrame& f) {
   TypeId id = AddType(p_, t);
   bool is_bound = t.elem != kNone && p_.tree.types[t.elem].kind == TypeKind::Path;
   if (f.allow_plus && is_bound && AtPunct(f.c, '+')) {
-    return Call(f, 2, Job::BareObject, false, true, id);
+    return Call(f, kGroupObject, Job::BareObject, false, true, id);
   }
   return Finish(f, id);
 }
@@ -807,7 +804,7 @@ uint32_t ConstArgAt(const Cursor& c) {
 }  // namespace parse_detail
 
 error::Result<TypeId> ParseType(Tree& tree, Cursor& cursor) {
-  CHECK(cursor.tokens == &tree.tokens);
+  TORVANE_CHECK(cursor.tokens == &tree.tokens);
   parse_detail::Parser p(tree);
   return parse_detail::ParseTypeIn(p, cursor, true);
 }

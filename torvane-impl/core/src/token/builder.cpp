@@ -3,8 +3,8 @@
 #include <cstring>  // std::memcpy
 
 #include "base/arena.h"
-#include "base/string.h"
 #include "base/check.h"
+#include "base/string.h"
 #include "token/escape.h"
 
 namespace torvane::token {
@@ -26,16 +26,6 @@ TORVANE_INLINE Token& NewToken(TokenStream& out, SpanId span, Kind kind, uint8_t
 }  // namespace
 
 Builder& Builder::Code(const CodeText& code) {
-  // Indexed by CodeText::PieceKind.
-  static constexpr Kind kKinds[] = {Kind::Ident, Kind::Punct, Kind::Punct, Kind::Open,
-                                    Kind::Open,  Kind::Open,  Kind::Close};
-  static constexpr uint8_t kFlags[] = {0, 0, 1, static_cast<uint8_t>(Delim::Paren),
-                                       static_cast<uint8_t>(Delim::Bracket),
-                                       static_cast<uint8_t>(Delim::Brace), 0};
-  constexpr uint32_t kSizeShift = CodeText::kOffsetBits;
-  constexpr uint32_t kKindShift = CodeText::kOffsetBits + CodeText::kSizeBits;
-  constexpr uint32_t kOffsetMask = (1u << CodeText::kOffsetBits) - 1;
-  constexpr uint32_t kSizeMask = (1u << CodeText::kSizeBits) - 1;
   const SpanId span = span_;
   const char* const text = code.text_;
   const uint32_t first = static_cast<uint32_t>(out_.size());
@@ -44,14 +34,15 @@ Builder& Builder::Code(const CodeText& code) {
   const uint16_t* const end = code.pieces_ + code.count_;
   for (const uint16_t* piece = code.pieces_; piece != end; ++piece, ++t) {
     const uint32_t p = *piece;
-    const uint32_t kind = p >> kKindShift;
+    const uint32_t kind = p >> CodeText::kKindShift;
     t->span = span;
     t->partner = 0;
     t->slot = kCallSite;
-    t->kind = kKinds[kind];
-    t->flag = kFlags[kind];
+    t->kind = CodeText::kKinds[kind];
+    t->flag = CodeText::kFlags[kind];
     if (kind < CodeText::kOpenParen) {
-      t->text = base::StringView(text + (p & kOffsetMask), p >> kSizeShift & kSizeMask);
+      t->text = base::StringView(text + (p & CodeText::kOffsetMask),
+                                 p >> CodeText::kOffsetBits & CodeText::kSizeMask);
       continue;
     }
     t->text = {};
@@ -108,7 +99,7 @@ Builder& Builder::Punct(char c) {
   static constexpr char kPrintable[] =
       " !\"#$%&'()*+,-./0123456789:;<=>?@ABCDEFGHIJKLMNOPQRSTUVWXYZ[\\]^_`"
       "abcdefghijklmnopqrstuvwxyz{|}~";
-  CHECK(c > ' ' && c <= '~');
+  TORVANE_CHECK(c > ' ' && c <= '~');
   NewToken(out_, span_, Kind::Punct, 0).text = base::StringView(kPrintable + (c - ' '), 1);
   return *this;
 }
@@ -145,7 +136,7 @@ Builder& Builder::Close() {
 }
 
 void Builder::CloseAt(uint32_t at) {
-  CHECK(open_ != kNone);
+  TORVANE_CHECK(open_ != kNone);
   Token& t = out_[at];
   Token& open = out_[open_];
   uint32_t outer = open.partner;
@@ -156,7 +147,7 @@ void Builder::CloseAt(uint32_t at) {
 }
 
 Builder& Builder::Append(const TokenStream& from, Range range) {
-  CHECK(range.end <= from.size());
+  TORVANE_CHECK(range.end <= from.size());
   if (!range.empty()) out_.insert(out_.end(), from.begin() + range.begin, from.begin() + range.end);
   return *this;
 }
@@ -167,13 +158,13 @@ Builder& Builder::Append(const TokenStream& from) {
 }
 
 Builder& Builder::Append(const Token& token) {
-  CHECK(token.kind != Kind::Open && token.kind != Kind::Close);
+  TORVANE_CHECK(token.kind != Kind::Open && token.kind != Kind::Close);
   out_.push_back(token);
   return *this;
 }
 
 TokenStream Builder::Take() {
-  CHECK(open_ == kNone);
+  TORVANE_CHECK(open_ == kNone);
   return base::Move(out_);
 }
 

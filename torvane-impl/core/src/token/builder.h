@@ -30,22 +30,61 @@ class CodeText {
   friend class Builder;
   friend struct CodeRun;
   enum PieceKind : uint16_t {
-    kIdent, kPunct, kJointPunct, kOpenParen, kOpenBracket, kOpenBrace, kClose
+    kIdent,
+    kPunct,
+    kJointPunct,
+    kOpenParen,
+    kOpenBracket,
+    kOpenBrace,
+    kClose
   };
   static constexpr uint32_t kCapacity = 32, kOffsetBits = 7, kSizeBits = 6;
+  static constexpr uint32_t kKindShift = kOffsetBits + kSizeBits;
+  static constexpr uint32_t kOffsetMask = (1u << kOffsetBits) - 1,
+                            kSizeMask = (1u << kSizeBits) - 1;
+  // How a piece decodes, for the builder at run time and FixedCode at compile time: its
+  // PieceKind is `piece >> kKindShift`; its token's kind and flag are kKinds and kFlags
+  // at that index; a word's or punctuation's text starts `piece & kOffsetMask` bytes into
+  // the literal and is `piece >> kOffsetBits & kSizeMask` long. (Each writes these steps
+  // out: a shared function per token would cost the unoptimised build a call's worth of
+  // instructions per token.)
+  static constexpr Kind kKinds[] = {Kind::Ident, Kind::Punct, Kind::Punct, Kind::Open,
+                                    Kind::Open,  Kind::Open,  Kind::Close};
+  static constexpr uint8_t kFlags[] = {0,
+                                       0,
+                                       1,
+                                       static_cast<uint8_t>(Delim::Paren),
+                                       static_cast<uint8_t>(Delim::Bracket),
+                                       static_cast<uint8_t>(Delim::Brace),
+                                       0};
 
   static constexpr bool IsWordChar(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-           c == '_';
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
   }
   static constexpr bool IsOperatorChar(char c) {
     switch (c) {
-      case '!': case '#': case '$': case '%': case '&': case '*': case '+': case ',':
-      case '-': case '.': case '/': case ':': case ';': case '<': case '=': case '>':
-      case '?': case '@': case '^': case '|': case '~':
-        return true;
-      default:
-        return false;
+      case '!':
+      case '#':
+      case '$':
+      case '%':
+      case '&':
+      case '*':
+      case '+':
+      case ',':
+      case '-':
+      case '.':
+      case '/':
+      case ':':
+      case ';':
+      case '<':
+      case '=':
+      case '>':
+      case '?':
+      case '@':
+      case '^':
+      case '|':
+      case '~': return true;
+      default: return false;
     }
   }
   // The piece at `code[i]`, after any spaces, with `i` moved past it; false at the end.
@@ -72,7 +111,7 @@ class CodeText {
     }
     const uint32_t size = kind < kOpenParen ? i - start : 0;
     if (start >> kOffsetBits != 0 || size >> kSizeBits != 0) throw "Code text too long";
-    piece = static_cast<uint16_t>(start | size << kOffsetBits | kind << (kOffsetBits + kSizeBits));
+    piece = static_cast<uint16_t>(start | size << kOffsetBits | kind << kKindShift);
     return true;
   }
 
@@ -119,25 +158,21 @@ constexpr void CodeRun::Make(const char* code, Token* out, uint8_t* out_loose) {
   uint16_t piece = 0;
   for (uint32_t at = 0; CodeText::NextPiece(code, at, piece); ++i) {
     if (i == count) throw "FixedCode<N> of another number of tokens";
-    const uint32_t kind = piece >> (CodeText::kOffsetBits + CodeText::kSizeBits);
+    const uint32_t kind = piece >> CodeText::kKindShift;
     Token& t = out[i];
+    t.kind = CodeText::kKinds[kind];
+    t.flag = CodeText::kFlags[kind];
     if (kind < CodeText::kOpenParen) {
-      t.kind = kind == CodeText::kIdent ? Kind::Ident : Kind::Punct;
-      t.flag = kind == CodeText::kJointPunct ? 1 : 0;
-      t.text = base::StringView(code + (piece & ((1u << CodeText::kOffsetBits) - 1)),
-                                piece >> CodeText::kOffsetBits & ((1u << CodeText::kSizeBits) - 1));
-    } else if (kind != CodeText::kClose) {
-      t.kind = Kind::Open;
-      t.flag = static_cast<uint8_t>(kind == CodeText::kOpenParen     ? Delim::Paren
-                                    : kind == CodeText::kOpenBracket ? Delim::Bracket
-                                                                     : Delim::Brace);
+      t.text = base::StringView(code + (piece & CodeText::kOffsetMask),
+                                piece >> CodeText::kOffsetBits & CodeText::kSizeMask);
+      continue;
+    }
+    if (kind != CodeText::kClose) {
       t.partner = open;
       open = i;
     } else if (open == kNone) {
-      t.kind = Kind::Close;
       out_loose[loose_count++] = static_cast<uint8_t>(i);
     } else {
-      t.kind = Kind::Close;
       Token& o = out[open];
       const uint32_t outer = o.partner;
       t.flag = o.flag;

@@ -44,7 +44,7 @@ struct Escape {
 
 // `\x` followed by two hex digits; `j` is at the `x`.
 base::Optional<BodyError> ScanHexEscape(base::StringView src, size_t i, size_t j, size_t hi,
-                                       Quoted kind, Escape* out) {
+                                        Quoted kind, Escape* out) {
   uint32_t value = 0;
   for (size_t k = j + 1; k < j + 3; ++k) {
     if (k >= hi) return ErrorAt(BodyProblem::HexTooShort, i, hi);
@@ -64,7 +64,7 @@ base::Optional<BodyError> ScanHexEscape(base::StringView src, size_t i, size_t j
 
 // `\u{...}`: one to six hex digits with `_` allowed after the first; `j` is at the `u`.
 base::Optional<BodyError> ScanUnicodeEscape(base::StringView src, size_t i, size_t j, size_t hi,
-                                           Quoted kind, Escape* out) {
+                                            Quoted kind, Escape* out) {
   size_t k = j + 1;
   if (k >= hi || src[k] != '{') return ErrorAt(BodyProblem::UnicodeNoBrace, i, k);
   if (++k >= hi) return ErrorAt(BodyProblem::UnicodeUnterminated, i, hi);
@@ -102,7 +102,7 @@ base::Optional<BodyError> ScanUnicodeEscape(base::StringView src, size_t i, size
 
 // One escape starting at the backslash at `i`.
 base::Optional<BodyError> ScanEscape(base::StringView src, size_t i, size_t hi, Quoted kind,
-                                    Escape* out) {
+                                     Escape* out) {
   size_t j = i + 1;
   if (j >= hi) return ErrorAt(BodyProblem::UnknownEscape, i, j, "\\\\");
   Decoded c = DecodeAt(src, j);
@@ -196,8 +196,8 @@ base::Optional<BodyError> CheckCharBody(base::StringView src, size_t lo, size_t 
       break;
   }
   if (i < hi) {
-    return ErrorAt(kind == Quoted::Byte ? BodyProblem::MoreThanOneByte : BodyProblem::MoreThanOneChar,
-                   lo, hi);
+    return ErrorAt(
+        kind == Quoted::Byte ? BodyProblem::MoreThanOneByte : BodyProblem::MoreThanOneChar, lo, hi);
   }
   return base::nullopt;
 }

@@ -3,8 +3,8 @@
 // applies. The lexer checks literals with them; the format strings read values with them.
 #pragma once
 
-#include <cstddef>      // size_t
-#include <cstdint>      // uint8_t, uint32_t
+#include <cstddef>  // size_t
+#include <cstdint>  // uint8_t, uint32_t
 #include "base/optional.h"
 #include "base/string.h"
 #include "base/string_view.h"

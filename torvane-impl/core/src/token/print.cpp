@@ -30,15 +30,12 @@ base::String Print(const TokenStream& ts, Range range) {
         out += t.text;
         glue = t.IsJoint();
         break;
-      case Kind::Literal:
-        out += t.text;
-        break;
+      case Kind::Literal: out += t.text; break;
       case Kind::Open:
         out += t.delim() == Delim::Paren ? '(' : t.delim() == Delim::Bracket ? '[' : '{';
         glue = t.delim() != Delim::Brace || t.partner == 1;
         break;
-      case Kind::Close:
-        break;
+      case Kind::Close: break;
     }
   }
   return out;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>  // uint32_t
+#include "base/hash_slots.h"
 #include "base/vector.h"
 
 #include "token/token.h"
@@ -38,11 +39,8 @@ class SequenceIndex {
     Sequence sequence;
     uint32_t hash;
   };
-  uint32_t Slot(Sequence s, uint32_t hash) const;
-  void Grow();
-
   base::Vector<Key> keys_;
-  base::Vector<uint32_t> slots_;  // 1 + index into keys_, 0 for a free slot
+  base::HashSlots slots_;
 };
 
 }  // namespace torvane::token

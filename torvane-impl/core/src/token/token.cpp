@@ -18,10 +18,14 @@ bool IsKeyword(base::StringView text) {
   // The keywords grouped by length, each group one run of equal-length words, so that a
   // lookup compares only words of the right length.
   static constexpr const char* kByLength[] = {
-      "", "", "asdofnifin", "boxdynforletmodmutpubreftryuse",
+      "",
+      "",
+      "asdofnifin",
+      "boxdynforletmodmutpubreftryuse",
       "Selfelseenumimplloopmoveprivselftruetype",
       "asyncawaitbreakconstcratefalsefinalmacromatchsupertraitwherewhileyield",
-      "becomeexternreturnstaticstructtypeofunsafe", "unsizedvirtual",
+      "becomeexternreturnstaticstructtypeofunsafe",
+      "unsizedvirtual",
       "abstractcontinueoverride"};
   size_t n = text.size();
   if (n >= base::Size(kByLength)) return false;
@@ -34,11 +38,15 @@ bool IsKeyword(base::StringView text) {
   return false;
 }
 
+bool CannotBeRaw(base::StringView text) {
+  return text == "crate" || text == "self" || text == "super" || text == "Self" || text == "_";
+}
+
 namespace {
 
 bool IsIdentContinue(char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-         c == '_' || static_cast<unsigned char>(c) >= 0x80;
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
+         static_cast<unsigned char>(c) >= 0x80;
 }
 
 // Position just past the closing quote of a (raw) string or char body starting at `i`.

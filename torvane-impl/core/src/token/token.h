@@ -2,9 +2,9 @@
 // matching `Close` entry that know each other, so skipping a group is O(1).
 #pragma once
 
-#include <cstddef>      // size_t
-#include <cstdint>      // uint8_t, uint32_t
-#include <cstring>      // std::memcmp
+#include <cstddef>  // size_t
+#include <cstdint>  // uint8_t, uint32_t
+#include <cstring>  // std::memcmp
 #include "base/check.h"
 #include "base/inline.h"
 #include "base/string_view.h"
@@ -26,7 +26,8 @@ inline constexpr SpanId kResolvedAtCallSite = 0x80000000u;
 constexpr SpanId ResolvedAtCallSite(SpanId span) {
   return span == kCallSite ? kCallSite : span | kResolvedAtCallSite;
 }
-// Where a span id points, without the resolution bit.
+// Where a span id points, without the resolution bit. Not used by the product (the bridge
+// reads the bit): for tests.
 constexpr SpanId LocationOf(SpanId span) { return span & ~kResolvedAtCallSite; }
 
 enum class Kind : uint8_t { Ident, Punct, Literal, Open, Close };
@@ -34,13 +35,13 @@ enum class Kind : uint8_t { Ident, Punct, Literal, Open, Close };
 enum class Delim : uint8_t { Paren, Brace, Bracket, None };
 
 enum class LitKind : uint8_t {
-  Str,         // "..." and r#"..."#
-  ByteStr,     // b"..." and br"..."
-  CStr,        // c"..." and cr"..."
-  Char,        // 'x'
-  Byte,        // b'x'
-  Int,         // 1, 0x1f, 1u8
-  Float,       // 1.0, 1e5, 1f32
+  Str,      // "..." and r#"..."#
+  ByteStr,  // b"..." and br"..."
+  CStr,     // c"..." and cr"..."
+  Char,     // 'x'
+  Byte,     // b'x'
+  Int,      // 1, 0x1f, 1u8
+  Float,    // 1.0, 1e5, 1f32
 };
 
 // A token. Text points at the input (for input tokens) or at static or arena storage;
@@ -148,8 +149,18 @@ TORVANE_INLINE uint32_t Next(const TokenStream& ts, uint32_t i) {
 SpanId FirstSpan(const TokenStream& ts, Range r);
 SpanId LastSpan(const TokenStream& ts, Range r);
 
+// The operators of more than one character, which the token stream gives as joint
+// punctuation; each of three characters comes before the two-character one it begins.
+inline constexpr base::StringView kJointOperators[] = {
+    "<<=", ">>=", "...", "..=", "::", "->", "=>", "==", "!=", "<=", ">=", "&&",
+    "||",  "<<",  ">>",  "+=",  "-=", "*=", "/=", "%=", "^=", "&=", "|=", ".."};
+
 // The Rust keywords, strict and reserved, of the 2021 edition.
 bool IsKeyword(base::StringView text);
+
+// The words an identifier cannot take raw (`r#self` is an error): the path-segment
+// keywords `crate`, `self`, `super`, `Self`, and `_`.
+bool CannotBeRaw(base::StringView text);
 
 // Classifies literal text that is known to be a valid literal; `suffix` receives the
 // suffix (after the value), or stays empty.

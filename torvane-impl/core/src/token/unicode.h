@@ -2,8 +2,8 @@
 // `char::escape_debug`, shared by the lexer and the format strings.
 #pragma once
 
-#include <cstddef>      // size_t
-#include <cstdint>      // uint32_t
+#include <cstddef>  // size_t
+#include <cstdint>  // uint32_t
 #include "base/inline.h"
 #include "base/string.h"
 #include "base/string_view.h"

@@ -143,8 +143,7 @@ bool DecodeInto(const uint8_t* data, size_t len, TokenStream& out) {
         opener.partner = t->partner;
         break;
       }
-      default:
-        return false;
+      default: return false;
     }
   }
   out.resize(static_cast<size_t>(t - first));
@@ -273,8 +272,7 @@ uint8_t* PutRun(Output& out, uint8_t* p, const Token* first, const Token* last) 
         *p++ = static_cast<uint8_t>(t.flag != 0 ? Tag::PunctJoint : Tag::PunctAlone);
         *p++ = static_cast<uint8_t>(t.text.data()[0]);
         break;
-      case Kind::Close:
-        break;  // never one of a run's trees: a group's run ends before its Close
+      case Kind::Close: break;  // never one of a run's trees: a group's run ends before its Close
     }
     p = PutU32(p, t.span);
     ++next;
@@ -307,9 +305,7 @@ base::Vector<uint8_t> SerializeInput(const TokenStream& tokens) {
         *p++ = static_cast<uint8_t>(Tag::Open);
         *p++ = t.flag;
         break;
-      case Kind::Close:
-        *p++ = static_cast<uint8_t>(Tag::Close);
-        break;
+      case Kind::Close: *p++ = static_cast<uint8_t>(Tag::Close); break;
     }
   }
   return w.Take(p);

@@ -25,8 +25,9 @@ error::Result<token::TokenStream> Decode(const uint8_t* data, size_t len);
 // inside it, repeated identifiers and literals copied unchanged from the input by number.
 base::Vector<uint8_t> Encode(const token::TokenStream& tokens);
 
-// Encodes a stream in the input format, as the bridge would send it (for tests, fuzzing
-// and tools, which have no rustc).
+// Encodes a stream in the input format, as the bridge would send it. Not used by the
+// product (the bridge encodes its input): for tests, fuzz targets and tools, which have no
+// rustc.
 base::Vector<uint8_t> EncodeInput(const token::TokenStream& tokens);
 
 }  // namespace torvane::wire

@@ -9,10 +9,21 @@ using token::TokenStream;
 
 // The names rustc itself sets for the target and the build.
 bool IsRustcName(std::string_view name) {
-  static constexpr std::string_view kNames[] = {
-      "unix", "windows", "debug_assertions", "overflow_checks", "panic", "proc_macro",
-      "test", "doc", "doctest", "miri", "relocation_model", "fmt_debug", "ub_checks",
-      "contract_checks", "sanitize"};
+  static constexpr std::string_view kNames[] = {"unix",
+                                                "windows",
+                                                "debug_assertions",
+                                                "overflow_checks",
+                                                "panic",
+                                                "proc_macro",
+                                                "test",
+                                                "doc",
+                                                "doctest",
+                                                "miri",
+                                                "relocation_model",
+                                                "fmt_debug",
+                                                "ub_checks",
+                                                "contract_checks",
+                                                "sanitize"};
   if (name.substr(0, 7) == "target_" || name.substr(0, 9) == "sanitizer") return true;
   for (std::string_view known : kNames) {
     if (name == known) return true;

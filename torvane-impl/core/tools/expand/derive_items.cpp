@@ -67,9 +67,8 @@ std::string_view ItemName(const TokenStream& ts, uint32_t i, uint32_t end,
   i = PastVisibility(ts, i, end);
   if (i + 1 >= end || ts[i + 1].kind != Kind::Ident) return {};
   const Token& t = ts[i];
-  bool matches = keyword.empty()
-                     ? t.IsIdent("struct") || t.IsIdent("enum") || t.IsIdent("union")
-                     : t.IsIdent(base::StringView(keyword.data(), keyword.size()));
+  bool matches = keyword.empty() ? t.IsIdent("struct") || t.IsIdent("enum") || t.IsIdent("union")
+                                 : t.IsIdent(base::StringView(keyword.data(), keyword.size()));
   return matches ? std::string_view(ts[i + 1].text.data(), ts[i + 1].text.size())
                  : std::string_view();
 }
@@ -108,7 +107,7 @@ class Finder {
     if (attrs.present == Truth::False) return;
     if (attrs.present == Truth::Unknown) {
       if (HasDerive(Range{start, item.end})) {
-        std::string what = !name.empty() ? "`" + path + std::string(name) + "`"
+        std::string what = !name.empty()     ? "`" + path + std::string(name) + "`"
                            : !module.empty() ? "module `" + path + std::string(module) + "`"
                                              : "this item";
         ReportUndecided(attrs.undecided, what);
@@ -166,19 +165,18 @@ class Finder {
     }
     Evaluation e = Evaluate(cfg_, ts_, Range{c + 2, close - 1});
     if (e.truth == Truth::Unknown && HasDerive(rest)) {
-      ReportUndecided({e.unknown, e.why}, path.empty() ? "the file's items"
-                                                       : "the items of `" +
-                                                             path.substr(0, path.size() - 2) + "`");
+      ReportUndecided({e.unknown, e.why},
+                      path.empty() ? "the file's items"
+                                   : "the items of `" + path.substr(0, path.size() - 2) + "`");
     }
     return e.truth == Truth::True;
   }
 
   void ReportUndecided(const Undecided& u, const std::string& what) {
     if (notes_ == nullptr) return;
-    std::string text = "cannot evaluate the cfg predicate `" + PredicateText(ts_, u.predicate) +
-                       "`: " + u.why +
-                       " (give its value with --cfg, or rustc's with --target-cfg); " + what +
-                       " is not expanded";
+    std::string text =
+        "cannot evaluate the cfg predicate `" + PredicateText(ts_, u.predicate) + "`: " + u.why +
+        " (give its value with --cfg, or rustc's with --target-cfg); " + what + " is not expanded";
     notes_->push_back({true, std::move(text), token::FirstSpan(ts_, u.predicate),
                        token::LastSpan(ts_, u.predicate)});
   }
@@ -201,9 +199,9 @@ class Finder {
     if (notes_ == nullptr) return;
     uint32_t head = PastVisibility(ts_, item.begin, item.end);
     uint32_t head_end = head;
-    while (head_end < item.end && ts_[head_end].kind != Kind::Open &&
-           !ts_[head_end].IsPunct(';') && !ts_[head_end].IsPunct('<') &&
-           !ts_[head_end].IsPunct(':') && !ts_[head_end].IsPunct('=')) {
+    while (head_end < item.end && ts_[head_end].kind != Kind::Open && !ts_[head_end].IsPunct(';') &&
+           !ts_[head_end].IsPunct('<') && !ts_[head_end].IsPunct(':') &&
+           !ts_[head_end].IsPunct('=')) {
       ++head_end;
     }
     std::string container;  // `fn main`, `macro_rules! errors`, `impl`

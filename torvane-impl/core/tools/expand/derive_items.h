@@ -1,8 +1,8 @@
 // The items of a source file that derive `Error`, each as rustc hands it to the derive.
 #pragma once
 
-#include <string>   // std::string
-#include <vector>   // std::vector
+#include <string>  // std::string
+#include <vector>  // std::vector
 
 #include "expand/cfg.h"
 #include "token/token.h"

@@ -35,9 +35,8 @@ std::string Carets(std::string_view line, uint32_t lo, uint32_t hi) {
 
 }  // namespace
 
-std::string RenderErrors(std::string_view file, std::string_view source,
-                         const lex::Lexed& lexed, const error::Error& error,
-                         std::string_view label) {
+std::string RenderErrors(std::string_view file, std::string_view source, const lex::Lexed& lexed,
+                         const error::Error& error, std::string_view label) {
   std::string out;
   for (const error::Message& m : error.messages()) {
     const lex::SourceSpan& first = lexed.spans[m.first];
@@ -50,8 +49,8 @@ std::string RenderErrors(std::string_view file, std::string_view source,
     std::string gutter(number.size(), ' ');
     std::string_view line = Line(source, first.line_lo);
     uint32_t hi = last.line_hi == first.line_lo ? last.col_hi : UINT32_MAX;
-    out += std::string(file) + ":" + number + ":" + std::to_string(first.col_lo) +
-           ": " + std::string(label) + ": " + std::string(m.text) + "\n";
+    out += std::string(file) + ":" + number + ":" + std::to_string(first.col_lo) + ": " +
+           std::string(label) + ": " + std::string(m.text) + "\n";
     out += gutter + " |\n";
     out += number + " | " + std::string(line) + "\n";
     out += gutter + " | " + Carets(line, first.col_lo, hi) + "\n";

@@ -19,8 +19,7 @@ namespace torvane::expand {
 
 // Every message of `error`, whose spans index `lexed.spans` of `source`, as an `error`
 // or with another `label` (`note`).
-std::string RenderErrors(std::string_view file, std::string_view source,
-                         const lex::Lexed& lexed, const error::Error& error,
-                         std::string_view label = "error");
+std::string RenderErrors(std::string_view file, std::string_view source, const lex::Lexed& lexed,
+                         const error::Error& error, std::string_view label = "error");
 
 }  // namespace torvane::expand

@@ -134,9 +134,8 @@ class Configurer {
       j = close < item.end ? close + 1 : close;
       w_.Copy(ts_, Range{close, j});
     }
-    uint32_t body = is_struct && j < item.end && ts_[j].IsOpen(Delim::Paren)
-                        ? j
-                        : BodyBrace(ts_, j, item.end);
+    uint32_t body =
+        is_struct && j < item.end && ts_[j].IsOpen(Delim::Paren) ? j : BodyBrace(ts_, j, item.end);
     w_.Copy(ts_, Range{j, body});
     if (body < item.end) {
       Group(body, is_enum ? Part::Variant : Part::Field);

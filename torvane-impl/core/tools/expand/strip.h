@@ -22,8 +22,8 @@ struct Undecided {
 struct Attributes {
   token::TokenStream tokens;  // the item's outer attributes, configured
   Truth present = Truth::True;
-  uint32_t end = 0;           // index past the last attribute
-  Undecided undecided;        // when `present` is Unknown
+  uint32_t end = 0;     // index past the last attribute
+  Undecided undecided;  // when `present` is Unknown
 };
 
 // The outer attributes that start at `ts[at]`, as the item they belong to sees them.

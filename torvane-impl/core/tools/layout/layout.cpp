@@ -12,15 +12,9 @@ using token::SpanId;
 using token::Token;
 using token::TokenStream;
 
-// Operators written as one unit when their characters come joint.
-constexpr std::string_view kOperators[] = {
-    "..=", "...", "<<=", ">>=", "::", "->", "=>", "..", "==", "!=", "<=", ">=",
-    "&&",  "||",  "+=",  "-=",  "*=", "/=", "%=", "^=", "&=", "|="};
-
 // Keywords that introduce a brace group holding statements, items or arms.
-constexpr std::string_view kBlockKeywords[] = {"impl", "fn",    "trait", "mod",    "match",
-                                               "if",   "else",  "while", "loop",   "for",
-                                               "unsafe", "extern"};
+constexpr std::string_view kBlockKeywords[] = {"impl", "fn",    "trait", "mod", "match",  "if",
+                                               "else", "while", "loop",  "for", "unsafe", "extern"};
 
 bool OneOf(std::string_view text, const std::string_view* begin, const std::string_view* end) {
   for (const std::string_view* k = begin; k != end; ++k) {
@@ -37,19 +31,16 @@ struct Piece {
   std::string text;
   Class cls = Class::Word;
   Delim delim = Delim::Paren;
-  SpanId span = token::kCallSite;  // of the first token; of the group for a delimiter
-  SpanId last = token::kCallSite;  // of the last token
-  SpanId next = token::kCallSite;  // of the input token after this one, if it is a copy
+  SpanId span = token::kCallSite;         // of the first token; of the group for a delimiter
+  SpanId last = token::kCallSite;         // of the last token
+  SpanId next = token::kCallSite;         // of the input token after this one, if it is a copy
   SpanId resolved_at = token::kCallSite;  // of an identifier
-  uint32_t token = 0;              // index of the piece's (first) token
+  uint32_t token = 0;                     // index of the piece's (first) token
   bool keyword = false;  // a Word that is a keyword in operator position (`as`, `dyn`, ...)
   bool closes_impl_generics = false;  // the `>` of `impl<...>`, which a path follows spaced
 
   bool Is(Class c, std::string_view t) const { return cls == c && text == t; }
   bool IsOp(std::string_view t) const { return Is(Class::Op, t); }
-  bool IsValue() const {
-    return (cls == Class::Word && !keyword) || cls == Class::Close || cls == Class::Empty;
-  }
 };
 
 bool IsOperatorKeyword(const Token& t) {
@@ -89,7 +80,11 @@ std::vector<Piece> Pieces(const TokenStream& ts, Range range) {
           if (!ts[k].IsJoint()) break;
         }
         p.text = joint.substr(0, 1);
-        for (std::string_view op : kOperators) {
+        // Operators are written as one unit when their characters come joint, but for
+        // `<<` and `>>`: their characters are taken one by one to pair angle brackets.
+        for (base::StringView engine_op : token::kJointOperators) {
+          std::string_view op(engine_op.data(), engine_op.size());
+          if (op == "<<" || op == ">>") continue;
           if (std::string_view(joint).substr(0, op.size()) == op) {
             p.text = std::string(op);
             break;
@@ -136,7 +131,7 @@ std::vector<Piece> Pieces(const TokenStream& ts, Range range) {
 }
 
 // Keywords that only begin statements or items, never a field or an argument.
-constexpr std::string_view kStatementKeywords[] = {"use", "let",  "fn",     "impl",
+constexpr std::string_view kStatementKeywords[] = {"use", "let",   "fn",     "impl",
                                                    "if",  "match", "return", "loop"};
 
 // Whether the group opening at token `open` has a `;`, a `=>` or a statement keyword
@@ -191,8 +186,7 @@ bool TightBefore(const Piece& p, const Piece& prev) {
       if (p.delim == Delim::Bracket && (prev.IsOp("#") || prev.IsOp("!"))) return true;
       return word || closed || (p.delim == Delim::Paren && prev.IsOp("!"));
     case Class::Op:
-      if (p.IsOp(",") || p.IsOp(";") || p.IsOp(":") || p.IsOp(".") || p.IsOp("?") ||
-          p.IsOp(">")) {
+      if (p.IsOp(",") || p.IsOp(";") || p.IsOp(":") || p.IsOp(".") || p.IsOp("?") || p.IsOp(">")) {
         return true;
       }
       if (p.IsOp("::")) return word || closed;
@@ -298,8 +292,8 @@ void EndStatement(Writer& w, Level& level) {
 bool Continues(const std::vector<Piece>& pieces, size_t next) {
   if (next >= pieces.size()) return false;
   const Piece& p = pieces[next];
-  return p.Is(Class::Word, "else") || p.IsOp(".") || p.IsOp("?") || p.IsOp(";") ||
-         p.IsOp(",") || p.cls == Class::Close;
+  return p.Is(Class::Word, "else") || p.IsOp(".") || p.IsOp("?") || p.IsOp(";") || p.IsOp(",") ||
+         p.cls == Class::Close;
 }
 
 }  // namespace

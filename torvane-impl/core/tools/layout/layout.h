@@ -26,8 +26,8 @@ namespace torvane::layout {
 // The text that marks a run of tokens whose spans run from the start of `first` to the
 // end of `last` (input spans, never the call site); `resolved_at` is the `resolved_at` of
 // an identifier that makes a run of its own, else the call site.
-using SpanLabel = std::function<std::string(token::SpanId first, token::SpanId last,
-                                            token::SpanId resolved_at)>;
+using SpanLabel =
+    std::function<std::string(token::SpanId first, token::SpanId last, token::SpanId resolved_at)>;
 
 // The top-level items of `ts`, each from its first outer attribute to its closing brace
 // or semicolon.

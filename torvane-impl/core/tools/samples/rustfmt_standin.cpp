@@ -15,7 +15,8 @@ int main(int argc, char** argv) {
   _setmode(0, _O_BINARY);
   _setmode(1, _O_BINARY);
 #endif
-  if (argc != 3 || std::string_view(argv[1]) != "--edition" || std::string_view(argv[2]) != "2021") {
+  if (argc != 3 || std::string_view(argv[1]) != "--edition" ||
+      std::string_view(argv[2]) != "2021") {
     std::cerr << "rustfmt stand-in: expected the arguments --edition 2021\n";
     return 1;
   }

@@ -1,4 +1,4 @@
-#include "syntax/parser.h"
+#include "syntax/parse_detail.h"
 
 #include "token/token.h"
 
@@ -64,17 +64,14 @@ bool AtArrow(const Cursor& c) {
 }
 
 bool AtLonePunct(const Cursor& c, char ch) {
-  // The two-character operators a single character could begin.
-  static constexpr base::StringView kPairs[] = {
-      "::", "->", "=>", "==", "!=", "<=", ">=", "&&", "||", "<<", ">>",
-      "+=", "-=", "*=", "/=", "%=", "^=", "&=", "|=", ".."};
   const token::Token* a = c.Peek();
   if (a == nullptr || !a->IsPunct(ch)) return false;
   if (!a->IsJoint() || c.pos + 1 >= c.end) return true;
   const token::Token* b = &(*c.tokens)[c.pos + 1];
   if (b->kind != token::Kind::Punct || b->text.size() != 1) return true;
+  // Every longer operator begins with one of two characters.
   const char pair[2] = {ch, b->text[0]};
-  for (base::StringView op : kPairs) {
+  for (base::StringView op : token::kJointOperators) {
     if (op == base::StringView(pair, 2)) return false;
   }
   return true;
@@ -113,8 +110,7 @@ namespace {
 
 // Keywords only in some editions; rustc accepts them as names in the older ones.
 bool IsEditionKeyword(base::StringView text) {
-  return text == "async" || text == "await" || text == "dyn" || text == "try" ||
-         text == "gen";
+  return text == "async" || text == "await" || text == "dyn" || text == "try" || text == "gen";
 }
 
 }  // namespace
@@ -128,8 +124,8 @@ bool IsNameIdent(const token::Token& t) {
 
 bool IsSegmentIdent(const token::Token& t) {
   if (IsNameIdent(t)) return true;
-  return t.IsIdent("self") || t.IsIdent("super") || t.IsIdent("crate") || t.IsIdent("Self");
+  // The path-segment keywords: the words that cannot be raw, but `_`.
+  return t.kind == token::Kind::Ident && !t.IsRaw() && t.text != "_" && token::CannotBeRaw(t.text);
 }
-
 
 }  // namespace torvane::syntax::parse_detail

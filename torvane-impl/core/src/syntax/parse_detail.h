@@ -2,8 +2,8 @@
 // entry points each file gives the others.
 #pragma once
 
-#include <cstddef>      // size_t
-#include <cstdint>      // uint32_t
+#include <cstddef>  // size_t
+#include <cstdint>  // uint32_t
 #include "base/string_view.h"
 #include "base/vector.h"
 
@@ -29,8 +29,18 @@ struct Checkpoint {
 // of its own rather than recursing, so that types nest as deep as the input does.
 struct TypeFrame {
   enum class Job : uint8_t {
-    Type, PathType, BareObject, Path, Segments, Bounds, Paren, Bracket, Indirection, FnPtr,
-    BoundsType, Group,
+    Type,
+    PathType,
+    BareObject,
+    Path,
+    Segments,
+    Bounds,
+    Paren,
+    Bracket,
+    Indirection,
+    FnPtr,
+    BoundsType,
+    Group,
   };
   Job job = Job::Type;
   uint8_t step = 0;         // where the job resumes
@@ -63,7 +73,7 @@ struct Parser {
   base::Vector<Segment> segment_stack;
   base::Vector<GenericArg> arg_stack;
   base::Vector<TypeId> elem_stack;
-  base::Vector<TypeFrame> type_frames;  // the type parser's stack; one run at a time
+  base::Vector<TypeFrame> type_frames;   // the type parser's stack; one run at a time
   base::Vector<Checkpoint> checkpoints;  // before each speculative parse of the type parser
 };
 
@@ -103,12 +113,6 @@ bool IsNameIdent(const token::Token& t);
 // An identifier that may be a segment of a type path (`self`, `super`, `crate`, `Self`
 // included).
 bool IsSegmentIdent(const token::Token& t);
-// A non-raw identifier `name`, as a keyword is tested.
-template <size_t N>
-bool AtKeyword(const Cursor& c, const char (&name)[N]) {
-  const token::Token* t = c.Peek();
-  return t != nullptr && t->IsIdent(name);
-}
 
 // type.cpp
 error::Result<TypeId> ParseTypeIn(Parser& p, Cursor& c, bool allow_plus);
