@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Clean-build timings of torvane-impl and torvane as a user's dependency, per unit.
 
-usage: impl_timings.py [-r RUNS] [-c CPUS] CHECKOUT...
+usage: impl_timings.py [-r RUNS] [-c CPUS] [-w WORKDIR] CHECKOUT...
 
 For each checkout (a directory holding `torvane/`) it makes a crate whose only code is
 `use torvane as _;`, then times RUNS rounds of `cargo clean` + `cargo build --timings`
@@ -16,7 +16,6 @@ import os
 import re
 import statistics
 import subprocess
-import sys
 import tempfile
 
 parser = argparse.ArgumentParser()
