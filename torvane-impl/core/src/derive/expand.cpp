@@ -21,8 +21,10 @@ error::Result<TokenStream> try_expand(const syntax::Tree& tree,
                                       const syntax::DeriveInput& input) {
   TORVANE_ASSIGN_OR_RETURN(model, Input::from_syntax(tree, input));
   TORVANE_RETURN_IF_ERROR(validate(model));
-  if (model.kind == Input::Kind::Struct) return impl_struct(base::Move(model.struct_));
-  return impl_enum(base::Move(model.enum_));
+  TokenStream out = model.kind == Input::Kind::Struct ? impl_struct(base::Move(model.struct_))
+                                                       : impl_enum(base::Move(model.enum_));
+  resolve_names_at_call_site(tree, out);
+  return out;
 }
 
 // The type the first field marked with a bare `#[from]` converts from, or kNone.
@@ -53,7 +55,7 @@ void placeholder_from_impls(const syntax::Tree& tree, const syntax::DeriveInput&
     bool first = false;
     converted.Insert(token::SequenceOf(tree.tokens, written), &first);
     if (!first) return;
-    impl_attributes(tree, b);
+    impl_attributes(b);
     b.Ident("impl").Append(g.impl_generics).Code("::core::convert::From<");
     b.Append(tree.tokens, written).Code("> for").Append(tree.tokens[input.ident]);
     b.Append(g.type_generics).Append(g.where_clause);
@@ -73,10 +75,11 @@ TokenStream fallback(const syntax::Tree& tree, const syntax::DeriveInput& input,
                      const error::Error& error) {
   Builder b;
   b.Append(error.ToTokens());
+  size_t errors = b.stream().size();
   SplitGenerics g = split_for_impl(tree, input.generics);
   const token::Token& ident = tree.tokens[input.ident];
 
-  impl_attributes(tree, b);
+  impl_attributes(b);
   b.Ident("impl").Append(g.impl_generics).Code(TORVANE_ERROR_TRAIT " for");
   b.Append(ident).Append(g.type_generics).Ident("where");
   const syntax::WhereClause& w = input.generics.where_clause;
@@ -87,14 +90,16 @@ TokenStream fallback(const syntax::Tree& tree, const syntax::DeriveInput& input,
   b.Code("for<'workaround>").Append(ident).Append(g.type_generics);
   b.Code(": ::core::fmt::Debug, {}");
 
-  impl_attributes(tree, b);
+  impl_attributes(b);
   b.Ident("impl").Append(g.impl_generics).Code("::core::fmt::Display for");
   b.Append(ident).Append(g.type_generics).Append(g.where_clause);
   b.Open(token::Delim::Brace);
   fmt_signature(b);
   b.Code("{ ::core::unreachable!() } }");
   placeholder_from_impls(tree, input, g, b);
-  return b.Take();
+  TokenStream out = b.Take();
+  resolve_names_at_call_site(tree, out, errors);
+  return out;
 }
 
 }  // namespace

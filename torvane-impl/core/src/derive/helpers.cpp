@@ -16,7 +16,6 @@ namespace {
 
 // Code every expansion emits, in tokens the compiler makes once.
 constexpr token::FixedCode<4> kImplAttributes{"#[automatically_derived]"};
-constexpr token::FixedCode<7> kAllowDeprecated{"#[allow(deprecated)]"};
 constexpr token::FixedCode<31> kFmtSignature{
     "fn fmt(&self, __formatter: &mut ::core::fmt::Formatter) -> ::core::fmt::Result"};
 constexpr token::FixedCode<35> kSourceSignature{
@@ -226,8 +225,10 @@ void from_initializer(const syntax::Tree& tree, const Field& from, FromExtras ex
     member_tokens(extras.location->member, out);
     out.Punct(':');
     {
-      // At the field's type, where a type that is no `core::panic::Location` is reported.
-      token::SpanScope at_type(out, tree.tokens[tree.type(extras.location->ty).tokens.begin].span);
+      // At the field's type, where a type that is no `core::panic::Location` is reported;
+      // resolved at the call site, so that `::core` names the crate in every edition.
+      token::SpanScope at_type(out, token::ResolvedAtCallSite(
+                                        tree.tokens[tree.type(extras.location->ty).tokens.begin].span));
       out.Code(kLocationCaller);
     }
     out.Punct(',');
@@ -246,18 +247,27 @@ bool has_deprecated(const syntax::Tree& tree) {
   return false;
 }
 
-void impl_attributes(const syntax::Tree& tree, Builder& out) {
-  if (has_deprecated(tree)) out.Code(kAllowDeprecated);
-  out.Code(kImplAttributes);
+void impl_attributes(Builder& out) { out.Code(kImplAttributes); }
+
+void resolve_names_at_call_site(const syntax::Tree& tree, token::TokenStream& out,
+                                size_t from) {
+  if (!has_deprecated(tree)) return;
+  for (size_t i = from; i < out.size(); ++i) {
+    token::Token& t = out[i];
+    // `crate` may stand for the input's `$crate`, which the bridge restores by its span.
+    if (t.kind != token::Kind::Ident || t.IsIdent("crate")) continue;
+    t.span = token::ResolvedAtCallSite(token::LocationOf(t.span));
+    t.set_resolved_at(kCallSite);
+  }
 }
 
 
-void emit_impl(Builder& out, const syntax::Tree& tree, const SplitGenerics& generics,
+void emit_impl(Builder& out, const SplitGenerics& generics,
                const token::CodeRun& trait, const token::TokenStream& trait_args,
                const token::Token& ident, const token::TokenStream& where_clause,
                const token::TokenStream& body) {
   out.Span(kCallSite);
-  impl_attributes(tree, out);
+  impl_attributes(out);
   out.Ident("impl").Append(generics.impl_generics).Code(trait).Append(trait_args).Ident("for");
   out.Append(ident).Append(generics.type_generics).Append(where_clause);
   out.Open(Delim::Brace).Append(body).Close();
@@ -267,14 +277,14 @@ void emit_error_impl(Builder& out, const syntax::Tree& tree, const syntax::Gener
                      const SplitGenerics& split, const token::Token& ident,
                      InferredBounds& bounds, const token::TokenStream& methods) {
   insert_self_bounds(tree, generics, bounds);
-  emit_impl(out, tree, split, kErrorTrait, {}, ident,
+  emit_impl(out, split, kErrorTrait, {}, ident,
             bounds.augment_where_clause(tree, generics), methods);
 }
 
 void emit_display_impl(Builder& out, const syntax::Tree& tree, const syntax::Generics& generics,
                        const SplitGenerics& split, const token::Token& ident,
                        const InferredBounds& bounds, const token::TokenStream& method) {
-  emit_impl(out, tree, split, kDisplayTrait, {}, ident,
+  emit_impl(out, split, kDisplayTrait, {}, ident,
             bounds.augment_where_clause(tree, generics), method);
 }
 
@@ -290,7 +300,7 @@ void emit_from_impl(Builder& out, const syntax::Tree& tree, const SplitGenerics&
   body.Code("-> Self").Open(Delim::Brace).Append(path);
   from_initializer(tree, from, extras, body);
   body.Close();
-  emit_impl(out, tree, generics, kFromTrait, args.Take(), ident,
+  emit_impl(out, generics, kFromTrait, args.Take(), ident,
             generics.where_clause, body.Take());
 }
 

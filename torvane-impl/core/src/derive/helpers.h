@@ -69,18 +69,23 @@ void use_as_display(bool uses_as_display, token::Builder& out);
 
 // Whether the item, one of its variants or fields carries `#[deprecated]`.
 bool has_deprecated(const syntax::Tree& tree);
-// `#[automatically_derived]`, opening every implementation, after `#[allow(deprecated)]`
-// when the item has something deprecated, which derived code names: it then warns no
-// more than the built-in derives do. No other lint is allowed, so that crates that
-// forbid lints can derive.
-void impl_attributes(const syntax::Tree& tree, token::Builder& out);
+// `#[automatically_derived]`, opening every implementation. No lint is allowed, so that
+// crates that forbid lints can derive.
+void impl_attributes(token::Builder& out);
+// When the item has something deprecated, which derived code names, makes every
+// identifier of `out` from index `from` on resolve names at the call site, located where
+// it is: rustc reports no use of a deprecated item from a derive's own expansion, so the
+// code warns no more than the built-in derives do, and needs no `#[allow(deprecated)]`,
+// which a crate that forbids the lint rejects.
+void resolve_names_at_call_site(const syntax::Tree& tree, token::TokenStream& out,
+                                size_t from = 0);
 
 
 struct SplitGenerics;
 class InferredBounds;
 
 // `«attributes» impl «impl generics» «trait» for «ident» «type generics» «where» { «body» }`.
-void emit_impl(token::Builder& out, const syntax::Tree& tree, const SplitGenerics& generics,
+void emit_impl(token::Builder& out, const SplitGenerics& generics,
                const token::CodeRun& trait, const token::TokenStream& trait_args,
                const token::Token& ident, const token::TokenStream& where_clause,
                const token::TokenStream& body);
