@@ -240,9 +240,27 @@ void use_as_display(bool uses_as_display, Builder& out) {
   if (uses_as_display) out.Code(kUseAsDisplay);
 }
 
+namespace {
+
+// Whether `a` is `#[allow(…)]` or `#[expect(…)]` of `deprecated` or `warnings`.
+bool allows_deprecated(const syntax::Tree& tree, const syntax::Attribute& a) {
+  const token::TokenStream& ts = tree.tokens;
+  if (!a.path_is_ident || a.style != syntax::Attribute::Style::List) return false;
+  if (!ts[a.path.begin].IsIdent("allow") && !ts[a.path.begin].IsIdent("expect")) return false;
+  uint32_t end = a.args + ts[a.args].partner;
+  for (uint32_t i = a.args + 1; i < end; i = token::Next(ts, i)) {
+    if (i > a.args + 1 && ts[i - 1].IsPunct(':')) continue;  // a tool's lint
+    if (ts[i].IsIdent("deprecated") || ts[i].IsIdent("warnings")) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 bool has_deprecated(const syntax::Tree& tree) {
   for (const syntax::Attribute& a : tree.attributes) {
     if (a.path_is_ident && tree.tokens[a.path.begin].IsIdent("deprecated")) return true;
+    if (allows_deprecated(tree, a)) return true;
   }
   return false;
 }

@@ -67,12 +67,13 @@ void from_initializer(const syntax::Tree& tree, const Field& from, FromExtras ex
 // `use ::torvane::__private::AsDisplay as _;` when `uses_as_display`, else nothing.
 void use_as_display(bool uses_as_display, token::Builder& out);
 
-// Whether the item, one of its variants or fields carries `#[deprecated]`.
+// Whether the item, one of its variants or fields carries `#[deprecated]`, or allows
+// the lint (`allow` or `expect` of `deprecated` or `warnings`): it may name deprecated types.
 bool has_deprecated(const syntax::Tree& tree);
 // `#[automatically_derived]`, opening every implementation. No lint is allowed, so that
 // crates that forbid lints can derive.
 void impl_attributes(token::Builder& out);
-// When the item has something deprecated, which derived code names, makes every
+// When `has_deprecated`, which derived code then may name, makes every
 // identifier of `out` from index `from` on resolve names at the call site, located where
 // it is: rustc reports no use of a deprecated item from a derive's own expansion, so the
 // code warns no more than the built-in derives do, and needs no `#[allow(deprecated)]`,
