@@ -116,6 +116,20 @@ macro_rules! old_error {
 old_error!(FromMacro, code);
 "#;
 
+/// Names that only edition 2015 leaves free, in a deprecated item, whose names the
+/// generated code writes with another edition's hygiene.
+const EDITION_2015: &str = r#"
+#[deprecated]
+#[derive(Debug, torvane::Error)]
+#[error("{async} {}", try)]
+pub struct Reserved {
+    async: u8,
+    try: u8,
+    #[source]
+    source: Box<dyn StdError + Send + Sync>,
+}
+"#;
+
 /// The std items that generated code names, imported, so that a qualified path to one
 /// of them would be an unnecessary qualification.
 const IMPORTS: &str = r#"
@@ -137,15 +151,17 @@ struct Case {
     deprecated: bool,
     imports: bool,
     clippy: bool,
+    edition: &'static str,
 }
 
 const CASES: &[Case] = &[
-    Case { name: "forbid_unused_qualifications", root: "#![forbid(unused_qualifications)]", deprecated: false, imports: true, clippy: false },
-    Case { name: "forbid_unused_variables", root: "#![forbid(unused_variables)]", deprecated: true, imports: false, clippy: false },
-    Case { name: "forbid_deprecated", root: "#![forbid(deprecated)]", deprecated: true, imports: false, clippy: false },
-    Case { name: "forbid_warnings", root: "#![forbid(warnings)]", deprecated: true, imports: true, clippy: false },
-    Case { name: "deny_unused_qualifications", root: "#![deny(unused_qualifications)]", deprecated: true, imports: true, clippy: false },
-    Case { name: "clippy_pedantic_nursery", root: "#![deny(clippy::pedantic, clippy::nursery, warnings)]\n#![allow(clippy::missing_errors_doc)]", deprecated: true, imports: false, clippy: true },
+    Case { name: "forbid_unused_qualifications", root: "#![forbid(unused_qualifications)]", deprecated: false, imports: true, clippy: false, edition: "2021" },
+    Case { name: "forbid_unused_variables", root: "#![forbid(unused_variables)]", deprecated: true, imports: false, clippy: false, edition: "2021" },
+    Case { name: "forbid_deprecated", root: "#![forbid(deprecated)]", deprecated: true, imports: false, clippy: false, edition: "2021" },
+    Case { name: "forbid_warnings", root: "#![forbid(warnings)]", deprecated: true, imports: true, clippy: false, edition: "2021" },
+    Case { name: "deny_unused_qualifications", root: "#![deny(unused_qualifications)]", deprecated: true, imports: true, clippy: false, edition: "2021" },
+    Case { name: "clippy_pedantic_nursery", root: "#![deny(clippy::pedantic, clippy::nursery, warnings)]\n#![allow(clippy::missing_errors_doc)]", deprecated: true, imports: false, clippy: true, edition: "2021" },
+    Case { name: "deny_warnings_2015", root: "#![deny(warnings)]", deprecated: true, imports: false, clippy: false, edition: "2015" },
 ];
 
 impl Case {
@@ -156,6 +172,9 @@ impl Case {
         }
         if self.imports {
             source.push_str(IMPORTS);
+        }
+        if self.edition == "2015" {
+            source.push_str(EDITION_2015);
         }
         source
     }
@@ -168,7 +187,8 @@ fn crates_that_forbid_lints_derive_without_a_diagnostic() {
     let cases: Vec<&Case> = CASES.iter().filter(|case| !case.clippy || clippy.is_some()).collect();
     let failures: Vec<String> = parallel(&cases, |case| {
         let compiler = if case.clippy { clippy.as_ref().unwrap() } else { &rustc };
-        let output = compiler.compile(case.name, &case.source(), &["--edition=2021", "--crate-type=lib", "--emit=metadata"]);
+        let edition = format!("--edition={}", case.edition);
+        let output = compiler.compile(case.name, &case.source(), &[&edition, "--crate-type=lib", "--emit=metadata"]);
         let stderr = String::from_utf8_lossy(&output.stderr);
         (!output.status.success() || !stderr.is_empty()).then(|| format!("{}:\n{stderr}", case.name))
     })

@@ -272,8 +272,11 @@ void resolve_names_at_call_site(const syntax::Tree& tree, token::TokenStream& ou
   if (!has_deprecated(tree)) return;
   for (size_t i = from; i < out.size(); ++i) {
     token::Token& t = out[i];
-    // `crate` may stand for the input's `$crate`, which the bridge restores by its span.
-    if (t.kind != token::Kind::Ident || t.IsIdent("crate")) continue;
+    // `crate` may stand for the input's `$crate`, which the bridge restores by its span;
+    // `dyn`, a keyword in 2015 types too, keeps the input's edition.
+    if (t.kind != token::Kind::Ident || t.IsIdent("crate") || t.IsIdent("dyn")) continue;
+    // The call site's edition reserves these; in the input they can only be names (2015).
+    if (t.IsIdent("async") || t.IsIdent("await") || t.IsIdent("try")) t.flag = 1;
     t.span = token::ResolvedAtCallSite(token::LocationOf(t.span));
     t.set_resolved_at(kCallSite);
   }
