@@ -69,7 +69,7 @@ const ITEMS: &str = r#"
         let boxed = AppError::<u8>::Boxed(::std::convert::From::from("boxed cause"));
         ::std::assert_eq!(describe(&boxed).1, ::std::option::Option::Some(::std::string::ToString::to_string("boxed cause")));
         let located: AppError<u8> = ::std::convert::From::from(::std::fmt::Error);
-        ::std::assert!(describe(&located).0.starts_with("at "), "{:?}", describe(&located));
+        ::std::assert_eq!(::std::primitive::str::get(&describe(&located).0, ..3), ::std::option::Option::Some("at "));
     }
 "#;
 
