@@ -55,7 +55,7 @@ struct JsonParser<'a> {
 
 impl JsonParser<'_> {
     fn skip_space(&mut self) {
-        while self.bytes.get(self.pos).is_some_and(u8::is_ascii_whitespace) {
+        while self.bytes.get(self.pos).map_or(false, u8::is_ascii_whitespace) {
             self.pos += 1;
         }
     }
@@ -98,7 +98,7 @@ impl JsonParser<'_> {
             b'n' => self.keyword("null", Json::Null),
             _ => {
                 let start = self.pos;
-                while self.bytes.get(self.pos).is_some_and(|b| b"+-.eE0123456789".contains(b)) {
+                while self.bytes.get(self.pos).map_or(false, |b| b"+-.eE0123456789".contains(b)) {
                     self.pos += 1;
                 }
                 std::str::from_utf8(&self.bytes[start..self.pos])

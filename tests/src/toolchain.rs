@@ -36,6 +36,6 @@ pub fn newest_library(dir: &Path, prefix: &str, suffix: &str, version: &str) -> 
     found.sort();
     found.into_iter().rev().map(|(_, path)| path).find(|path| {
         fs::read(path)
-            .is_ok_and(|bytes| bytes.windows(version.len()).any(|w| w == version.as_bytes()))
+            .map_or(false, |bytes| bytes.windows(version.len()).any(|w| w == version.as_bytes()))
     })
 }

@@ -101,6 +101,22 @@ mod uses_deprecated_types {
     }
 }
 
+/// The same with the allowance on the item alone: the derived code warns no more than
+/// the item does.
+#[allow(deprecated)]
+#[derive(Debug, Error)]
+pub enum AllowsDeprecated {
+    #[error(transparent)]
+    Old(#[from] OldEnum),
+    #[error("struct {0}")]
+    Struct(#[source] OldStruct, u8),
+}
+
+#[expect(deprecated)]
+#[derive(Debug, Error)]
+#[error("generic")]
+pub struct ExpectsDeprecated(#[from] OldGeneric<io::Error>);
+
 fn io_error() -> io::Error {
     io::Error::other("inner")
 }
@@ -145,6 +161,12 @@ fn deprecated_items_behave() {
             Some("inner"),
         ),
         (Box::new(uses_deprecated_types::Wrapper::from(OldEnum::Code(4))), "old variant 4", None),
+        (Box::new(AllowsDeprecated::from(OldEnum::Code(5))), "old variant 5", None),
+        (
+            Box::new(ExpectsDeprecated::from(OldGeneric::from(io_error()))),
+            "generic",
+            Some("old generic"),
+        ),
     ];
     for (e, display, source) in cases {
         assert_eq!(describe(&*e), (display.to_string(), source.map(str::to_string)), "{e:?}");

@@ -1,5 +1,5 @@
-//! Crates that forbid lints can derive: the generated code allows no lint it can do
-//! without (`deprecated` only where the item has something deprecated), so neither
+//! Crates that forbid lints can derive: the generated code allows no lint (names of
+//! deprecated items resolve where rustc does not report their use), so neither
 //! `forbid` nor `-D warnings` meets an allowance or a warning. Each case is a user crate
 //! compiled by rustc (or clippy-driver) that must build without a single diagnostic.
 
@@ -68,9 +68,9 @@ pub struct Arguments {
 }
 "#;
 
-/// Deprecated items, fields and variants: the only case for an allowance, and so not for
-/// `forbid(deprecated)` nor `forbid(warnings)`, under which rustc warns of any `allow` of a
-/// lint that `warnings` covers.
+/// Deprecated items, fields and variants, which the generated code names without an
+/// allowance (`forbid(deprecated)` rejects one, and under `forbid(warnings)` rustc warns of
+/// any `allow` of a lint that `warnings` covers), also from a macro's expansion.
 const DEPRECATED: &str = r#"
 #[deprecated]
 #[derive(Debug, torvane::Error)]
@@ -97,6 +97,36 @@ pub enum OldParts {
     Variant,
     #[error("field {0}")]
     Field(#[deprecated] u8),
+    #[deprecated]
+    #[error("from {0} at {1}")]
+    From(#[deprecated] #[from] std::fmt::Error, #[deprecated] &'static std::panic::Location<'static>),
+}
+
+macro_rules! old_error {
+    ($name:ident, $field:ident) => {
+        #[deprecated]
+        #[derive(Debug, torvane::Error)]
+        #[error("{} {}", $field, .$field + 1)]
+        pub struct $name {
+            #[deprecated]
+            $field: u8,
+        }
+    };
+}
+old_error!(FromMacro, code);
+"#;
+
+/// Names that only edition 2015 leaves free, in a deprecated item, whose names the
+/// generated code writes with another edition's hygiene.
+const EDITION_2015: &str = r#"
+#[deprecated]
+#[derive(Debug, torvane::Error)]
+#[error("{async} {}", try)]
+pub struct Reserved {
+    async: u8,
+    try: u8,
+    #[source]
+    source: Box<dyn StdError + Send + Sync>,
 }
 "#;
 
@@ -121,15 +151,17 @@ struct Case {
     deprecated: bool,
     imports: bool,
     clippy: bool,
+    edition: &'static str,
 }
 
 const CASES: &[Case] = &[
-    Case { name: "forbid_unused_qualifications", root: "#![forbid(unused_qualifications)]", deprecated: false, imports: true, clippy: false },
-    Case { name: "forbid_unused_variables", root: "#![forbid(unused_variables)]", deprecated: true, imports: false, clippy: false },
-    Case { name: "forbid_deprecated", root: "#![forbid(deprecated)]", deprecated: false, imports: false, clippy: false },
-    Case { name: "forbid_warnings", root: "#![forbid(warnings)]", deprecated: false, imports: true, clippy: false },
-    Case { name: "deny_unused_qualifications", root: "#![deny(unused_qualifications)]", deprecated: true, imports: true, clippy: false },
-    Case { name: "clippy_pedantic_nursery", root: "#![deny(clippy::pedantic, clippy::nursery, warnings)]\n#![allow(clippy::missing_errors_doc)]", deprecated: true, imports: false, clippy: true },
+    Case { name: "forbid_unused_qualifications", root: "#![forbid(unused_qualifications)]", deprecated: false, imports: true, clippy: false, edition: "2021" },
+    Case { name: "forbid_unused_variables", root: "#![forbid(unused_variables)]", deprecated: true, imports: false, clippy: false, edition: "2021" },
+    Case { name: "forbid_deprecated", root: "#![forbid(deprecated)]", deprecated: true, imports: false, clippy: false, edition: "2021" },
+    Case { name: "forbid_warnings", root: "#![forbid(warnings)]", deprecated: true, imports: true, clippy: false, edition: "2021" },
+    Case { name: "deny_unused_qualifications", root: "#![deny(unused_qualifications)]", deprecated: true, imports: true, clippy: false, edition: "2021" },
+    Case { name: "clippy_pedantic_nursery", root: "#![deny(clippy::pedantic, clippy::nursery, warnings)]\n#![allow(clippy::missing_errors_doc)]", deprecated: true, imports: false, clippy: true, edition: "2021" },
+    Case { name: "deny_warnings_2015", root: "#![deny(warnings)]", deprecated: true, imports: false, clippy: false, edition: "2015" },
 ];
 
 impl Case {
@@ -140,6 +172,9 @@ impl Case {
         }
         if self.imports {
             source.push_str(IMPORTS);
+        }
+        if self.edition == "2015" {
+            source.push_str(EDITION_2015);
         }
         source
     }
@@ -152,10 +187,11 @@ fn crates_that_forbid_lints_derive_without_a_diagnostic() {
     let cases: Vec<&Case> = CASES.iter().filter(|case| !case.clippy || clippy.is_some()).collect();
     let failures: Vec<String> = parallel(&cases, |case| {
         let compiler = if case.clippy { clippy.as_ref().unwrap() } else { &rustc };
+        let edition = format!("--edition={}", case.edition);
         let output = compiler.compile(
             case.name,
             &case.source(),
-            &["--edition=2021", "--crate-type=lib", "--emit=metadata"],
+            &[&edition, "--crate-type=lib", "--emit=metadata"],
         );
         let stderr = String::from_utf8_lossy(&output.stderr);
         (!output.status.success() || !stderr.is_empty())

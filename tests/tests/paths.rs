@@ -41,6 +41,8 @@ const ITEMS: &str = r#"
         Optional { source: ::std::option::Option<::std::fmt::Error> },
         #[error("boxed")]
         Boxed(#[source] ::std::boxed::Box<dyn StdError + ::std::marker::Send + ::std::marker::Sync>),
+        #[error("at {location}")]
+        Located { #[from] source: ::std::fmt::Error, location: &'static ::std::panic::Location<'static> },
     }
 
     fn io_error() -> ::std::io::Error {
@@ -66,6 +68,8 @@ const ITEMS: &str = r#"
         ::std::assert_eq!(describe(&AppError::<u8>::Optional { source: ::std::option::Option::None }).1, ::std::option::Option::None);
         let boxed = AppError::<u8>::Boxed(::std::convert::From::from("boxed cause"));
         ::std::assert_eq!(describe(&boxed).1, ::std::option::Option::Some(::std::string::ToString::to_string("boxed cause")));
+        let located: AppError<u8> = ::std::convert::From::from(::std::fmt::Error);
+        ::std::assert_eq!(::std::primitive::str::get(&describe(&located).0, ..3), ::std::option::Option::Some("at "));
     }
 "#;
 

@@ -44,7 +44,7 @@ extern "C" fn torvane_free(buffer: *mut u8, len: usize) {
 
 #[no_mangle]
 extern "C" fn torvane_internal_error_message() -> *const c_char {
-    c"internal error in #[derive(Error)]".as_ptr()
+    b"internal error in #[derive(Error)]\0".as_ptr().cast()
 }
 
 /// Every case of the table, decoded by the bridge against the input `x "literal"` (span

@@ -35,18 +35,22 @@ void SelfMember(token::Builder& out, const Member& member);
 // `«Enum»::«Variant»`, the `::` at the call site.
 token::Builder& VariantPath(const Enum& e, const Variant& v, token::Builder& out);
 
-// Whether the item, one of its variants or fields carries `#[deprecated]`.
+// Whether the item, one of its variants or fields carries `#[deprecated]`, or allows
+// the lint (`allow` or `expect` of `deprecated` or `warnings`): it may name deprecated types.
 bool HasDeprecated(const syntax::Tree& tree);
-// `#[automatically_derived]`, opening every implementation, after `#[allow(deprecated)]`
-// when the item has something deprecated, which derived code names: it then warns no
-// more than the built-in derives do. No other lint is allowed, so that crates that
-// forbid lints can derive.
-void ImplAttributes(const syntax::Tree& tree, token::Builder& out);
+// `#[automatically_derived]`, opening every implementation. No lint is allowed, so that
+// crates that forbid lints can derive.
+void ImplAttributes(token::Builder& out);
+// When `HasDeprecated`, which derived code then may name, makes every identifier of `out`
+// from index `from` on resolve names at the call site, located where it is: rustc reports
+// no use of a deprecated item from a derive's own expansion, so the code warns no more
+// than the built-in derives do, and needs no `#[allow(deprecated)]`, which a crate that
+// forbids the lint rejects.
+void ResolveNamesAtCallSite(const syntax::Tree& tree, token::TokenStream& out, size_t from = 0);
 
 // `«attributes» impl «impl generics» «trait» for «ident» «type generics» «where» { «body» }`.
-void EmitImpl(token::Builder& out, const syntax::Tree& tree, const SplitGenerics& generics,
-              const token::CodeRun& trait, const token::TokenStream& trait_args,
-              const token::Token& ident, const token::TokenStream& where_clause,
-              const token::TokenStream& body);
+void EmitImpl(token::Builder& out, const SplitGenerics& generics, const token::CodeRun& trait,
+              const token::TokenStream& trait_args, const token::Token& ident,
+              const token::TokenStream& where_clause, const token::TokenStream& body);
 
 }  // namespace torvane::derive

@@ -173,8 +173,7 @@ void InsertDisplayBounds(const syntax::Tree& tree, const base::Vector<Field>& fi
 void EmitDisplayImpl(Builder& out, const syntax::Tree& tree, const syntax::Generics& generics,
                      const SplitGenerics& split, const token::Token& ident,
                      const InferredBounds& bounds, const token::TokenStream& method) {
-  EmitImpl(out, tree, split, kDisplayTrait, {}, ident, bounds.AugmentWhereClause(tree, generics),
-           method);
+  EmitImpl(out, split, kDisplayTrait, {}, ident, bounds.AugmentWhereClause(tree, generics), method);
 }
 
 // The body of `fmt` and the traits it formats fields with; false when the struct has no

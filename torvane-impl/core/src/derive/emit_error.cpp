@@ -40,8 +40,7 @@ void EmitErrorImpl(Builder& out, const syntax::Tree& tree, const syntax::Generic
                    const SplitGenerics& split, const token::Token& ident, InferredBounds& bounds,
                    const TokenStream& methods) {
   InsertSelfBounds(tree, generics, bounds);
-  EmitImpl(out, tree, split, kErrorTrait, {}, ident, bounds.AugmentWhereClause(tree, generics),
-           methods);
+  EmitImpl(out, split, kErrorTrait, {}, ident, bounds.AugmentWhereClause(tree, generics), methods);
 }
 
 // The source of a transparent item, its one field's own source:

@@ -57,8 +57,10 @@ void FromInitializer(const syntax::Tree& tree, const Field& from, FromExtras ext
     MemberTokens(extras.location->member, out);
     out.Punct(':');
     {
-      // At the field's type, where a type that is no `core::panic::Location` is reported.
-      token::SpanScope at_type(out, tree.tokens[tree.type(extras.location->ty).tokens.begin].span);
+      // At the field's type, where a type that is no `core::panic::Location` is reported;
+      // resolved at the call site, so that `::core` names the crate in every edition.
+      token::SpanId type_span = tree.tokens[tree.type(extras.location->ty).tokens.begin].span;
+      token::SpanScope at_type(out, token::ResolvedAtCallSite(type_span));
       out.Code(kLocationCaller);
     }
     out.Punct(',');
@@ -80,7 +82,7 @@ void EmitFromImpl(Builder& out, const syntax::Tree& tree, const SplitGenerics& g
   body.Code("-> Self").Open(Delim::Brace).Append(path);
   FromInitializer(tree, from, extras, body);
   body.Close();
-  EmitImpl(out, tree, generics, kFromTrait, args.Take(), ident, generics.where_clause, body.Take());
+  EmitImpl(out, generics, kFromTrait, args.Take(), ident, generics.where_clause, body.Take());
 }
 
 }  // namespace

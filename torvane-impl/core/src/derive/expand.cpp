@@ -22,8 +22,10 @@ using token::TokenStream;
 error::Result<TokenStream> TryExpand(const syntax::Tree& tree, const syntax::DeriveInput& input) {
   TORVANE_ASSIGN_OR_RETURN(model, Input::FromSyntax(tree, input));
   TORVANE_RETURN_IF_ERROR(Validate(model));
-  if (model.kind == Input::Kind::Struct) return ImplStruct(base::Move(model.struct_));
-  return ImplEnum(base::Move(model.enum_));
+  TokenStream out = model.kind == Input::Kind::Struct ? ImplStruct(base::Move(model.struct_))
+                                                      : ImplEnum(base::Move(model.enum_));
+  ResolveNamesAtCallSite(tree, out);
+  return out;
 }
 
 // The type the first field marked with a bare `#[from]` converts from, or kNone.
@@ -54,7 +56,7 @@ void PlaceholderFromImpls(const syntax::Tree& tree, const syntax::DeriveInput& i
     bool first = false;
     converted.Insert(token::SequenceOf(tree.tokens, written), &first);
     if (!first) return;
-    ImplAttributes(tree, b);
+    ImplAttributes(b);
     b.Ident("impl").Append(g.impl_generics).Code("::core::convert::From<");
     b.Append(tree.tokens, written).Code("> for").Append(tree.tokens[input.ident]);
     b.Append(g.type_generics).Append(g.where_clause);
@@ -74,10 +76,11 @@ TokenStream FallbackAnswer(const syntax::Tree& tree, const syntax::DeriveInput& 
                            const error::Error& error) {
   Builder b;
   b.Append(error.ToTokens());
+  size_t errors = b.stream().size();
   SplitGenerics g = SplitForImpl(tree, input.generics);
   const token::Token& ident = tree.tokens[input.ident];
 
-  ImplAttributes(tree, b);
+  ImplAttributes(b);
   b.Ident("impl").Append(g.impl_generics).Code(TORVANE_ERROR_TRAIT " for");
   b.Append(ident).Append(g.type_generics).Ident("where");
   const syntax::WhereClause& w = input.generics.where_clause;
@@ -88,14 +91,16 @@ TokenStream FallbackAnswer(const syntax::Tree& tree, const syntax::DeriveInput& 
   b.Code("for<'workaround>").Append(ident).Append(g.type_generics);
   b.Code(": ::core::fmt::Debug, {}");
 
-  ImplAttributes(tree, b);
+  ImplAttributes(b);
   b.Ident("impl").Append(g.impl_generics).Code("::core::fmt::Display for");
   b.Append(ident).Append(g.type_generics).Append(g.where_clause);
   b.Open(token::Delim::Brace);
   FmtSignature(b);
   b.Code("{ ::core::unreachable!() } }");
   PlaceholderFromImpls(tree, input, g, b);
-  return b.Take();
+  TokenStream out = b.Take();
+  ResolveNamesAtCallSite(tree, out, errors);
+  return out;
 }
 
 }  // namespace

@@ -26,8 +26,7 @@ inline constexpr SpanId kResolvedAtCallSite = 0x80000000u;
 constexpr SpanId ResolvedAtCallSite(SpanId span) {
   return span == kCallSite ? kCallSite : span | kResolvedAtCallSite;
 }
-// Where a span id points, without the resolution bit. Not used by the product (the bridge
-// reads the bit): for tests.
+// Where a span id points, without the resolution bit.
 constexpr SpanId LocationOf(SpanId span) { return span & ~kResolvedAtCallSite; }
 
 enum class Kind : uint8_t { Ident, Punct, Literal, Open, Close };
