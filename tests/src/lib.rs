@@ -7,6 +7,17 @@ use std::fmt;
 pub mod json;
 pub mod toolchain;
 
+/// The error's text and the text of each error in its chain of sources.
+pub fn source_chain(error: &dyn std::error::Error) -> Vec<String> {
+    let mut texts = vec![error.to_string()];
+    let mut source = error.source();
+    while let Some(cause) = source {
+        texts.push(cause.to_string());
+        source = cause.source();
+    }
+    texts
+}
+
 /// An error type of this crate, for derives expanded in the test crates.
 #[derive(Debug)]
 pub struct Thing;

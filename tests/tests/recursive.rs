@@ -6,6 +6,7 @@ use std::error::Error as StdError;
 use std::fmt::Debug;
 
 use torvane::Error;
+use torvane_tests::source_chain as chain;
 
 #[derive(Debug, Error)]
 enum Tree<T> {
@@ -39,16 +40,6 @@ struct Chain<T> {
     step: T,
     #[source]
     next: Option<Box<Chain<T>>>,
-}
-
-fn chain<E: StdError>(e: &E) -> Vec<String> {
-    let mut out = vec![e.to_string()];
-    let mut next = e.source();
-    while let Some(e) = next {
-        out.push(e.to_string());
-        next = e.source();
-    }
-    out
 }
 
 fn leaf<T>(value: T) -> Box<Tree<T>> {

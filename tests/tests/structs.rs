@@ -7,6 +7,7 @@ use std::io;
 use std::path::PathBuf;
 
 use torvane::Error;
+use torvane_tests::source_chain as chain;
 
 #[derive(Debug, Error)]
 #[error("unit failure")]
@@ -113,16 +114,6 @@ enum PointerTraces {
 
 fn not_found() -> io::Error {
     io::Error::new(io::ErrorKind::NotFound, "no such file")
-}
-
-fn chain(error: &dyn StdError) -> Vec<String> {
-    let mut out = vec![error.to_string()];
-    let mut source = error.source();
-    while let Some(cause) = source {
-        out.push(cause.to_string());
-        source = cause.source();
-    }
-    out
 }
 
 #[test]
