@@ -32,7 +32,8 @@ esac
 export QEMU_LD_PREFIX=/usr/$arch-linux-gnu
 
 echo "== $arch: the engine's suites under qemu"
-suites "$arch" "$cross/toolchains/linux-$arch.cmake"
+export TORVANE_CROSS_ARCH=$arch
+suites "$arch" "$cross/toolchains/linux-emulated.cmake"
 
 echo "== $arch: the product engine on the corpus"
 out=$b/$arch-unknown-linux-gnu
