@@ -45,7 +45,7 @@ struct TypeFrame {
   Job job = Job::Type;
   uint8_t step = 0;         // where the job resumes
   bool allow_plus = false;  // `+` may continue the type
-  bool flag = false;        // BoundsType: after `dyn`/`impl`; Segments: only `<...>`
+  bool flag = false;        // BoundsType: after `dyn`/`impl`
   bool from_inner = false;  // started from the parent's `inner`, else its `c`
   bool done = false;        // finished with `value`
   bool failed = false;      // Group: the speculative parse failed
@@ -116,8 +116,6 @@ bool IsSegmentIdent(const token::Token& t);
 
 // type.cpp
 error::Result<TypeId> ParseTypeIn(Parser& p, Cursor& c, bool allow_plus);
-// `<A, B = C, ...>` at the cursor's `<`.
-error::Status ParseGenericArgList(Parser& p, Cursor& c);
 // `+`-separated bounds (a trailing `+` allowed), each trait bound's type pushed onto
 // `p.elem_stack`; returns how many bounds there were, lifetimes included.
 error::Result<uint32_t> ParseBounds(Parser& p, Cursor& c, bool allow_plus);

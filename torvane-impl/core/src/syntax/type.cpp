@@ -164,7 +164,7 @@ class TypeParser {
         bottom_(frames_.size()),
         checkpoints_(p.checkpoints.size()) {}
 
-  error::Result<uint32_t> Run(Job job, Cursor& c, bool allow_plus, bool flag = false);
+  error::Result<uint32_t> Run(Job job, Cursor& c, bool allow_plus);
 
  private:
   bool Step(TypeFrame& f);
@@ -231,12 +231,11 @@ class TypeParser {
   error::Status error_;  // of the step that failed
 };
 
-error::Result<uint32_t> TypeParser::Run(Job job, Cursor& c, bool allow_plus, bool flag) {
+error::Result<uint32_t> TypeParser::Run(Job job, Cursor& c, bool allow_plus) {
   TypeFrame& first = frames_.emplace_back();
   first.job = job;
   first.c = c;
   first.allow_plus = allow_plus;
-  first.flag = flag;
   for (;;) {
     size_t height = frames_.size();
     if (!Step(frames_.back())) {
@@ -424,7 +423,7 @@ bool TypeParser::StepPath(TypeFrame& f) {
 }
 
 // Identifiers separated by `::`, each with optional generic arguments, pushed onto
-// `p.segment_stack`; or (`flag`) just the `<...>` at the cursor, for a turbofish.
+// `p.segment_stack`.
 bool TypeParser::StepSegments(TypeFrame& f) {
   enum : uint8_t {
     kSegment,
@@ -445,24 +444,20 @@ bool TypeParser::StepSegments(TypeFrame& f) {
   GenericArg& arg = f.arg;
   switch (f.step) {
     case kSegment: {
-      if (f.flag) {
-        seg = Segment{};
-      } else {
-        const token::Token* t = c.Peek();
-        if (t == nullptr || !IsSegmentIdent(*t)) return Fail(ErrorAt(c, msg::ExpectedIdent));
-        seg = Segment{c.Bump(), Segment::Args::None, 0, 0};
-        Cursor after_sep = c;
-        SkipTrees(after_sep, AtPathSep(c) ? 2 : 0);
-        if (AtPathSep(c) && AtPunct(after_sep, '<')) {
-          c = after_sep;
-        } else if (AtOpen(c, token::Delim::Paren)) {
-          f.inner = Enter(c);
-          c.Bump();
-          f.arg_base = p_.arg_stack.size();
-          return Goto(f, kParen);
-        } else if (!AtPunct(c, '<')) {
-          return Goto(f, kSegmentDone);
-        }
+      const token::Token* t = c.Peek();
+      if (t == nullptr || !IsSegmentIdent(*t)) return Fail(ErrorAt(c, msg::ExpectedIdent));
+      seg = Segment{c.Bump(), Segment::Args::None, 0, 0};
+      Cursor after_sep = c;
+      SkipTrees(after_sep, AtPathSep(c) ? 2 : 0);
+      if (AtPathSep(c) && AtPunct(after_sep, '<')) {
+        c = after_sep;
+      } else if (AtOpen(c, token::Delim::Paren)) {
+        f.inner = Enter(c);
+        c.Bump();
+        f.arg_base = p_.arg_stack.size();
+        return Goto(f, kParen);
+      } else if (!AtPunct(c, '<')) {
+        return Goto(f, kSegmentDone);
       }
       c.Bump();  // the `<`
       f.arg_base = p_.arg_stack.size();
@@ -515,7 +510,6 @@ bool TypeParser::StepSegments(TypeFrame& f) {
       seg.args = Segment::Args::Angle;
       seg.arg_count = static_cast<uint32_t>(p_.arg_stack.size() - f.arg_base);
       seg.first_arg = FlushStack(p_.arg_stack, f.arg_base, p_.tree.args);
-      if (f.flag) return Finish(f, 0);
       return Goto(f, kSegmentDone);
     case kParen:  // `(A, B) -> C` after a trait name such as `Fn`
       if (f.inner.AtEnd()) return Goto(f, kParenDone);
@@ -758,12 +752,6 @@ error::Result<TypeId> ParseTypeIn(Parser& p, Cursor& c, bool allow_plus) {
 
 error::Result<uint32_t> ParseBounds(Parser& p, Cursor& c, bool allow_plus) {
   return TypeParser(p).Run(Job::Bounds, c, allow_plus);
-}
-
-error::Status ParseGenericArgList(Parser& p, Cursor& c) {
-  error::Result<uint32_t> args = TypeParser(p).Run(Job::Segments, c, false, true);
-  if (!args.ok()) return base::Move(args.error());
-  return base::nullopt;
 }
 
 void SkipLifetimeBounds(Cursor& c) {
