@@ -51,6 +51,7 @@ fn display_and_source_per_variant() {
     assert_eq!(e.to_string(), "unknown key `colour` on line 3");
     assert!(e.source().is_none());
     assert_eq!(Config::Empty.to_string(), "empty");
+    assert!(Config::Empty.source().is_none());
 }
 
 #[test]

@@ -57,6 +57,8 @@ mod nightly {
         B(#[backtrace] Backtrace),
         #[error("c")]
         C,
+        #[error("f {0}")]
+        F(u8),
         #[error(transparent)]
         D(#[backtrace] Inner),
         #[error(transparent)]
@@ -163,6 +165,7 @@ mod nightly {
         assert!(std::ptr::eq(request_ref::<Backtrace>(&e).unwrap(), &source.backtrace));
         assert!(request_ref::<Backtrace>(&Enum::B(Backtrace::force_capture())).is_some());
         assert!(request_ref::<Backtrace>(&Enum::C).is_none());
+        assert!(request_ref::<Backtrace>(&Enum::F(0)).is_none());
     }
 
     #[test]

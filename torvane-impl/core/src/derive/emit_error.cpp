@@ -22,6 +22,7 @@ constexpr token::FixedCode<13> kSomeOpen{"::core::option::Option::Some("};
 constexpr token::FixedCode<4> kAsDynError{".as_dyn_error()"};
 constexpr token::FixedCode<9> kErrorTrait{TORVANE_ERROR_TRAIT};
 constexpr token::FixedCode<19> kNoSourceArm{"{..} => ::core::option::Option::None,"};
+constexpr token::FixedCode<16> kNoSourceRest{"_ => ::core::option::Option::None,"};
 constexpr token::FixedCode<17> kSourceMatch{
     "{ use ::torvane::__private::AsDynError as _; match self {"};
 
@@ -194,6 +195,21 @@ void BindingPattern(const Enum& e, const Variant& v,
   out.Punct("..").Close();
 }
 
+// Whether a variant's `source` arm returns `None`.
+bool HasNoSource(const Variant& v) {
+  return !v.attrs.transparent && SourceField(v.fields) == nullptr;
+}
+
+// Whether a `match` over the variants gives those `trivial` picks one `_` arm at its end
+// instead of an arm each: when two or more share it, so that the wildcard never stands for
+// a single variant. Fewer arms are less for the compiler to check.
+template <typename Pred>
+bool SharesRestArm(const Enum& e, Pred trivial) {
+  size_t n = 0;
+  for (const Variant& v : e.variants) n += trivial(v) ? 1 : 0;
+  return n >= 2;
+}
+
 void SourceArm(const Enum& e, const Variant& v, InferredBounds& bounds, Builder& out) {
   const syntax::Tree& tree = *e.tree;
   if (v.attrs.transparent) {
@@ -221,7 +237,11 @@ void SourceArm(const Enum& e, const Variant& v, InferredBounds& bounds, Builder&
 void EnumSourceMethod(const Enum& e, InferredBounds& bounds, Builder& out) {
   SourceSignature(out);
   out.Code(kSourceMatch);
-  for (const Variant& v : e.variants) SourceArm(e, v, bounds, out);
+  bool rest = SharesRestArm(e, HasNoSource);
+  for (const Variant& v : e.variants) {
+    if (!rest || !HasNoSource(v)) SourceArm(e, v, bounds, out);
+  }
+  if (rest) out.Span(kCallSite).Code(kNoSourceRest);
   out.Code("} }");
 }
 
@@ -261,9 +281,16 @@ void ProvideArm(const Enum& e, const Variant& v, Builder& out) {
 }
 
 void EnumProvideMethod(const Enum& e, Builder& out) {
+  auto no_backtrace = [&e](const Variant& v) {
+    return BacktraceField(*e.tree, v.fields) == nullptr;
+  };
+  bool rest = SharesRestArm(e, no_backtrace);
   OpenProvide(out);
   out.Code("match self {");
-  for (const Variant& v : e.variants) ProvideArm(e, v, out);
+  for (const Variant& v : e.variants) {
+    if (!rest || !no_backtrace(v)) ProvideArm(e, v, out);
+  }
+  if (rest) out.Span(kCallSite).Code("_ => {}");
   out.Close();
   CloseProvide(out);
 }
