@@ -8,14 +8,15 @@ use crate::error::Error;
 /// trait object impls below. The value comes back as its own type: the call site turns it
 /// into the trait object it needs (`Option<&(dyn Error + 'static)>`, or the receiver of
 /// `Error::source`), so no function is instantiated per source type to build one, and an
-/// error type's `source` is called directly. The lifetime parameter keeps the trait
-/// object impls apart by their object lifetime.
-pub trait AsDynError<'a> {
+/// error type's `source` is called directly. The trait has no parameter and the impl for
+/// sized errors no lifetime bound, which leaves rustc the fewest region constraints to
+/// solve per call; the trait object impls cover every object lifetime.
+pub trait AsDynError {
     /// The value itself, known to be an error.
     fn as_dyn_error(&self) -> &Self;
 }
 
-impl<'a, T: Error + 'a> AsDynError<'a> for T {
+impl<T: Error> AsDynError for T {
     #[inline]
     fn as_dyn_error(&self) -> &Self {
         self
@@ -25,7 +26,7 @@ impl<'a, T: Error + 'a> AsDynError<'a> for T {
 /// The error trait objects a boxed source holds, with and without `Send` and `Sync`.
 macro_rules! impl_for_trait_objects {
     ($($object:ty),*) => {$(
-        impl<'a> AsDynError<'a> for $object {
+        impl<'a> AsDynError for $object {
             #[inline]
             fn as_dyn_error(&self) -> &Self {
                 self
