@@ -66,6 +66,31 @@ pub struct Arguments {
     limit: u32,
     name: String,
 }
+
+/// Private types whose fields the derived code alone reads: a source that the display
+/// leaves unbound counts as read through `source`, the other fields through `fmt`.
+#[derive(Debug, torvane::Error)]
+enum Private {
+    #[error("io")]
+    Io(#[source] io::Error),
+    #[error("code")]
+    Code(u8),
+    #[error("named")]
+    Named { code: u8, #[source] cause: io::Error },
+}
+
+#[derive(Debug, torvane::Error)]
+#[error("tuple")]
+struct PrivateTuple(#[source] io::Error, u8);
+
+pub fn private(cause: fn() -> io::Error) -> [Box<dyn StdError>; 4] {
+    [
+        Box::new(Private::Io(cause())),
+        Box::new(Private::Code(1)),
+        Box::new(Private::Named { code: 2, cause: cause() }),
+        Box::new(PrivateTuple(cause(), 3)),
+    ]
+}
 "#;
 
 /// Deprecated items, fields and variants, which the generated code names without an

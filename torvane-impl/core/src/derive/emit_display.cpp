@@ -87,14 +87,15 @@ base::Vector<bool> FieldsRead(const Display& display, const base::Vector<Field>&
   return read;
 }
 
-// How the display pattern binds a field: positional ones and those the display reads by
-// their names, the source (which `source` reads) not at all, the others under a name
-// beginning with `_`.
+// How the display pattern binds a field: those the display reads by their names (`_N` for
+// a positional one), the source (which `source` reads) not at all, the other named ones
+// under a name beginning with `_` and the other positional ones as `_N`.
 enum class Binding : uint8_t { Name, Rest, Throwaway };
 
 Binding BindingOf(const base::Vector<Field>& fields, const base::Vector<bool>& read, size_t i) {
-  if (!fields[i].member.named || read[i]) return Binding::Name;
-  return &fields[i] == SourceField(fields) ? Binding::Rest : Binding::Throwaway;
+  if (read[i]) return Binding::Name;
+  if (&fields[i] == SourceField(fields)) return Binding::Rest;
+  return fields[i].member.named ? Binding::Throwaway : Binding::Name;
 }
 
 // Whether `FieldsPat` binds any field.
@@ -105,11 +106,12 @@ bool BindsAny(const base::Vector<Field>& fields, const base::Vector<bool>& read)
   return false;
 }
 
-// `{}`, `{ a, b }`, `{ a, __b, .. }` or `(_0, _1)`: binds the fields by reference under
-// the names the display arguments use. A named field that `read` does not mark is left to
-// `..` when it is the source (which `source` reads), else bound as `«name»: __«name»`: a
-// name that begins with `_` may go unused, and the field counts as read, as it does in a
-// hand-written `Display` that destructures the value.
+// `{}`, `{ a, b }`, `{ a, __b, .. }`, `(_0, _1)` or `(_, _1)`: binds the fields by
+// reference under the names the display arguments use. A field that `read` does not mark
+// is not bound when it is the source (which `source` reads): `..` for a named one, `_` for
+// a positional one; else it is bound as `«name»: __«name»` or `_N`: a name that begins
+// with `_` may go unused, and the field counts as read, as it does in a hand-written
+// `Display` that destructures the value.
 void FieldsPat(const base::Vector<Field>& fields, const base::Vector<bool>& read, Builder& out) {
   bool positional = !fields.empty() && !fields[0].member.named;
   out.Open(positional ? Delim::Paren : Delim::Brace);
@@ -118,13 +120,16 @@ void FieldsPat(const base::Vector<Field>& fields, const base::Vector<bool>& read
   for (size_t i = 0; i < fields.size(); ++i) {
     const Member& member = fields[i].member;
     Binding binding = BindingOf(fields, read, i);
-    if (binding == Binding::Rest) {
+    if (binding == Binding::Rest && !positional) {
       rest = true;
       continue;
     }
     if (!first) out.Punct(',');
     first = false;
-    if (positional) {
+    if (binding == Binding::Rest) {
+      token::SpanScope keep(out, member.span);
+      out.Ident("_");
+    } else if (positional) {
       PositionalBinding(member, out);
     } else if (binding == Binding::Name) {
       out.Append(member.ident);
