@@ -68,13 +68,16 @@ pub struct Arguments {
 }
 
 /// Private types whose fields the derived code alone reads: a source that the display
-/// leaves unbound counts as read through `source`, the other fields through `fmt`.
+/// leaves unbound counts as read through `source`, the other fields through `fmt`. The
+/// variants without a source share one `_` arm in `source`.
 #[derive(Debug, torvane::Error)]
 enum Private {
     #[error("io")]
     Io(#[source] io::Error),
     #[error("code")]
     Code(u8),
+    #[error("unit")]
+    Unit,
     #[error("named")]
     Named { code: u8, #[source] cause: io::Error },
 }
@@ -83,10 +86,11 @@ enum Private {
 #[error("tuple")]
 struct PrivateTuple(#[source] io::Error, u8);
 
-pub fn private(cause: fn() -> io::Error) -> [Box<dyn StdError>; 4] {
+pub fn private(cause: fn() -> io::Error) -> [Box<dyn StdError>; 5] {
     [
         Box::new(Private::Io(cause())),
         Box::new(Private::Code(1)),
+        Box::new(Private::Unit),
         Box::new(Private::Named { code: 2, cause: cause() }),
         Box::new(PrivateTuple(cause(), 3)),
     ]
