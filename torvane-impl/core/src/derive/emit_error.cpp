@@ -200,9 +200,9 @@ bool HasNoSource(const Variant& v) {
   return !v.attrs.transparent && SourceField(v.fields) == nullptr;
 }
 
-// Whether a `match` over the variants gives those `trivial` picks one `_` arm at its end
-// instead of an arm each: when two or more share it, so that the wildcard never stands for
-// a single variant. Fewer arms are less for the compiler to check.
+// Whether the variants that `trivial` picks share one `_` arm at the end of a `match` over
+// the variants rather than get an arm each: when two or more do, so that the wildcard never
+// stands for a single variant. Fewer arms leave rustc less to check.
 template <typename Pred>
 bool SharesRestArm(const Enum& e, Pred trivial) {
   size_t n = 0;
