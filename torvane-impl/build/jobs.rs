@@ -9,6 +9,7 @@ use std::thread;
 use std::time::Duration;
 
 use super::cannot;
+use super::constants::parse_decimal;
 use super::env::get;
 
 /// Runs each command with its stdout and stderr in its log file. After the first failure
@@ -100,7 +101,7 @@ fn spawn(cmd: &mut Command, log: &Path) -> Result<Child, String> {
 
 fn parallelism() -> usize {
     let jobs = match get("NUM_JOBS") {
-        Some(n) => n.parse::<u32>().unwrap_or(1) as usize,
+        Some(n) => parse_decimal(&n).unwrap_or(1) as usize,
         None => 1,
     };
     let cores = match thread::available_parallelism() {
@@ -132,7 +133,7 @@ pub fn parse_auth(makeflags: &str) -> Option<Auth> {
         return Some(Auth::Fifo(path.to_string()));
     }
     let (read, write) = auth.split_once(',')?;
-    Some(Auth::Fds(read.parse().ok()?, write.parse().ok()?))
+    Some(Auth::Fds(parse_decimal(read)?, parse_decimal(write)?))
 }
 
 /// A jobserver client, through descriptors of its own, so that the inherited ones are
