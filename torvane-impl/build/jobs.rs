@@ -77,7 +77,13 @@ pub fn run_all(mut commands: Vec<(Command, PathBuf)>) -> Vec<Option<Result<(), S
         if running.is_empty() {
             return outcomes;
         }
-        thread::sleep(Duration::from_millis(5));
+        if next == commands.len() || failed {
+            // Nothing more to start: block until one ends (its status is kept for the
+            // next `try_wait`) rather than notice it up to a polling interval late.
+            let _ = running[0].1.wait();
+        } else {
+            thread::sleep(Duration::from_millis(5));
+        }
     }
 }
 
