@@ -233,6 +233,26 @@ fn cxx_runtime() {
 }
 
 #[test]
+fn decimal_numbers() {
+    let cases = [
+        ("0", Some(0)),
+        ("0081", Some(81)),
+        ("4294967295", Some(u32::MAX)),
+        ("4294967296", None),
+        ("99999999999", None),
+        ("", None),
+        ("+1", None),
+        ("-1", None),
+        (" 1", None),
+        ("1a", None),
+        ("٣", None),
+    ];
+    for (text, expected) in cases {
+        assert_eq!(constants::parse_decimal(text), expected, "{text:?}");
+    }
+}
+
+#[test]
 fn jobserver_auth() {
     use jobs::Auth;
     let cases = [
@@ -368,6 +388,8 @@ fn objects_linked_without_an_archive_only_where_rustc_and_the_linker_can() {
     let cases = [
         (linux, Family::Clang, false, Some(95), true),
         ("aarch64-unknown-linux-musl", Family::Gnu, false, Some(67), true),
+        ("aarch64-linux-android", Family::Clang, false, Some(95), true),
+        ("x86_64-unknown-freebsd", Family::Clang, false, Some(95), false),
         (linux, Family::Gnu, false, Some(66), false),
         (linux, Family::Gnu, false, None, false),
         (linux, Family::Gnu, true, Some(95), false),

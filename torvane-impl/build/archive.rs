@@ -7,6 +7,7 @@ use std::path::Path;
 
 use super::compiler::{Compiler, Family};
 use super::env::{push_words, Build};
+use super::flags::contains_word;
 use super::unity::Unit;
 
 /// The first rustc with the `verbatim` link modifier stable.
@@ -22,7 +23,7 @@ pub fn links_objects(target: &str, family: Family, ar_set: bool, rustc_minor: Op
         Some(minor) => minor >= VERBATIM_RUSTC_MINOR,
         None => false,
     };
-    family != Family::Msvc && target.contains("-linux-") && !ar_set && new_rustc
+    family != Family::Msvc && contains_word(target, '-', "linux") && !ar_set && new_rustc
 }
 
 /// The directives that link the engine: each object, found in its directory, or the

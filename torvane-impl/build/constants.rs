@@ -37,7 +37,7 @@ pub fn wire_tags(def: &str) -> Result<String, String> {
 fn parse_tag(inner: &str) -> Option<(String, u8)> {
     let (name, value) = inner.split_once(',')?;
     let name = name.trim();
-    let value: u8 = value.trim().parse().ok()?;
+    let value = u8::try_from(parse_decimal(value.trim())?).ok()?;
     if name.is_empty() || !name.bytes().all(|b| b.is_ascii_alphanumeric()) {
         return None;
     }
@@ -60,11 +60,11 @@ pub fn abi_flags(header: &str) -> Result<String, String> {
             None => continue,
         };
         let value = without_unsigned_suffix(words.next().unwrap_or(""));
-        match value.parse::<u32>() {
-            Ok(value) => {
+        match parse_decimal(value) {
+            Some(value) => {
                 let _ = writeln!(rust, "pub const {name}: u32 = {value};");
             }
-            Err(_) => return Err(line_error(index, "cannot read", line.trim())),
+            None => return Err(line_error(index, "cannot read", line.trim())),
         }
     }
     Ok(rust)
@@ -94,4 +94,22 @@ fn screaming_snake(name: &str) -> String {
         out.push(c.to_ascii_uppercase());
     }
     out
+}
+
+/// The value of a decimal number of ASCII digits; `None` for anything else and past
+/// `u32::MAX`. The standard `parse` would bring its generic machinery into this script
+/// for each integer type read (the jobserver's descriptors, `NUM_JOBS` and rustc's version
+/// are read with it too).
+pub fn parse_decimal(text: &str) -> Option<u32> {
+    if text.is_empty() {
+        return None;
+    }
+    let mut value: u32 = 0;
+    for byte in text.bytes() {
+        if !byte.is_ascii_digit() {
+            return None;
+        }
+        value = value.checked_mul(10)?.checked_add(u32::from(byte - b'0'))?;
+    }
+    Some(value)
 }

@@ -177,7 +177,7 @@ pub fn cxx_stdlib(var: Option<String>, target: &str) -> Option<String> {
 }
 
 /// Whether `word` is one of the `separator`-separated parts of `text`.
-fn contains_word(text: &str, separator: char, word: &str) -> bool {
+pub fn contains_word(text: &str, separator: char, word: &str) -> bool {
     for part in text.split(separator) {
         if part == word {
             return true;

@@ -9,6 +9,7 @@ use std::thread;
 use std::time::Duration;
 
 use super::cannot;
+use super::constants::parse_decimal;
 use super::env::get;
 
 /// Runs each command with its stdout and stderr in its log file. After the first failure
@@ -76,7 +77,13 @@ pub fn run_all(mut commands: Vec<(Command, PathBuf)>) -> Vec<Option<Result<(), S
         if running.is_empty() {
             return outcomes;
         }
-        thread::sleep(Duration::from_millis(5));
+        if next == commands.len() || failed {
+            // Nothing more to start: block until one ends (its status is kept for the
+            // next `try_wait`) rather than notice it up to a polling interval late.
+            let _ = running[0].1.wait();
+        } else {
+            thread::sleep(Duration::from_millis(5));
+        }
     }
 }
 
@@ -100,7 +107,7 @@ fn spawn(cmd: &mut Command, log: &Path) -> Result<Child, String> {
 
 fn parallelism() -> usize {
     let jobs = match get("NUM_JOBS") {
-        Some(n) => n.parse::<u32>().unwrap_or(1) as usize,
+        Some(n) => parse_decimal(&n).unwrap_or(1) as usize,
         None => 1,
     };
     let cores = match thread::available_parallelism() {
@@ -132,7 +139,7 @@ pub fn parse_auth(makeflags: &str) -> Option<Auth> {
         return Some(Auth::Fifo(path.to_string()));
     }
     let (read, write) = auth.split_once(',')?;
-    Some(Auth::Fds(read.parse().ok()?, write.parse().ok()?))
+    Some(Auth::Fds(parse_decimal(read)?, parse_decimal(write)?))
 }
 
 /// A jobserver client, through descriptors of its own, so that the inherited ones are

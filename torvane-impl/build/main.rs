@@ -10,10 +10,10 @@
 //
 // Every clean build compiles this script before anything else of the crate, so it is
 // written to compile fast: few distinct generic types, plain loops rather than iterator
-// adapters and closures, and no standard sort, join or case-insensitive comparison,
-// each of which brings its generic machinery into this crate (hence the lints allowed
-// below). Written that way it compiles in about three quarters of the time the same
-// script with adapter chains took.
+// adapters and closures, and no standard sort, join, substring search, integer parse or
+// case-insensitive comparison, each of which brings its generic machinery into this
+// crate (hence the lints allowed below). Written that way it compiles in about three
+// quarters of the time the same script with adapter chains took.
 #![allow(clippy::manual_find, clippy::manual_ignore_case_cmp)]
 // The modules' `pub` items are this script's own: no caller outside it to remind of an
 // unused result or to tell when an error comes.
@@ -120,7 +120,7 @@ fn spawn_rustc_version() -> Option<process::Child> {
 fn rustc_minor(rustc_version: Option<process::Child>) -> Option<u32> {
     let output = rustc_version?.wait_with_output().ok()?.stdout;
     let version = String::from_utf8_lossy(&output);
-    version.strip_prefix("rustc 1.")?.split('.').next()?.parse::<u32>().ok()
+    constants::parse_decimal(version.strip_prefix("rustc 1.")?.split('.').next()?)
 }
 
 /// Compiles every unit and returns the compiler's warnings, a line each, or the first
