@@ -478,10 +478,10 @@
 //! <!-- figures: the build-time benchmark, two idle cores -->
 //! | measured (x86_64, two cores, dev profile, no incremental compilation, medians of 5) | figure |
 //! |---|---|
-//! | clean build of `torvane-impl` (build script and engine), on the critical path | 0.71 s |
-//! | clean build of a crate with 300 derived error types, all dependencies included | 1.57 s (hand-written impls 0.69 s, a syn-based derive 3.14 s) |
-//! | `cargo check` of that crate after touching its sources | 0.52 s (hand-written 0.42 s, syn-based 0.69 s) |
-//! | time inside the derive per expansion (encode, engine, decode), opt-level 0 | about 85 µs |
+//! | clean build of `torvane-impl` (build script and engine), on the critical path | 0.60 s |
+//! | clean build of a crate with 300 derived error types, all dependencies included | 1.33 s (hand-written impls 0.58 s, a syn-based derive 2.67 s) |
+//! | `cargo check` of that crate after touching its sources | 0.46 s (hand-written 0.37 s, syn-based 0.63 s) |
+//! | time inside the derive per expansion (encode, engine, decode), opt-level 0 | about 75 µs |
 //! <!-- end of figures -->
 
 #![cfg_attr(
