@@ -23,6 +23,7 @@ constexpr token::FixedCode<4> kAsDynError{".as_dyn_error()"};
 constexpr token::FixedCode<9> kErrorTrait{TORVANE_ERROR_TRAIT};
 constexpr token::FixedCode<19> kNoSourceArm{"{..} => ::core::option::Option::None,"};
 constexpr token::FixedCode<16> kNoSourceRest{"_ => ::core::option::Option::None,"};
+constexpr token::FixedCode<5> kNoProvideRest{"_ => {}"};
 constexpr token::FixedCode<17> kSourceMatch{
     "{ use ::torvane::__private::AsDynError as _; match self {"};
 
@@ -200,14 +201,19 @@ bool HasNoSource(const Variant& v) {
   return !v.attrs.transparent && SourceField(v.fields) == nullptr;
 }
 
-// Whether the variants that `trivial` picks share one `_` arm at the end of a `match` over
-// the variants rather than get an arm each: when two or more do, so that the wildcard never
-// stands for a single variant. Fewer arms leave rustc less to check.
-template <typename Pred>
-bool SharesRestArm(const Enum& e, Pred trivial) {
+// The arms of a `match` over the variants: `arm` writes each, except that the variants
+// `trivial` picks share the one `rest` arm at the end when two or more do, so that the
+// wildcard never stands for a single variant. Fewer arms leave rustc less to check.
+template <typename Trivial, typename Arm>
+void VariantArms(const Enum& e, Trivial trivial, Arm arm, const token::CodeRun& rest,
+                 Builder& out) {
   size_t n = 0;
   for (const Variant& v : e.variants) n += trivial(v) ? 1 : 0;
-  return n >= 2;
+  bool share = n >= 2;
+  for (const Variant& v : e.variants) {
+    if (!share || !trivial(v)) arm(v);
+  }
+  if (share) out.Span(kCallSite).Code(rest);
 }
 
 void SourceArm(const Enum& e, const Variant& v, InferredBounds& bounds, Builder& out) {
@@ -237,11 +243,8 @@ void SourceArm(const Enum& e, const Variant& v, InferredBounds& bounds, Builder&
 void EnumSourceMethod(const Enum& e, InferredBounds& bounds, Builder& out) {
   SourceSignature(out);
   out.Code(kSourceMatch);
-  bool rest = SharesRestArm(e, HasNoSource);
-  for (const Variant& v : e.variants) {
-    if (!rest || !HasNoSource(v)) SourceArm(e, v, bounds, out);
-  }
-  if (rest) out.Span(kCallSite).Code(kNoSourceRest);
+  VariantArms(
+      e, HasNoSource, [&](const Variant& v) { SourceArm(e, v, bounds, out); }, kNoSourceRest, out);
   out.Code("} }");
 }
 
@@ -284,13 +287,10 @@ void EnumProvideMethod(const Enum& e, Builder& out) {
   auto no_backtrace = [&e](const Variant& v) {
     return BacktraceField(*e.tree, v.fields) == nullptr;
   };
-  bool rest = SharesRestArm(e, no_backtrace);
   OpenProvide(out);
   out.Code("match self {");
-  for (const Variant& v : e.variants) {
-    if (!rest || !no_backtrace(v)) ProvideArm(e, v, out);
-  }
-  if (rest) out.Span(kCallSite).Code("_ => {}");
+  VariantArms(
+      e, no_backtrace, [&](const Variant& v) { ProvideArm(e, v, out); }, kNoProvideRest, out);
   out.Close();
   CloseProvide(out);
 }
