@@ -68,6 +68,7 @@ CONF
     APT_CONFIG=$apt/apt.conf apt-get install -y -qq --download-only rustc cargo >/dev/null ||
       fail "$arch: Debian $suite's rustc and cargo for $deb cannot be had"
     for d in "$apt"/cache/archives/*.deb; do dpkg-deb -x "$d" "$root"; done
+    rm -f "$apt"/cache/archives/*.deb  # unpacked; a rerun finds the root
     [ -e "$root/lib" ] || ln -s usr/lib "$root/lib"  # merged /usr
   fi
   # binfmt_misc runs the architecture's programs (rustc, the build script, the tests)
