@@ -101,7 +101,11 @@ CONF
       "${cargo[@]}" test -p torvane-tests --target-dir "$e/target" \
         --test bridge --test deep --test enums --test format_strings --test private_traits
     else
-      "${cargo[@]}" test --workspace --lib --bins --tests --target-dir "$e/target" -- --skip compile_fail
+      # One test thread: qemu-user's fork from a many-threaded process can leave the child
+      # waiting forever on a lock another thread held (seen once in five runs, in the
+      # build-script tests, which start processes); run one by one they take 19 s.
+      "${cargo[@]}" test --workspace --lib --bins --tests --target-dir "$e/target" -- \
+        --skip compile_fail --test-threads=1
     fi
   )
   cargo run -q -p torvane-examples --bin demo --target-dir target > "$b/demo-native.txt"
